@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The suites, run inside scripts/test-env.sh. Every suite runs; the exit code says whether any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+failed=()
+suite() {
+  local name=$1; shift
+  echo "=== $name"
+  "$@" || failed+=("$name")
+}
+suite "native unit tests" ctest --test-dir build-test --output-on-failure -j2
+suite "web unit tests" npx vitest run
+for e2e in tests/e2e/*.test.mjs; do
+  [ -e "$e2e" ] && suite "end-to-end: $(basename "$e2e")" node --test "$e2e"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "all suites passed"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and runs every test: native unit tests, web unit tests and
+# the end-to-end tests of the real program. Idempotent.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+npm ci --no-audit --no-fund --loglevel=error
+cmake -S . -B build-test -DVORAM_TEST_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-test -j"$(nproc)"
+exec bash scripts/test-env.sh bash scripts/test-suites.sh

@@ -1,0 +1,30 @@
+#pragma once
+// The system's credential store: entries addressed by (service, user), each holding one secret
+// text, persisting across launches. Every access opens its entry anew.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+
+namespace voram::platform {
+
+class CredentialEntry {
+ public:
+  virtual ~CredentialEntry() = default;
+  // The secret, std::nullopt when there is no entry (a locked store is an error, not "missing").
+  virtual Result<std::optional<std::string>> read() = 0;
+  // Creates the entry or replaces its secret.
+  virtual Status write(const std::string& secret) = 0;
+  // true when an entry was deleted, false when there was none.
+  virtual Result<bool> remove() = 0;
+};
+
+class CredentialStore {
+ public:
+  virtual ~CredentialStore() = default;
+  // Fails when the store cannot be reached (no Secret Service, for instance).
+  virtual Result<std::unique_ptr<CredentialEntry>> open(const std::string& service, const std::string& user) = 0;
+};
+
+}  // namespace voram::platform
