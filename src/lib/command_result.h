@@ -1,6 +1,7 @@
 #pragma once
 // The outcome of every command handler: a JSON value (null when the handler has none) or an
-// error text that rejects the web application's call.
+// error text that rejects the web application's call. Values keep their members in insertion
+// order: answer records have a fixed member order on the wire.
 #include <optional>
 #include <string>
 
@@ -10,18 +11,18 @@ namespace voram {
 
 class CommandResult {
  public:
-  static CommandResult value(nlohmann::json v = nullptr) { return CommandResult(std::move(v), std::nullopt); }
+  static CommandResult value(nlohmann::ordered_json v = nullptr) { return CommandResult(std::move(v), std::nullopt); }
   static CommandResult error(std::string text) { return CommandResult(nullptr, std::move(text)); }
 
   bool ok() const { return !error_.has_value(); }
-  const nlohmann::json& json() const { return value_; }
+  const nlohmann::ordered_json& json() const { return value_; }
   const std::string& error_text() const { return *error_; }
   // Compact JSON: the value, or the error text as a JSON string.
-  std::string serialise() const { return ok() ? value_.dump() : nlohmann::json(*error_).dump(); }
+  std::string serialise() const { return ok() ? value_.dump() : nlohmann::ordered_json(*error_).dump(); }
 
  private:
-  CommandResult(nlohmann::json v, std::optional<std::string> e) : value_(std::move(v)), error_(std::move(e)) {}
-  nlohmann::json value_;
+  CommandResult(nlohmann::ordered_json v, std::optional<std::string> e) : value_(std::move(v)), error_(std::move(e)) {}
+  nlohmann::ordered_json value_;
   std::optional<std::string> error_;
 };
 
