@@ -1,0 +1,82 @@
+// What tests steer the fake with: a log of the requests it received and scripted failures that
+// replace the next matching answers. Both are reached over the test-only routes under /__test/.
+import { HttpError, sendJson } from "./http.mjs";
+
+const SECRET_MEMBER = /token|verifier|secret|password/i;
+const LOG_LIMIT = 1000;
+
+export function createControl() {
+  let log = [];
+  let sequence = 0;
+  let failures = [];
+
+  return {
+    /** Records one request; secrets in headers and bodies are redacted. */
+    record(service, req, pathname, body, operationName) {
+      const headers = { ...req.headers };
+      if (headers.authorization) headers.authorization = headers.authorization.replace(/ .*/, " [redacted]");
+      log.push({ seq: ++sequence, service, method: req.method, path: pathname, operationName, headers, body: redact(body) });
+      if (log.length > LOG_LIMIT) log = log.slice(-LOG_LIMIT);
+    },
+
+    requests(since = 0) {
+      return log.filter((entry) => entry.seq > since);
+    },
+
+    /**
+     * Scripts a failure: { service, method?, path?, operationName?, status, body?, text?, times? }.
+     * `body` is sent as JSON, `text` as it is (to send what is not JSON); `times` defaults to 1.
+     */
+    addFailure(spec) {
+      if (typeof spec?.service !== "string" || !Number.isInteger(spec.status)) {
+        throw new HttpError(400, "invalid_failure", "a failure needs a service and an integer status");
+      }
+      failures.push({ ...spec, remaining: spec.times ?? 1 });
+    },
+
+    /** Answers the request with a scripted failure when one matches; true when it did. */
+    fail(service, req, pathname, operationName, res) {
+      const failure = failures.find(
+        (f) =>
+          f.service === service &&
+          (f.method === undefined || f.method === req.method) &&
+          (f.path === undefined || f.path === pathname) &&
+          (f.operationName === undefined || f.operationName === operationName),
+      );
+      if (!failure) return false;
+      if (--failure.remaining <= 0) failures = failures.filter((f) => f !== failure);
+      if (failure.text !== undefined) {
+        res.writeHead(failure.status, { "Content-Type": failure.contentType ?? "text/html" }).end(failure.text);
+      } else if (failure.body !== undefined) {
+        sendJson(res, failure.status, failure.body);
+      } else {
+        res.writeHead(failure.status).end();
+      }
+      return true;
+    },
+
+    reset() {
+      log = [];
+      failures = [];
+    },
+  };
+}
+
+/** The test-only routes. `resetWorld` puts the whole fake back to its seeded state. */
+export function registerControlRoutes(router, { control, resetWorld }) {
+  router.add("GET", "/__test/requests", ({ query }) => ({ requests: control.requests(Number(query.get("since") ?? 0)) }));
+  router.add("POST", "/__test/failures", ({ body }) => {
+    control.addFailure(body);
+  });
+  router.add("POST", "/__test/reset", () => {
+    resetWorld();
+  });
+}
+
+function redact(value) {
+  if (Array.isArray(value)) return value.map(redact);
+  if (value === null || typeof value !== "object") return value;
+  return Object.fromEntries(
+    Object.entries(value).map(([key, member]) => [key, SECRET_MEMBER.test(key) ? "[redacted]" : redact(member)]),
+  );
+}

@@ -1,0 +1,28 @@
+// Types of the fake service's entry, for the TypeScript tests that start it.
+export interface FakeServiceUrls {
+  readonly rest: string;
+  readonly graphql: string;
+  readonly [service: string]: string;
+}
+
+export interface LoggedRequest {
+  readonly seq: number;
+  readonly service: string;
+  readonly method: string;
+  readonly path: string;
+  readonly operationName?: string;
+  readonly headers: Record<string, string>;
+  readonly body: unknown;
+}
+
+export interface RunningFakeService {
+  readonly urls: FakeServiceUrls;
+  readonly world: unknown;
+  close(): Promise<void>;
+}
+
+export function startFakeService(options?: {
+  portOffset?: number;
+  ephemeral?: boolean;
+  jwtSecret?: string;
+}): Promise<RunningFakeService>;

@@ -1,0 +1,98 @@
+/**
+ * The fake of the Voram service, for the web tests, the end-to-end tests and the run command.
+ * One small program; each concern is one module:
+ *
+ *   main.mjs        starts the services below and owns the shared world (this file)
+ *   http.mjs        loopback listeners, CORS, the error envelope, router and request pipeline
+ *   store.mjs       the in-memory world, seeded small but believable
+ *   tokens.mjs      access tokens (HS256 JWTs, subject = user id) and rotating refresh tokens
+ *   control.mjs     the request log and scripted failures, under the test-only routes /__test/
+ *   rest.mjs        the REST API under /v1/                     http://localhost:4010
+ *   graphql.mjs     the GraphQL endpoint /graphql over the      http://localhost:4020
+ *                   schema in schema.graphql
+ *
+ * A new service (a socket gateway, upload storage, ...) is one more module and one more entry in
+ * `SERVICES`; new REST routes register in `registerRestRoutes`' style on the REST router.
+ *
+ * Ports: the defaults above, all moved by `--port-offset=N` (or FAKE_SERVICE_PORT_OFFSET), or
+ * free ports picked by the system with `--ephemeral`. Tests in the same process call
+ * `startFakeService({ ephemeral: true })` and read `urls`. When run as a program it prints one
+ * line "fake-service ready {json of urls}" once every service listens, and stops on SIGINT/SIGTERM.
+ *
+ * Test-only routes on the REST port: GET /__test/requests?since=N (the log, secrets redacted),
+ * POST /__test/failures {service, method?, path?, operationName?, status, body? | text?, times?},
+ * POST /__test/reset (the seeded world again, log and failures cleared).
+ */
+import { pathToFileURL } from "node:url";
+import { createControl, registerControlRoutes } from "./control.mjs";
+import { createHandler, createRouter, listenLoopback } from "./http.mjs";
+import { registerRestRoutes } from "./rest.mjs";
+import { seedStore } from "./store.mjs";
+import { createTokens } from "./tokens.mjs";
+
+const SERVICES = [
+  {
+    name: "rest",
+    port: 4010,
+    scheme: "http",
+    start(world, port) {
+      const router = createRouter();
+      registerControlRoutes(router, world);
+      registerRestRoutes(router);
+      return listenLoopback(createHandler("rest", router, world), port);
+    },
+  },
+];
+
+export async function startFakeService({ portOffset = 0, ephemeral = false, jwtSecret } = {}) {
+  const world = {
+    store: seedStore(),
+    tokens: createTokens(jwtSecret ? { secret: jwtSecret } : {}),
+    control: createControl(),
+    oauth: { requests: new Map(), handoffs: new Map() },
+    urls: {},
+    resetWorld() {
+      world.store = seedStore();
+      world.tokens.reset();
+      world.control.reset();
+      world.oauth.requests.clear();
+      world.oauth.handoffs.clear();
+    },
+  };
+  const running = [];
+  try {
+    for (const service of SERVICES) {
+      const listener = await service.start(world, ephemeral ? 0 : service.port + portOffset);
+      running.push(listener);
+      world.urls[service.name] = `${service.scheme}://localhost:${listener.port}`;
+    }
+  } catch (error) {
+    await Promise.all(running.map((listener) => listener.close()));
+    throw error;
+  }
+  return {
+    urls: world.urls,
+    world,
+    close: () => Promise.all(running.map((listener) => listener.close())).then(() => undefined),
+  };
+}
+
+function optionsFromCommandLine(args, env) {
+  let portOffset = Number(env.FAKE_SERVICE_PORT_OFFSET ?? 0);
+  let ephemeral = false;
+  for (const arg of args) {
+    if (arg === "--ephemeral") ephemeral = true;
+    else if (arg.startsWith("--port-offset=")) portOffset = Number(arg.slice("--port-offset=".length));
+    else throw new Error(`unknown argument ${arg}`);
+  }
+  if (!Number.isInteger(portOffset)) throw new Error("the port offset must be an integer");
+  return { portOffset, ephemeral };
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
+  const service = await startFakeService(optionsFromCommandLine(process.argv.slice(2), process.env));
+  console.log(`fake-service ready ${JSON.stringify(service.urls)}`);
+  const stop = () => service.close().then(() => process.exit(0));
+  process.once("SIGINT", stop);
+  process.once("SIGTERM", stop);
+}

@@ -1,0 +1,31 @@
+/** A REST call the service answered with a status outside 200-299. Callers branch on `code`. */
+export class VoramApiError extends Error {
+  override readonly name = "VoramApiError";
+
+  constructor(
+    readonly status: number,
+    readonly code: string,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+/** A GraphQL reply that carried errors, or no data at all. */
+export class VoramGraphQLError extends Error {
+  override readonly name = "VoramGraphQLError";
+
+  constructor(readonly errors: ReadonlyArray<GraphQLErrorEntry>) {
+    super(errors[0]?.message ?? "GraphQL request failed");
+  }
+}
+
+export interface GraphQLErrorEntry {
+  readonly message: string;
+  readonly [member: string]: unknown;
+}
+
+/** The client's own failures: missing tokens, a refused argument, a development call gone wrong. */
+export class VoramSDKError extends Error {
+  override readonly name: string = "VoramSDKError";
+}
