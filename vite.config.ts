@@ -1,6 +1,14 @@
 import { defineConfig } from "vitest/config";
 import solid from "vite-plugin-solid";
 
+// The two chunks the page preloads: the web side of our framework layer, and the runtimes every
+// screen needs (the reactive UI library and the atomic-CSS runtime).
+function firstScreenChunk(id: string): string | undefined {
+  if (id.includes("/web/platform/")) return "event";
+  if (id.includes("/node_modules/solid-js/") || id.includes("/styled-system/")) return "css";
+  return undefined;
+}
+
 export default defineConfig({
   root: "web",
   publicDir: "public",
@@ -12,6 +20,7 @@ export default defineConfig({
     target: "safari16",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    rollupOptions: { output: { manualChunks: firstScreenChunk } },
   },
   test: {
     root: ".",

@@ -15,11 +15,14 @@ struct EmbeddedFile {
   std::string_view path;  // "/" + path relative to the distribution folder
   const std::uint8_t* data;  // Brotli stream
   std::size_t size;
+  std::size_t original_size = 0;  // decompressed size; a hint only, 0 when unknown
 };
 
+// The hashes of one HTML page's own inline scripts and inline styles.
 struct PageHashes {
   std::string_view page;
-  std::span<const std::string_view> hashes;
+  std::span<const std::string_view> hashes;  // scripts
+  std::span<const std::string_view> style_hashes;
 };
 
 struct EmbeddedAssets {
@@ -29,11 +32,13 @@ struct EmbeddedAssets {
 
   // The decompressed bytes, decompressed anew on every call; nullopt when the path is absent.
   std::optional<std::vector<std::uint8_t>> get(std::string_view path) const;
-  // The global hashes followed by the page's own.
+  // The global hashes followed by the page's own script hashes.
   std::vector<std::string> csp_hashes(std::string_view page) const;
+  // The page's own style hashes (there are no global ones).
+  std::vector<std::string> csp_style_hashes(std::string_view page) const;
 };
 
-// The table generated from dist/ by the build.
+// The table generated from dist/ by the build: constant data, so this costs nothing.
 EmbeddedAssets embedded_assets();
 
 }  // namespace voram::platform

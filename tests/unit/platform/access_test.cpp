@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "lib/app_config.h"
+#include "platform/access.h"
+
+namespace voram::platform {
+namespace {
+
+using nlohmann::json;
+
+const std::string kPanel = "panel-home__3f2a9c1e-0000-4000-8000-000000000000";
+
+TEST(AccessTable, HoldsTheResolvedCommandsOnceEach) {
+  AccessTable table = config::access_table();
+  EXPECT_EQ(table.commands.size(), 104u);
+  int doubly_granted = 0;
+  for (const CommandAccess& c : table.commands) {
+    EXPECT_TRUE(c.local) << c.command;
+    if (c.entries.size() == 2) ++doubly_granted;
+    for (const AccessEntry& e : c.entries) {
+      ASSERT_EQ(e.windows.size(), 2u);
+      EXPECT_EQ(e.windows[0], "main");
+      EXPECT_EQ(e.windows[1], "panel-*");
+    }
+  }
+  EXPECT_EQ(doubly_granted, 7);
+  EXPECT_EQ(std::vector<std::string_view>(table.opener_url_scope.begin(), table.opener_url_scope.end()),
+            (std::vector<std::string_view>{"mailto:*", "tel:*", "http://*", "https://*"}));
+}
+
+TEST(AccessAllowed, DecidesByCommandWindowOriginAndUrlScope) {
+  const AccessTable table = config::access_table();
+  struct Case {
+    std::string command;
+    std::string label;
+    bool local;
+    json args;
+    bool allowed;
+  };
+  const json https = {{"url", "https://voram.gg/@someone"}};
+  const Case cases[] = {
+      {"plugin:window|set_size", "main", true, json::object(), true},
+      {"plugin:window|set_size", kPanel, true, json::object(), true},
+      {"plugin:opener|open_url", kPanel, true, https, true},
+      {"plugin:opener|open_url", "main", true, {{"url", "mailto:hi@voram.gg"}}, true},
+      {"plugin:opener|open_url", "main", true, {{"url", "tel:+15551234"}}, true},
+      {"plugin:opener|open_url", "main", true, {{"url", "http://example.com/"}}, true},
+      {"plugin:event|listen", kPanel, true, json::object(), true},
+      {"plugin:deep-link|get_current", "main", true, json::object(), true},
+      {"plugin:app|version", "main", true, json::object(), true},
+      // The URL scope.
+      {"plugin:opener|open_url", "main", true, {{"url", "file:///etc/passwd"}}, false},
+      {"plugin:opener|open_url", "main", true, {{"url", "javascript:alert(1)"}}, false},
+      {"plugin:opener|open_url", "main", true, json::object(), false},
+      {"plugin:opener|open_url", "main", true, {{"url", 7}}, false},
+      // Window labels outside "main" and "panel-*".
+      {"plugin:window|set_size", "settings", true, json::object(), false},
+      {"plugin:opener|open_url", "other", true, https, false},
+      {"plugin:window|set_size", "main2", true, json::object(), false},
+      {"plugin:window|set_size", "xpanel-home", true, json::object(), false},
+      {"plugin:window|set_size", "", true, json::object(), false},
+      // Pages not of the application's own origin.
+      {"plugin:window|set_size", "main", false, json::object(), false},
+      {"plugin:opener|open_url", kPanel, false, https, false},
+      // Commands outside the table, from every window.
+      {"plugin:window|set_title", "main", true, json::object(), false},
+      {"plugin:window|maximize", "main", true, json::object(), false},
+      {"plugin:window|hide", kPanel, true, json::object(), false},
+      {"plugin:webview|create_webview_window", "main", true, json::object(), false},
+      {"plugin:deep-link|register", "main", true, json::object(), false},
+      {"plugin:window|set_size ", "main", true, json::object(), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(access_allowed(table, c.command, c.label, c.local, c.args), c.allowed)
+        << c.command << " from " << c.label << (c.local ? "" : " (remote)") << " with " << c.args.dump();
+  }
+}
+
+TEST(GlobMatch, StarMatchesAnyRunIncludingNone) {
+  EXPECT_TRUE(glob_match("panel-*", "panel-"));
+  EXPECT_TRUE(glob_match("panel-*", "panel-home__1"));
+  EXPECT_TRUE(glob_match("a*b*c", "axxbyyc"));
+  EXPECT_FALSE(glob_match("a*b*c", "axxbyy"));
+  EXPECT_FALSE(glob_match("main", "mai"));
+  EXPECT_TRUE(glob_match("*", ""));
+}
+
+}  // namespace
+}  // namespace voram::platform
