@@ -27,4 +27,7 @@ class CredentialStore {
   virtual Result<std::unique_ptr<CredentialEntry>> open(const std::string& service, const std::string& user) = 0;
 };
 
+// The system's own store (the Secret Service on Linux), shared by the whole process.
+CredentialStore& system_credential_store();
+
 }  // namespace voram::platform
