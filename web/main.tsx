@@ -1,3 +1,4 @@
+import "./styles/global.css";
 import { render } from "solid-js/web";
 
 const root = document.getElementById("root");

@@ -1,0 +1,2 @@
+export { availableLocales, baseLocale, changeLocale, currentLocale, type Locale } from "./locale";
+export { m, type Messages, type MessageOptions } from "./messages";
