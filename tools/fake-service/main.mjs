@@ -26,6 +26,7 @@
 import { pathToFileURL } from "node:url";
 import { createControl, registerControlRoutes } from "./control.mjs";
 import { createHandler, createRouter, listenLoopback } from "./http.mjs";
+import { registerGraphQLRoutes } from "./graphql.mjs";
 import { registerRestRoutes } from "./rest.mjs";
 import { seedStore } from "./store.mjs";
 import { createTokens } from "./tokens.mjs";
@@ -40,6 +41,16 @@ const SERVICES = [
       registerControlRoutes(router, world);
       registerRestRoutes(router);
       return listenLoopback(createHandler("rest", router, world), port);
+    },
+  },
+  {
+    name: "graphql",
+    port: 4020,
+    scheme: "http",
+    start(world, port) {
+      const router = createRouter();
+      registerGraphQLRoutes(router);
+      return listenLoopback(createHandler("graphql", router, world), port);
     },
   },
 ];

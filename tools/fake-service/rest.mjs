@@ -123,6 +123,8 @@ export function registerRestRoutes(router) {
   });
 
   router.add("POST", "/v1/dev/session", ({ req, world }) => openSession(world, VIEWER_ID, { device_type: "desktop" }, req));
+
+  registerAccountLinkRoutes(router);
 }
 
 /** Registers the device the session belongs to and issues its first pair of tokens. */
@@ -176,4 +178,17 @@ export function text(body, name, required = true) {
     throw new HttpError(400, "invalid_request", `${name} is required`);
   }
   throw new HttpError(400, "invalid_request", `${name} must be a text`);
+}
+
+// Stands in for a game provider's consent page when an account is linked: it sends the browser
+// back with the code and the state the link was started with.
+function registerAccountLinkRoutes(router) {
+  router.add("GET", "/oauth/connect", ({ res, query, world }) => {
+    const pending = world.store.pendingConnections.get(query.get("state") ?? "");
+    if (!pending) throw new HttpError(404, "unknown_state", "This link is no longer valid");
+    const target = new URL("voram://oauth/callback");
+    target.searchParams.set("code", pending.code);
+    target.searchParams.set("state", query.get("state"));
+    res.writeHead(302, { Location: target.toString() }).end();
+  });
 }

@@ -318,6 +318,8 @@ export function seedStore() {
     invites: [],
     reports: [],
     uploads: new Map(),
+    pendingConnections: new Map(),
+    desktopUpdate: { channel: "stable", minSupportedVersion: "0.1.0-beta.1" },
     availability: {
       status: "open",
       country: "DE",
