@@ -577,14 +577,13 @@ query ProfileXpHistory($userId: UUID!, $limit: Int, $offset: Int) {
   }
 }
 `);
-export const ProfileMoments = gqlDocument<
-  { profile: { id: string; posts: PostConnection | null } | null },
-  ProfilePostsVariables
->(`
-query ProfileMoments($userId: UUID!, $first: Int, $after: String) {
+/** The three post lists of a profile differ only in the name and the connection they read. */
+function profilePosts<TField extends string>(operation: string, field: TField) {
+  return gqlDocument<{ profile: ({ id: string } & { [F in TField]: PostConnection | null }) | null }, ProfilePostsVariables>(`
+query ${operation}($userId: UUID!, $first: Int, $after: String) {
   profile(userId: $userId) {
     id
-    posts(first: $first, after: $after) {
+    ${field}(first: $first, after: $after) {
       edges {
         cursor
         node {
@@ -599,50 +598,10 @@ query ProfileMoments($userId: UUID!, $first: Int, $after: String) {
   }
 }
 `);
-export const ProfileSaved = gqlDocument<
-  { profile: { id: string; savedPosts: PostConnection | null } | null },
-  ProfilePostsVariables
->(`
-query ProfileSaved($userId: UUID!, $first: Int, $after: String) {
-  profile(userId: $userId) {
-    id
-    savedPosts(first: $first, after: $after) {
-      edges {
-        cursor
-        node {
-          ...PostFields
-        }
-      }
-      pageInfo {
-        hasNextPage
-        endCursor
-      }
-    }
-  }
 }
-`);
-export const ProfileLikes = gqlDocument<
-  { profile: { id: string; likedPosts: PostConnection | null } | null },
-  ProfilePostsVariables
->(`
-query ProfileLikes($userId: UUID!, $first: Int, $after: String) {
-  profile(userId: $userId) {
-    id
-    likedPosts(first: $first, after: $after) {
-      edges {
-        cursor
-        node {
-          ...PostFields
-        }
-      }
-      pageInfo {
-        hasNextPage
-        endCursor
-      }
-    }
-  }
-}
-`);
+export const ProfileMoments = profilePosts("ProfileMoments", "posts");
+export const ProfileSaved = profilePosts("ProfileSaved", "savedPosts");
+export const ProfileLikes = profilePosts("ProfileLikes", "likedPosts");
 export const UpdateProfile = gqlDocument<
   { updateProfile: { id: string; displayName: string | null; bio: string | null; avatarUrl: string | null; bannerUrl: string | null; language: string | null; timezone: string | null } },
   { input: UpdateProfileInput }
