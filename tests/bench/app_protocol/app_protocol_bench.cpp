@@ -55,11 +55,12 @@ int main(int argc, char** argv) {
     original += file->original_size;
     measure(*file);
   }
-  const platform::EmbeddedFile& largest = *std::max_element(
-      context.assets.files.begin(), context.assets.files.end(),
-      [](const platform::EmbeddedFile& a, const platform::EmbeddedFile& b) { return a.original_size < b.original_size; });
-  std::printf("largest file:\n");
-  measure(largest);
+  // The largest module stands in for the main module once the screens are in.
+  const platform::EmbeddedFile* largest = nullptr;
+  for (const platform::EmbeddedFile& f : context.assets.files)
+    if (f.path.ends_with(".js") && (!largest || f.original_size > largest->original_size)) largest = &f;
+  std::printf("largest module:\n");
+  if (largest) measure(*largest);
   std::printf("first screen: %zu bytes, %zu Brotli-compressed (%.1f KB)\n", original, stored, stored / 1024.0);
   return 0;
 }
