@@ -10,7 +10,13 @@ import { bearerSubject } from "./tokens.mjs";
 
 export const schema = buildSchema(readFileSync(join(dirname(fileURLToPath(import.meta.url)), "schema.graphql"), "utf8"));
 
-export function registerGraphQLRoutes(router) {
+/**
+ * `resolvers` adds root fields that live in another module (the upload mutations, for one); each
+ * gets (args, { store, world, viewerId }). Uploads keep { userId, status, optimizedUrls } in
+ * `store.uploads` by upload id, which `uploadStatus` reads.
+ */
+export function registerGraphQLRoutes(router, resolvers = {}) {
+  const rootValue = { ...root, ...resolvers };
   router.add("POST", "/graphql", async ({ req, res, body, world }) => {
     const viewerId = bearerSubject(req, world.tokens);
     if (!viewerId) {
@@ -26,7 +32,7 @@ export function registerGraphQLRoutes(router) {
       source: body.query,
       variableValues: body.variables,
       operationName: body.operationName,
-      rootValue: root,
+      rootValue,
       contextValue: { store: world.store, world, viewerId },
     });
     sendJson(res, 200, result);

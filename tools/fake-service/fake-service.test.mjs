@@ -1,0 +1,93 @@
+// @vitest-environment node
+import { createHash, randomBytes } from "node:crypto";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startFakeService } from "./main.mjs";
+
+let fake;
+beforeAll(async () => {
+  fake = await startFakeService({ ephemeral: true });
+});
+afterAll(() => fake?.close());
+
+const post = (path, body, headers = {}) =>
+  fetch(fake.urls.rest + path, { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) });
+
+const claimsOf = (jwt) => JSON.parse(Buffer.from(jwt.split(".")[1], "base64url").toString());
+
+describe("CORS", () => {
+  it.each([
+    ["the app's origin", "app://localhost", "app://localhost"],
+    ["another origin", "https://evil.example", null],
+  ])("answers a preflight from %s", async (_name, origin, allowed) => {
+    const response = await fetch(fake.urls.graphql + "/graphql", {
+      method: "OPTIONS",
+      headers: { Origin: origin, "Access-Control-Request-Method": "POST", "Access-Control-Request-Headers": "authorization" },
+    });
+    expect(response.status).toBe(204);
+    expect(response.headers.get("access-control-allow-origin")).toBe(allowed);
+    if (allowed) {
+      expect(response.headers.get("access-control-allow-headers")).toBe("Authorization, Content-Type, X-Device-Fingerprint");
+      expect(response.headers.get("access-control-expose-headers")).toBe("ETag");
+    }
+  });
+});
+
+describe("tokens", () => {
+  it("rotates refresh tokens: each one refreshes once", async () => {
+    const session = await (await post("/v1/dev/session", {})).json();
+    expect(claimsOf(session.access_token).sub).toBe("aaaaaaaa-0000-4000-8000-000000000001");
+    const first = await post("/v1/token/refresh", { refresh_token: session.refresh_token });
+    const rotated = await first.json();
+    expect(rotated.refresh_token).not.toBe(session.refresh_token);
+    const again = await post("/v1/token/refresh", { refresh_token: session.refresh_token });
+    expect([again.status, (await again.json()).error.code]).toEqual([401, "invalid_refresh_token"]);
+    expect((await post("/v1/token/refresh", { refresh_token: rotated.refresh_token })).status).toBe(200);
+  });
+
+  it("refuses an access token signed with another secret", async () => {
+    const other = await startFakeService({ ephemeral: true });
+    try {
+      const { access_token } = await (await fetch(other.urls.rest + "/v1/dev/session", { method: "POST" })).json();
+      const quota = await fetch(fake.urls.rest + "/v1/invites/quota", { headers: { Authorization: `Bearer ${access_token}` } });
+      expect(quota.status).toBe(401);
+    } finally {
+      await other.close();
+    }
+  });
+});
+
+describe("browser sign-in", () => {
+  const start = async (email) => {
+    const verifier = randomBytes(32).toString("hex");
+    const challenge = createHash("sha256").update(verifier).digest("hex");
+    const started = await post("/v1/oauth/discord/start", { client_redirect: "voram://oauth/callback", handoff_challenge: challenge, email });
+    const { auth_url } = await started.json();
+    const consent = await fetch(auth_url, { redirect: "manual" });
+    return { verifier, callback: new URL(consent.headers.get("location")) };
+  };
+
+  it("hands off to the account the e-mail names, once, only against the right verifier", async () => {
+    const { callback } = await start("nyx@example.test");
+    expect(callback.href).toMatch(/^voram:\/\/oauth\/callback\?handoff=/);
+    const handoff_code = callback.searchParams.get("handoff");
+    const wrong = await post("/v1/oauth/handoff", { handoff_code, handoff_verifier: "0".repeat(64) });
+    expect((await wrong.json()).error.code).toBe("invalid_handoff_verifier");
+
+    const { verifier: v2, callback: c2 } = await start("nyx@example.test");
+    const tokens = await (await post("/v1/oauth/handoff", { handoff_code: c2.searchParams.get("handoff"), handoff_verifier: v2, device_type: "desktop" })).json();
+    expect(claimsOf(tokens.access_token).sub).toBe("aaaaaaaa-0000-4000-8000-000000000002");
+    expect(tokens.device_id).toBeTruthy();
+    const reused = await post("/v1/oauth/handoff", { handoff_code: c2.searchParams.get("handoff"), handoff_verifier: v2 });
+    expect((await reused.json()).error.code).toBe("invalid_handoff");
+  });
+});
+
+it("moves every port by the offset", async () => {
+  const moved = await startFakeService({ portOffset: 7000 });
+  try {
+    expect(moved.urls).toMatchObject({ rest: "http://localhost:11010", graphql: "http://localhost:11020" });
+    expect((await fetch(moved.urls.rest + "/v1/availability")).status).toBe(200);
+  } finally {
+    await moved.close();
+  }
+});
