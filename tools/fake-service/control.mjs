@@ -1,6 +1,7 @@
 // What tests steer the fake with: a log of the requests it received and scripted failures that
 // replace the next matching answers. Both are reached over the test-only routes under /__test/.
 import { HttpError, sendJson } from "./http.mjs";
+import { openSession, text } from "./rest.mjs";
 
 const SECRET_MEMBER = /token|verifier|secret|password/i;
 const LOG_LIMIT = 1000;
@@ -70,6 +71,12 @@ export function registerControlRoutes(router, { control, resetWorld }) {
   });
   router.add("POST", "/__test/reset", () => {
     resetWorld();
+  });
+  // A signed-in session for any seeded user, without going through a sign-in flow.
+  router.add("POST", "/__test/session", ({ req, body, world }) => {
+    const userId = text(body, "user_id");
+    if (!world.store.users.some((u) => u.id === userId)) throw new HttpError(404, "user_not_found", "No such user");
+    return openSession(world, userId, body, req);
   });
 }
 

@@ -21,7 +21,8 @@
  *
  * Test-only routes on the REST port: GET /__test/requests?since=N (the log, secrets redacted),
  * POST /__test/failures {service, method?, path?, operationName?, status, body? | text?, times?},
- * POST /__test/reset (the seeded world again, log and failures cleared).
+ * POST /__test/reset (the seeded world again, log and failures cleared), POST /__test/session
+ * {user_id} (tokens for any seeded user).
  */
 import { pathToFileURL } from "node:url";
 import { createControl, registerControlRoutes } from "./control.mjs";

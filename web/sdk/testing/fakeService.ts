@@ -20,8 +20,8 @@ export interface FakeServiceHandle {
   readonly urls: RunningFakeService["urls"];
   fail(failure: ScriptedFailure): Promise<void>;
   requests(): Promise<LoggedRequest[]>;
-  /** Access and refresh tokens for the seeded viewer. */
-  devSession(): Promise<{ access_token: string; refresh_token: string; device_id: string }>;
+  /** Access and refresh tokens for the seeded viewer, or for the given user. */
+  devSession(userId?: string): Promise<{ access_token: string; refresh_token: string; device_id: string }>;
 }
 
 /** Starts one fake for the file (beforeAll), resets its world before each test, stops it after. */
@@ -54,6 +54,7 @@ export function useFakeService(): FakeServiceHandle {
       const { requests } = await control("GET", "/__test/requests");
       return (requests as LoggedRequest[]).filter((r) => !r.path.startsWith("/__test/"));
     },
-    devSession: () => control("POST", "/v1/dev/session"),
+    devSession: (userId) =>
+      userId === undefined ? control("POST", "/v1/dev/session") : control("POST", "/__test/session", { user_id: userId }),
   };
 }
