@@ -1,6 +1,10 @@
 #include "signin/passkey_commands.h"
 
+#include "platform/credential_store.h"
+#include "platform/webauthn/consent_dialog.h"
+#include "platform/webauthn/software_authenticator.h"
 #include "platform/webauthn/webauthn_client.h"
+#include "signin/credential_names.h"
 
 namespace voram::signin {
 namespace {
@@ -40,6 +44,18 @@ CommandResult passkey_authenticate(wa::Authenticator& authenticator, const Passk
   wa::WebAuthnClient client(authenticator);
   return answer(client.get_assertion(parsed.value(), challenge.public_key, kPasskeyCeremonyLimit),
                 "passkey auth failed: ");
+}
+
+CommandResult passkey_register(const PasskeyCreationChallenge& challenge, const std::string& origin) {
+  wa::ConsentDialog presence;
+  wa::SoftwareAuthenticator authenticator(platform::system_credential_store(), kCredentialService, presence);
+  return passkey_register(authenticator, challenge, origin);
+}
+
+CommandResult passkey_authenticate(const PasskeyRequestChallenge& challenge, const std::string& origin) {
+  wa::ConsentDialog presence;
+  wa::SoftwareAuthenticator authenticator(platform::system_credential_store(), kCredentialService, presence);
+  return passkey_authenticate(authenticator, challenge, origin);
 }
 
 }  // namespace voram::signin

@@ -15,6 +15,10 @@ namespace voram::signin {
 // Fixed, whatever `timeout` the options carry.
 inline constexpr std::chrono::milliseconds kPasskeyCeremonyLimit{60'000};
 
+// With the desktop's platform authenticator: the system credential store and the consent dialog.
+CommandResult passkey_register(const PasskeyCreationChallenge& challenge, const std::string& origin);
+CommandResult passkey_authenticate(const PasskeyRequestChallenge& challenge, const std::string& origin);
+
 // With the given authenticator.
 CommandResult passkey_register(platform::webauthn::Authenticator& authenticator, const PasskeyCreationChallenge& challenge,
                                const std::string& origin);
