@@ -9,6 +9,7 @@ suite() {
   "$@" || failed+=("$name")
 }
 suite "native unit tests" ctest --test-dir build-test --output-on-failure -j2
+suite "layout store under ThreadSanitizer" build-tsan/tests/unit/layout/layout_concurrency_test
 suite "web unit tests" npx vitest run
 for e2e in tests/e2e/*.test.mjs; do
   [ -e "$e2e" ] && suite "end-to-end: $(basename "$e2e")" node --test "$e2e"

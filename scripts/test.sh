@@ -7,4 +7,7 @@ bash scripts/deps.sh
 npm ci --no-audit --no-fund --loglevel=error
 cmake -S . -B build-test -DVORAM_TEST_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
+# The layout store's concurrency test again under ThreadSanitizer; only that target is built.
+cmake -S . -B build-tsan -DVORAM_TEST_BUILD=ON -DVORAM_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target layout_concurrency_test
 exec bash scripts/test-env.sh bash scripts/test-suites.sh
