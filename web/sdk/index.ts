@@ -5,3 +5,5 @@ export { apiBaseUrl, apiRequest, setApiBaseUrl, type RequestOptions, type RestRe
 export * as restCalls from "./restCalls";
 export type { AvailabilityReply, AgePolicy, TokenResponse, RefreshReply, PasskeyStartReply, PasskeyFinishBody } from "./restCalls";
 export * from "./graphql";
+export { GatewayClient, ReconnectPolicy, type GatewayConnectionState, type GatewayEventHandler, type SendMessageOptions, type ConversationChanges } from "./gateway";
+export { FrameCodec, GatewayCommand, GatewayEvent, GatewayOpcode, HeartbeatTimer, type GatewayFrame } from "./gatewayFrames";

@@ -1,0 +1,286 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { GatewayClient } from "./gateway";
+import { FakeSocket } from "./testing/fakeSocket";
+
+const URL = "ws://gateway.test/ws?encoding=json&compress=none";
+const HELLO = { op: 4, d: { session_id: "S1", heartbeat_interval: 10_000 } };
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  FakeSocket.instances = [];
+  vi.stubGlobal("WebSocket", FakeSocket);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+/** Lets the async open handler (the token provider) run. */
+const settle = () => vi.advanceTimersByTimeAsync(0);
+const sockets = () => FakeSocket.instances;
+const last = () => FakeSocket.instances.at(-1)!;
+const commands = (socket: FakeSocket) => socket.sent.filter((f) => (f as { op: number }).op === 6);
+
+/** A promise whose outcome a test can read synchronously. */
+function track<T>(promise: Promise<T>) {
+  const outcome: { value?: T; error?: Error; settled: boolean } = { settled: false };
+  promise.then(
+    (value) => Object.assign(outcome, { value, settled: true }),
+    (error: Error) => Object.assign(outcome, { error, settled: true }),
+  );
+  return outcome;
+}
+
+async function connected(client = new GatewayClient(URL, async () => "tok")) {
+  client.connect();
+  last().accept();
+  await settle();
+  last().receive(HELLO);
+  return client;
+}
+
+async function acceptNext(client: GatewayClient, wait = 3_000) {
+  await vi.advanceTimersByTimeAsync(wait);
+  last().accept();
+  await settle();
+  return client;
+}
+
+describe("GatewayClient", () => {
+  const scenarios: Array<[string, () => Promise<void>]> = [
+    [
+      "queues commands until Hello, then sends them oldest first",
+      async () => {
+        const client = new GatewayClient(URL, async () => "tok");
+        client.connect();
+        const a = track(client.fetchConversations());
+        const b = track(client.startTyping("c1"));
+        last().accept();
+        await settle();
+        expect(last().sent).toEqual([{ op: 2, d: { token: "tok" } }]);
+        last().receive(HELLO);
+        expect(commands(last())).toEqual([
+          { op: 6, t: "FETCH_CONVERSATIONS", d: {} },
+          { op: 6, t: "START_TYPING", d: { conversation_id: "c1" } },
+        ]);
+        last().receive({ op: 7, d: { conversations: [] } });
+        last().receive({ op: 7, d: {} });
+        await settle();
+        expect(a.value).toEqual({ conversations: [] });
+        expect(b.settled).toBe(true);
+        expect(client.isConnected).toBe(true);
+      },
+    ],
+    [
+      "settles acknowledgements first-in, first-out; an error acknowledgement fails the oldest",
+      async () => {
+        const client = await connected();
+        const a = track(client.markRead("c1", "m1"));
+        const b = track(client.sendMessage("c1", "hi"));
+        const c = track(client.fetchHistory("c1", undefined, 30));
+        last().receive({ op: 7, d: { first: true } });
+        last().receive({ op: 7, d: { error: "x" } });
+        await settle();
+        expect(a.value).toEqual({ first: true });
+        expect(b.error?.message).toBe("x");
+        expect(c.settled).toBe(false);
+        expect(commands(last()).map((f) => (f as { d: unknown }).d)).toEqual([
+          { conversation_id: "c1", message_id: "m1" },
+          { conversation_id: "c1", content: "hi", attachments: [], mentions: [] },
+          { conversation_id: "c1", limit: 30 },
+        ]);
+      },
+    ],
+    [
+      "ignores an acknowledgement with no sent command, even while commands wait in the queue",
+      async () => {
+        const client = new GatewayClient(URL, async () => "tok");
+        client.connect();
+        const queued = track(client.fetchDmRequests());
+        last().accept();
+        await settle();
+        last().receive({ op: 7, d: { stray: 1 } });
+        await settle();
+        expect(queued.settled).toBe(false);
+        last().receive(HELLO);
+        last().receive({ op: 7, d: { requests: [] } });
+        await settle();
+        expect(queued.value).toEqual({ requests: [] });
+      },
+    ],
+    [
+      "resumes after a drop and sends the queue at once, without waiting for Hello",
+      async () => {
+        const client = await connected();
+        last().drop();
+        const queued = track(client.updatePresence("ONLINE"));
+        await acceptNext(client);
+        expect(sockets()).toHaveLength(2);
+        expect(last().sent).toEqual([
+          { op: 3, d: { session_id: "S1", token: "tok", seq: 0 } },
+          { op: 6, t: "UPDATE_PRESENCE", d: { status: "ONLINE" } },
+        ]);
+        expect(client.isConnected).toBe(true);
+        last().receive({ op: 7, d: {} });
+        await settle();
+        expect(queued.settled).toBe(true);
+      },
+    ],
+    [
+      "identifies afresh after InvalidSession that is not resumable, resumes after one that is",
+      async () => {
+        const client = await connected();
+        last().receive({ op: 9, d: { resumable: true } });
+        expect(last().readyState).toBe(1);
+        last().drop();
+        await acceptNext(client);
+        expect(last().sent[0]).toMatchObject({ op: 3 });
+        last().receive({ op: 9, d: { resumable: false } });
+        last().drop();
+        await acceptNext(client);
+        expect(last().sent).toEqual([{ op: 2, d: { token: "tok" } }]);
+      },
+    ],
+    [
+      "closes with 4000 on Reconnect and reconnects after 2-3 s",
+      async () => {
+        const client = await connected();
+        const first = last();
+        first.receive({ op: 8 });
+        expect(first.closedWith).toBe(4000);
+        await vi.advanceTimersByTimeAsync(1_999);
+        expect(sockets()).toHaveLength(1);
+        await vi.advanceTimersByTimeAsync(1_001);
+        expect(sockets()).toHaveLength(2);
+        expect(client.connectionState).toBe("connecting");
+      },
+    ],
+    [
+      "makes five attempts within their windows, then fails everything with \"Connection closed\"",
+      async () => {
+        const client = new GatewayClient(URL, async () => "tok");
+        const states: string[] = [];
+        client.onConnectionState((s) => states.push(s));
+        client.connect();
+        const pending = track(client.fetchConversations());
+        for (let i = 0; i < 6; i++) {
+          last().refuse();
+          await vi.advanceTimersToNextTimerAsync();
+        }
+        expect(sockets()).toHaveLength(6);
+        const gaps = sockets().slice(1).map((s, i) => s.openedAt - sockets()[i]!.openedAt);
+        const windows = [[2_000, 3_000], [4_000, 6_000], [8_000, 12_000], [16_000, 24_000], [16_000, 24_000]];
+        gaps.forEach((gap, i) => {
+          expect(gap).toBeGreaterThanOrEqual(windows[i]![0]!);
+          expect(gap).toBeLessThan(windows[i]![1]!);
+        });
+        expect(pending.error?.message).toBe("Connection closed");
+        expect(client.connectionState).toBe("gaveUp");
+        expect(states.at(-1)).toBe("gaveUp");
+        await vi.advanceTimersByTimeAsync(120_000);
+        expect(sockets()).toHaveLength(6);
+        await expect(client.startTyping("c1")).rejects.toThrow("Connection closed");
+        client.connect();
+        expect(sockets()).toHaveLength(7);
+      },
+    ],
+    [
+      "disconnect during a wait opens nothing and fails pending commands with \"Client disconnected\"",
+      async () => {
+        const client = await connected();
+        last().drop();
+        const pending = track(client.fetchConversations());
+        await vi.advanceTimersByTimeAsync(1_000);
+        client.disconnect();
+        await vi.advanceTimersByTimeAsync(60_000);
+        expect(sockets()).toHaveLength(1);
+        expect(pending.error?.message).toBe("Client disconnected");
+        expect(client.connectionState).toBe("idle");
+        client.connect();
+        last().accept();
+        await settle();
+        expect(last().sent).toEqual([{ op: 2, d: { token: "tok" } }]);
+      },
+    ],
+    [
+      "hands a MessagePack frame to handlers like its JSON twin, and drops a frame it cannot read",
+      async () => {
+        const client = await connected();
+        const seen: unknown[] = [];
+        const remove = client.on("MESSAGE_CREATE", (d) => seen.push(d));
+        const frame = { op: 0, t: "MESSAGE_CREATE", d: { message: { id: "m1", content: "hé" } } };
+        last().receive(frame);
+        last().receiveMessagePack(frame);
+        last().receiveText("{not json");
+        last().receiveMessagePack({ op: 7, d: { via: "binary" } });
+        const ack = track(client.startTyping("c1"));
+        last().receiveMessagePack({ op: 7, d: { via: "binary" } });
+        remove();
+        last().receive(frame);
+        await settle();
+        expect(seen).toEqual([frame.d, frame.d]);
+        expect(ack.value).toEqual({ via: "binary" });
+        expect(last().readyState).toBe(1);
+      },
+    ],
+    [
+      "fails commands in flight when their connection closes and never sends them again",
+      async () => {
+        const client = await connected();
+        const inFlight = track(client.sendMessage("c1", "lost?"));
+        last().drop();
+        await settle();
+        expect(inFlight.error?.message).toBe("Connection closed");
+        const queued = track(client.sendMessage("c1", "after"));
+        await acceptNext(client);
+        expect(commands(last())).toEqual([
+          { op: 6, t: "SEND_MESSAGE", d: { conversation_id: "c1", content: "after", attachments: [], mentions: [] } },
+        ]);
+        last().receive({ op: 7, d: { ok: "after" } });
+        await settle();
+        expect(queued.value).toEqual({ ok: "after" });
+      },
+    ],
+    [
+      "closes a connection whose heartbeat went unanswered with 4000 and reconnects",
+      async () => {
+        const client = await connected();
+        const socket = last();
+        await vi.advanceTimersByTimeAsync(10_000);
+        expect(socket.sent.at(-1)).toEqual({ op: 1 });
+        socket.receive({ op: 5 });
+        await vi.advanceTimersByTimeAsync(10_000);
+        expect(socket.closedWith).toBeUndefined();
+        await vi.advanceTimersByTimeAsync(10_000);
+        expect(socket.closedWith).toBe(4000);
+        expect(socket.sent.filter((f) => (f as { op: number }).op === 1)).toHaveLength(2);
+        expect(client.connectionState).toBe("reconnecting");
+        await vi.advanceTimersByTimeAsync(3_000);
+        expect(sockets()).toHaveLength(2);
+      },
+    ],
+    [
+      "grows the waits while sockets are accepted and dropped without a frame; a frame resets them",
+      async () => {
+        const client = new GatewayClient(URL, async () => "tok");
+        client.connect();
+        last().accept();
+        last().drop();
+        await acceptNext(client);
+        last().drop();
+        // The second wait is 4-6 s: the accepted-then-dropped socket did not reset it.
+        await vi.advanceTimersByTimeAsync(3_999);
+        expect(sockets()).toHaveLength(2);
+        await acceptNext(client, 2_001);
+        expect(sockets()).toHaveLength(3);
+        last().receive(HELLO);
+        last().drop();
+        await vi.advanceTimersByTimeAsync(3_000);
+        expect(sockets()).toHaveLength(4);
+      },
+    ],
+  ];
+
+  it.each(scenarios)("%s", async (_name, run) => run());
+});

@@ -1,0 +1,450 @@
+// The realtime gateway client: one socket per window that identifies (or resumes), keeps itself
+// alive with heartbeats, settles commands with the service's acknowledgements first-in,
+// first-out, hands events to their handlers and reconnects with growing waits.
+import type { TokenProvider } from "./graphql/client";
+import { FrameCodec, GatewayCommand, GatewayOpcode, HeartbeatTimer, type GatewayEvent, type GatewayFrame } from "./gatewayFrames";
+
+const SOCKET_OPEN = 1;
+const RECONNECT_CLOSE_CODE = 4000;
+const DEFAULT_HEARTBEAT_MS = 30_000;
+
+export type GatewayEventHandler = (payload: unknown) => void;
+
+/**
+ * Where the connection stands. "gaveUp": the reconnection attempts are spent; only a new
+ * `connect` revives the client.
+ */
+export type GatewayConnectionState = "idle" | "connecting" | "connected" | "reconnecting" | "gaveUp";
+
+/** Five attempts with waits of 2-3 s, 4-6 s, 8-12 s, then 16-24 s. */
+export class ReconnectPolicy {
+  readonly maxRetries = 5;
+  retryCount = 0;
+
+  shouldReconnect(): boolean {
+    return this.retryCount < this.maxRetries;
+  }
+
+  attempt(): void {
+    this.retryCount += 1;
+  }
+
+  /** The wait before the attempt just counted: the base plus up to half of it again. */
+  getDelay(): number {
+    const base = Math.min(1000 * 2 ** this.retryCount, 16_000);
+    return base + Math.floor(Math.random() * (base / 2));
+  }
+
+  reset(): void {
+    this.retryCount = 0;
+  }
+}
+
+interface PendingCommand {
+  readonly frame: GatewayFrame;
+  resolve(payload: unknown): void;
+  reject(error: Error): void;
+}
+
+export interface SendMessageOptions {
+  readonly contentType?: string;
+  readonly attachments?: readonly unknown[];
+  readonly mentions?: readonly string[];
+  readonly replyToId?: string;
+}
+
+export interface ConversationChanges {
+  readonly name?: string;
+  readonly description?: string;
+  readonly avatarUrl?: string;
+}
+
+export class GatewayClient {
+  private ws: WebSocket | undefined;
+  private sessionId: string | undefined;
+  private heartbeatIntervalMs = DEFAULT_HEARTBEAT_MS;
+  private identified = false;
+  private readonly eventHandlers = new Map<string, Set<GatewayEventHandler>>();
+  // The pending commands, split by where they stand: sent on the current connection and awaiting
+  // their acknowledgement, or waiting to be sent once the client is identified. Acknowledgements
+  // carry no id, so only the first list is ever matched against them.
+  private inFlight: PendingCommand[] = [];
+  private queued: PendingCommand[] = [];
+  private readonly policy = new ReconnectPolicy();
+  private readonly heartbeat = new HeartbeatTimer();
+  private heartbeatUnanswered = false;
+  private frameSeen = false;
+  private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
+  private state: GatewayConnectionState = "idle";
+  private readonly stateListeners = new Set<(state: GatewayConnectionState) => void>();
+
+  constructor(
+    readonly url: string,
+    private readonly tokenProvider: TokenProvider,
+  ) {}
+
+  get isConnected(): boolean {
+    return this.identified && this.ws?.readyState === SOCKET_OPEN;
+  }
+
+  get connectionState(): GatewayConnectionState {
+    return this.state;
+  }
+
+  /** Calls `listener` with each new connection state; returns its remover. */
+  onConnectionState(listener: (state: GatewayConnectionState) => void): () => void {
+    this.stateListeners.add(listener);
+    return () => this.stateListeners.delete(listener);
+  }
+
+  connect(): void {
+    if (this.ws) return;
+    this.cancelReconnect();
+    this.policy.reset();
+    this.open();
+  }
+
+  /** Ends the connection for good: nothing reconnects, every pending command fails. */
+  disconnect(): void {
+    this.identified = false;
+    this.sessionId = undefined;
+    this.heartbeat.stop();
+    this.cancelReconnect();
+    this.policy.reset();
+    const ws = this.ws;
+    this.ws = undefined;
+    if (ws) {
+      detach(ws);
+      ws.close(1000);
+    }
+    this.failAll("Client disconnected");
+    this.setState("idle");
+  }
+
+  on(event: GatewayEvent | string, handler: GatewayEventHandler): () => void {
+    let handlers = this.eventHandlers.get(event);
+    if (!handlers) this.eventHandlers.set(event, (handlers = new Set()));
+    handlers.add(handler);
+    return () => this.off(event, handler);
+  }
+
+  off(event: GatewayEvent | string, handler: GatewayEventHandler): void {
+    const handlers = this.eventHandlers.get(event);
+    if (!handlers) return;
+    handlers.delete(handler);
+    if (handlers.size === 0) this.eventHandlers.delete(event);
+  }
+
+  /**
+   * Sends a command now when identified, else queues it. Settles with its acknowledgement, or
+   * fails when its connection closes first, the client gives up, or `disconnect` is called.
+   */
+  sendCommand<T = unknown>(name: string, payload: unknown): Promise<T> {
+    if (this.state === "gaveUp") return Promise.reject(new Error("Connection closed"));
+    return new Promise<T>((resolve, reject) => {
+      const command: PendingCommand = {
+        frame: { op: GatewayOpcode.Command, t: name, d: payload },
+        resolve: resolve as (payload: unknown) => void,
+        reject,
+      };
+      if (this.isConnected) {
+        this.inFlight.push(command);
+        this.sendFrame(command.frame);
+      } else {
+        this.queued.push(command);
+      }
+    });
+  }
+
+  // ---- commands ------------------------------------------------------------------------------
+
+  sendMessage(conversationId: string, content: string, options: SendMessageOptions = {}): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.SendMessage, {
+      conversation_id: conversationId,
+      content,
+      content_type: options.contentType,
+      attachments: options.attachments ?? [],
+      mentions: options.mentions ?? [],
+      reply_to_id: options.replyToId,
+    });
+  }
+
+  editMessage(conversationId: string, messageId: string, content: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.EditMessage, { conversation_id: conversationId, message_id: messageId, content });
+  }
+
+  deleteMessage(conversationId: string, messageId: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.DeleteMessage, { conversation_id: conversationId, message_id: messageId });
+  }
+
+  addReaction(conversationId: string, messageId: string, emoji: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.AddReaction, { conversation_id: conversationId, message_id: messageId, emoji });
+  }
+
+  removeReaction(conversationId: string, messageId: string, emoji: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.RemoveReaction, { conversation_id: conversationId, message_id: messageId, emoji });
+  }
+
+  startTyping(conversationId: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.StartTyping, { conversation_id: conversationId });
+  }
+
+  markRead(conversationId: string, messageId: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.MarkRead, { conversation_id: conversationId, message_id: messageId });
+  }
+
+  createConversation(
+    conversationType: string,
+    memberIds: readonly string[],
+    name?: string,
+    description?: string,
+  ): Promise<{ conversation_id: string }> {
+    return this.sendCommand(GatewayCommand.CreateConversation, {
+      conversation_type: conversationType,
+      member_ids: memberIds,
+      name,
+      description,
+    });
+  }
+
+  updateConversation(conversationId: string, changes: ConversationChanges): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.UpdateConversation, {
+      conversation_id: conversationId,
+      name: changes.name,
+      description: changes.description,
+      avatar_url: changes.avatarUrl,
+    });
+  }
+
+  addMember(conversationId: string, userId: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.AddMember, { conversation_id: conversationId, user_id: userId });
+  }
+
+  removeMember(conversationId: string, userId: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.RemoveMember, { conversation_id: conversationId, user_id: userId });
+  }
+
+  searchMessages(query: string, conversationId?: string, limit?: number): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.SearchMessages, { query, conversation_id: conversationId, limit });
+  }
+
+  fetchHistory(conversationId: string, beforeId?: string, limit?: number): Promise<{ messages: unknown[]; has_more: boolean }> {
+    return this.sendCommand(GatewayCommand.FetchHistory, { conversation_id: conversationId, before_id: beforeId, limit });
+  }
+
+  fetchConversations(): Promise<{ conversations: unknown[] }> {
+    return this.sendCommand(GatewayCommand.FetchConversations, {});
+  }
+
+  updatePresence(status: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.UpdatePresence, { status });
+  }
+
+  setActivity(activityType: string, activityName?: string, gameId?: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.SetActivity, {
+      activity_type: activityType,
+      activity_name: activityName,
+      game_id: gameId,
+    });
+  }
+
+  subscribePresence(userIds: readonly string[]): Promise<{ presences: { user_id: string; status: string }[] }> {
+    return this.sendCommand(GatewayCommand.SubscribePresence, { user_ids: userIds });
+  }
+
+  approveDm(requestId: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.ApproveDm, { request_id: requestId });
+  }
+
+  rejectDm(requestId: string): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.RejectDm, { request_id: requestId });
+  }
+
+  fetchDmRequests(): Promise<{ requests: unknown[] }> {
+    return this.sendCommand(GatewayCommand.FetchDmRequests, {});
+  }
+
+  conversationStats(conversationId: string, days?: number): Promise<unknown> {
+    return this.sendCommand(GatewayCommand.ConversationStats, { conversation_id: conversationId, days });
+  }
+
+  // ---- the connection ------------------------------------------------------------------------
+
+  private open(): void {
+    const ws = new WebSocket(this.url);
+    ws.binaryType = "arraybuffer";
+    this.ws = ws;
+    this.frameSeen = false;
+    this.setState("connecting");
+    ws.onopen = () => void this.handleOpen(ws);
+    ws.onmessage = (event) => this.handleMessage(ws, event.data);
+    ws.onclose = () => this.handleClose(ws);
+    ws.onerror = () => ws.close();
+  }
+
+  private async handleOpen(ws: WebSocket): Promise<void> {
+    let token: string;
+    try {
+      token = await this.tokenProvider();
+    } catch {
+      // Without a token the socket stays unidentified until the service closes it.
+      return;
+    }
+    if (ws !== this.ws || ws.readyState !== SOCKET_OPEN) return;
+    if (this.sessionId !== undefined) {
+      this.sendFrame({ op: GatewayOpcode.Resume, d: { session_id: this.sessionId, token, seq: 0 } });
+      this.becomeIdentified(this.heartbeatIntervalMs);
+    } else {
+      this.sendFrame({ op: GatewayOpcode.Identify, d: { token } });
+    }
+  }
+
+  private becomeIdentified(intervalMs: number): void {
+    this.identified = true;
+    this.heartbeatIntervalMs = intervalMs;
+    this.heartbeatUnanswered = false;
+    this.heartbeat.start(intervalMs, () => this.beat());
+    this.setState("connected");
+    const queued = this.queued;
+    this.queued = [];
+    for (const command of queued) {
+      this.inFlight.push(command);
+      this.sendFrame(command.frame);
+    }
+  }
+
+  /** A connection that left the previous heartbeat unanswered is dead: drop it and reconnect. */
+  private beat(): void {
+    if (this.heartbeatUnanswered) {
+      this.abandonSocket(RECONNECT_CLOSE_CODE);
+      return;
+    }
+    this.heartbeatUnanswered = true;
+    this.sendFrame({ op: GatewayOpcode.Heartbeat });
+  }
+
+  private handleMessage(ws: WebSocket, data: unknown): void {
+    if (ws !== this.ws) return;
+    let frame: Record<string, unknown>;
+    try {
+      frame = FrameCodec.decode(data);
+    } catch {
+      return;
+    }
+    // The waits grow until the service has really spoken on a connection, so one that accepts
+    // sockets and drops them at once is not hammered.
+    if (!this.frameSeen) {
+      this.frameSeen = true;
+      this.policy.reset();
+    }
+    const d = frame.d;
+    switch (frame.op) {
+      case GatewayOpcode.Hello: {
+        const hello = isRecord(d) ? d : {};
+        if (typeof hello.session_id === "string") this.sessionId = hello.session_id;
+        const interval = hello.heartbeat_interval;
+        this.becomeIdentified(typeof interval === "number" && interval > 0 ? interval : this.heartbeatIntervalMs);
+        break;
+      }
+      case GatewayOpcode.Dispatch:
+        if (typeof frame.t === "string") this.dispatch(frame.t, d);
+        break;
+      case GatewayOpcode.HeartbeatAck:
+        this.heartbeatUnanswered = false;
+        break;
+      case GatewayOpcode.Reconnect:
+        this.abandonSocket(RECONNECT_CLOSE_CODE);
+        break;
+      case GatewayOpcode.InvalidSession:
+        if (!(isRecord(d) && d.resumable === true)) this.sessionId = undefined;
+        break;
+      case GatewayOpcode.CommandAck: {
+        const command = this.inFlight.shift();
+        if (!command) break;
+        if (isRecord(d) && typeof d.error === "string") command.reject(new Error(d.error));
+        else command.resolve(d);
+        break;
+      }
+    }
+  }
+
+  private dispatch(event: string, payload: unknown): void {
+    for (const handler of [...(this.eventHandlers.get(event) ?? [])]) {
+      try {
+        handler(payload);
+      } catch (error) {
+        console.error(`gateway: ${event} handler failed`, error);
+      }
+    }
+  }
+
+  /** Closes the socket at once, without waiting for the closing handshake, and carries on as closed. */
+  private abandonSocket(code: number): void {
+    const ws = this.ws;
+    if (!ws) return;
+    detach(ws);
+    ws.close(code);
+    this.handleClose(ws);
+  }
+
+  private handleClose(ws: WebSocket): void {
+    if (ws !== this.ws) return;
+    this.ws = undefined;
+    this.identified = false;
+    this.heartbeat.stop();
+    // Their acknowledgements went down with the connection: a later one would settle the wrong
+    // command, and sending them again could apply them twice.
+    const lost = this.inFlight;
+    this.inFlight = [];
+    for (const command of lost) command.reject(new Error("Connection closed"));
+    this.scheduleReconnect();
+  }
+
+  private scheduleReconnect(): void {
+    if (!this.policy.shouldReconnect()) {
+      this.failAll("Connection closed");
+      this.setState("gaveUp");
+      return;
+    }
+    this.policy.attempt();
+    const delay = this.policy.getDelay();
+    this.setState("reconnecting");
+    this.reconnectTimer = setTimeout(() => {
+      this.reconnectTimer = undefined;
+      this.open();
+    }, delay);
+  }
+
+  private cancelReconnect(): void {
+    if (this.reconnectTimer !== undefined) clearTimeout(this.reconnectTimer);
+    this.reconnectTimer = undefined;
+  }
+
+  private sendFrame(frame: GatewayFrame): void {
+    if (this.ws?.readyState === SOCKET_OPEN) this.ws.send(FrameCodec.encode(frame));
+  }
+
+  private failAll(message: string): void {
+    const commands = [...this.inFlight, ...this.queued];
+    this.inFlight = [];
+    this.queued = [];
+    for (const command of commands) command.reject(new Error(message));
+  }
+
+  private setState(state: GatewayConnectionState): void {
+    if (state === this.state) return;
+    this.state = state;
+    for (const listener of [...this.stateListeners]) listener(state);
+  }
+}
+
+export function detach(ws: WebSocket): void {
+  ws.onopen = null;
+  ws.onmessage = null;
+  ws.onclose = null;
+  ws.onerror = null;
+}
+
+export function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
