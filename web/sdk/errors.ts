@@ -29,3 +29,12 @@ export interface GraphQLErrorEntry {
 export class VoramSDKError extends Error {
   override readonly name: string = "VoramSDKError";
 }
+
+/** An upload that failed; `cause` is the last attempt's failure when a PUT ran out of retries. */
+export class UploadError extends Error {
+  override readonly name = "UploadError";
+
+  constructor(message: string, options?: { cause?: unknown }) {
+    super(message, options);
+  }
+}

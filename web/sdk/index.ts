@@ -7,3 +7,4 @@ export type { AvailabilityReply, AgePolicy, TokenResponse, RefreshReply, Passkey
 export * from "./graphql";
 export { GatewayClient, ReconnectPolicy, type GatewayConnectionState, type GatewayEventHandler, type SendMessageOptions, type ConversationChanges } from "./gateway";
 export { FrameCodec, GatewayCommand, GatewayEvent, GatewayOpcode, HeartbeatTimer, type GatewayFrame } from "./gatewayFrames";
+export { UploadClient, type UploadProgress, type UploadResult, type CarouselImage, type CarouselResult, type ProgressCallback } from "./upload";
