@@ -8,6 +8,8 @@
  *   tokens.mjs      access tokens (HS256 JWTs, subject = user id) and rotating refresh tokens
  *   control.mjs     the request log and scripted failures, under the test-only routes /__test/
  *   rest.mjs        the REST API under /v1/                     http://localhost:4010
+ *   passkeys.mjs    passkey sign-in under /v1/passkeys/ (on the REST port), verified with
+ *                   @simplewebauthn/server
  *   graphql.mjs     the GraphQL endpoint /graphql over the      http://localhost:4020
  *                   schema in schema.graphql
  *
@@ -28,6 +30,7 @@ import { pathToFileURL } from "node:url";
 import { createControl, registerControlRoutes } from "./control.mjs";
 import { createHandler, createRouter, listenLoopback } from "./http.mjs";
 import { registerGraphQLRoutes } from "./graphql.mjs";
+import { registerPasskeyRoutes } from "./passkeys.mjs";
 import { registerRestRoutes } from "./rest.mjs";
 import { seedStore } from "./store.mjs";
 import { createTokens } from "./tokens.mjs";
@@ -41,6 +44,7 @@ const SERVICES = [
       const router = createRouter();
       registerControlRoutes(router, world);
       registerRestRoutes(router);
+      registerPasskeyRoutes(router);
       return listenLoopback(createHandler("rest", router, world), port);
     },
   },
