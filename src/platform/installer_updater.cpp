@@ -1,0 +1,166 @@
+#include "platform/installer_updater.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/installer.h"
+#include "platform/installer_process.h"
+#include "platform/update_release.h"
+#include "platform/update_version.h"
+
+namespace voram::platform {
+namespace {
+
+struct UpdaterRequest {
+  std::string release;
+  pid_t wait_pid = 0;
+  bool silent = false;
+  bool restart = false;
+};
+
+std::optional<UpdaterRequest> parse_request(int argc, char** argv) {
+  UpdaterRequest request;
+  bool has_pid = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--silent") {
+      request.silent = true;
+    } else if (arg == "--restart") {
+      request.restart = true;
+    } else if (arg == "--release" && i + 1 < argc) {
+      request.release = argv[++i];
+    } else if (arg == "--wait-pid" && i + 1 < argc) {
+      std::string_view v = argv[++i];
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), request.wait_pid);
+      has_pid = ec == std::errc() && end == v.data() + v.size() && request.wait_pid > 0;
+      if (!has_pid) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (request.release.empty() || !is_plain_file_name(request.release) || !has_pid) return std::nullopt;
+  return request;
+}
+
+void sync_folder(const std::filesystem::path& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+bool is_executable_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+// Unpacks the verified package into a fresh version folder that appears under its final name
+// only when complete.
+Status unpack(const InstallLayout& layout, const StagedRelease& staged) {
+  std::string temp = (layout.versions_dir() / ".incoming-XXXXXX").string();
+  if (!mkdtemp(temp.data())) return Error{errno_text("creating a folder in " + layout.versions_dir().string() + " failed")};
+  std::error_code ec;
+  auto fail = [&](std::string text) -> Status {
+    std::filesystem::remove_all(temp, ec);
+    return Error{std::move(text)};
+  };
+  auto tar = run_and_wait({"/bin/tar", "-xzf", staged.package.string(), "-C", temp, "--no-same-owner"});
+  if (!tar) return fail(tar.error());
+  if (tar.value() != 0) return fail("unpacking " + staged.package.string() + " failed (tar exit code " + std::to_string(tar.value()) + ")");
+  for (const char* name : {"voram", "voram-updater"})
+    if (!is_executable_file(std::filesystem::path(temp) / name)) return fail(std::string("the package has no program ") + name);
+  auto target = layout.version_dir(staged.manifest.version);
+  std::filesystem::remove_all(target, ec);  // left over from an attempt that did not finish
+  if (rename(temp.c_str(), target.c_str()) != 0) return fail(errno_text("installing " + target.string() + " failed"));
+  sync_folder(layout.versions_dir());
+  return success();
+}
+
+// Points `current` at the version folder with one rename, so a crash leaves the old or the new
+// release current, never neither.
+Status switch_current(const InstallLayout& layout, const std::string& version) {
+  auto temp = layout.root() / (".current-" + std::to_string(getpid()));
+  unlink(temp.c_str());
+  if (symlink(("versions/" + version).c_str(), temp.c_str()) != 0) return Error{errno_text("switching to " + version + " failed")};
+  if (rename(temp.c_str(), layout.current_link().c_str()) != 0) {
+    unlink(temp.c_str());
+    return Error{errno_text("switching to " + version + " failed")};
+  }
+  sync_folder(layout.root());
+  return success();
+}
+
+// Keeps the new release and the one it replaced; older folders go.
+void remove_old_versions(const InstallLayout& layout, const std::string& current, const std::optional<std::string>& previous) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(layout.versions_dir(), ec)) {
+    auto name = entry.path().filename().string();
+    if (name != current && name != previous && !name.starts_with(".")) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+Status install(const InstallLayout& layout, const std::string& release) {
+  auto previous = layout.current_version();
+  // Another request for this release (or for a later one) got here first.
+  if (previous == release) return success();
+  if (auto now = previous ? ReleaseVersion::parse(*previous) : std::nullopt, next = ReleaseVersion::parse(release);
+      now && next && *now > *next)
+    return success();
+  auto trust = update_trust(layout);
+  if (!trust) return Error{trust.error()};
+  auto staged = verify_staged_release(layout, release, trust.value());
+  if (!staged) return Error{staged.error()};
+  if (auto s = unpack(layout, staged.value()); !s) return s;
+  // The new release learns that it was installed; what it answers does not stop the update.
+  (void)run_and_wait({layout.version_dir(release) / "voram", std::string(kInstallEventUpdated), release});
+  if (auto s = switch_current(layout, release); !s) return s;
+  if (previous) (void)run_and_wait({layout.version_dir(*previous) / "voram", std::string(kInstallEventObsolete), release});
+  remove_old_versions(layout, release, previous);
+  return success();
+}
+
+}  // namespace
+
+int run_updater(int argc, char** argv) {
+  auto request = parse_request(argc, argv);
+  if (!request) {
+    std::cerr << "usage: voram-updater --release <version> --wait-pid <pid> [--silent] [--restart]\n";
+    return 2;
+  }
+  auto layout = InstallLayout::locate();
+  if (!layout) {
+    std::cerr << "voram-updater: " << layout.error() << "\n";
+    return 1;
+  }
+  const auto& root = layout.value();
+  std::error_code ec;
+  std::filesystem::create_directories(root.packages_dir(), ec);
+  // Start-up of a later run leaves this release alone while we wait.
+  auto claim = FileLock::acquire(root.claim_lock(), FileLock::Mode::shared);
+  wait_for_process_exit(request->wait_pid);
+
+  Status installed = Error{"not installed"};
+  {
+    auto lock = FileLock::acquire(root.install_lock(), FileLock::Mode::exclusive);
+    installed = lock ? install(root, request->release) : Status(Error{lock.error()});
+    // Installed or refused, the download is done with; the next check fetches it anew.
+    std::filesystem::remove_all(root.package_dir(request->release), ec);
+  }
+  if (!installed) std::cerr << "voram-updater: installing " << request->release << " failed: " << installed.error() << "\n";
+  // The user asked for the program back: they get the new release, or the old one if that failed.
+  if (request->restart) {
+    if (auto started = spawn_detached({root.program().string()}); !started)
+      std::cerr << "voram-updater: " << started.error() << "\n";
+  }
+  return installed ? 0 : 1;
+}
+
+}  // namespace voram::platform

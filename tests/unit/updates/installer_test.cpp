@@ -1,0 +1,191 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/installer.h"
+#include "platform/installer_process.h"
+#include "platform/update_manager.h"
+#include "update_test_support.h"
+
+namespace voram::test {
+namespace {
+
+using platform::InstallLayout;
+
+// Downloads the feed's release into `root` the way a check does.
+void download(const InstallRoot& root, const UpdateFeed& feed) {
+  auto layout = InstallLayout::at(root.root());
+  ASSERT_TRUE(layout);
+  auto manager = platform::UpdateManager::create(feed.base_url() + "stable-linux-x64", layout.value());
+  ASSERT_TRUE(manager) << manager.error();
+  auto found = manager.value().check_for_updates();
+  ASSERT_TRUE(found && found.value()) << (found ? "nothing newer" : found.error());
+  auto status = manager.value().download_update(*found.value());
+  ASSERT_TRUE(status) << status.error();
+}
+
+pid_t start(const std::vector<std::string>& argv) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_exit_code(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(read_text(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class StartupHook : public ::testing::Test {
+ protected:
+  void TearDown() override { InstallLayout::override_for_tests(std::nullopt); }
+  void run_hook() {
+    char program[] = "voram";
+    char* argv[] = {program, nullptr};
+    platform::run_installer_startup_hook(1, argv);
+  }
+};
+
+TEST_F(StartupHook, InstallerEventLaunchesEndAtOnce) {
+  for (const char* event : {"--voram-install", "--voram-updated", "--voram-obsolete", "--voram-uninstall"}) {
+    char program[] = "voram", version[] = "0.1.0-beta.8";
+    char* argv[] = {program, const_cast<char*>(event), version, nullptr};
+    EXPECT_EXIT(platform::run_installer_startup_hook(3, argv), ::testing::ExitedWithCode(0), "") << event;
+  }
+}
+
+TEST_F(StartupHook, AnOrdinaryLaunchGoesOn) {
+  run_hook();  // a development copy: not installed
+  UpdateFeed feed;
+  InstallRoot root(feed);
+  InstallLayout::override_for_tests(root.root());
+  run_hook();  // installed, nothing downloaded
+  EXPECT_TRUE(root.updater_calls().empty());
+}
+
+TEST_F(StartupHook, AReleaseLeftByAnEarlierRunIsAppliedWithARestart) {
+  UpdateFeed feed;
+  feed.publish("stable-linux-x64", {});
+  InstallRoot root(feed);
+  download(root, feed);
+  InstallLayout::override_for_tests(root.root());
+
+  {
+    // While an updater waits for it, the release is that updater's.
+    auto claim = platform::FileLock::acquire(root.root() / "packages" / ".claim", platform::FileLock::Mode::shared);
+    ASSERT_TRUE(claim);
+    run_hook();
+    EXPECT_TRUE(root.updater_calls().empty());
+  }
+  EXPECT_EXIT(run_hook(), ::testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(eventually([&] { return !root.updater_calls().empty(); }));
+  EXPECT_TRUE(std::regex_match(root.updater_calls()[0],
+                               std::regex("--release 0\\.1\\.0-beta\\.8 --wait-pid [0-9]+ --silent --restart")))
+      << root.updater_calls()[0];
+}
+
+TEST_F(StartupHook, ADamagedLeftOverReleaseIsIgnoredSilently) {
+  UpdateFeed feed;
+  FeedRelease release;
+  feed.publish("stable-linux-x64", release);
+  InstallRoot root(feed);
+  download(root, feed);
+  write_text(root.root() / "packages" / "0.1.0-beta.8" / release.package, "a packagE");
+  InstallLayout::override_for_tests(root.root());
+
+  ::testing::internal::CaptureStderr();
+  run_hook();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(root.updater_calls().empty());
+}
+
+// The real updater on a temporary install root, with a package that holds a stand-in program.
+class Updater : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TempDir content;
+    write_text(content.path() / "voram",
+               "#!/bin/sh\necho \"0.1.0-beta.8 $*\" >> \"" + (root.root() / "program-calls.log").string() + "\"\n", true);
+    fs::copy_file(VORAM_UPDATER_PROGRAM, content.path() / "voram-updater");
+    shell("tar -czf " + (content.path() / "package.tar.gz").string() + " -C " + content.path().string() +
+          " voram voram-updater");
+    release.package_bytes = read_text(content.path() / "package.tar.gz");
+    feed.publish("stable-linux-x64", release);
+    download(root, feed);
+  }
+
+  std::vector<std::string> updater(std::vector<std::string> args) {
+    args.insert(args.begin(), (root.version_dir("0.1.0-beta.7") / "voram-updater").string());
+    return args;
+  }
+  std::vector<std::string> program_calls() { return lines_of(root.root() / "program-calls.log"); }
+
+  UpdateFeed feed;
+  FeedRelease release;
+  InstallRoot root{feed, "", true};
+};
+
+TEST_F(Updater, WaitsForTheProgramThenInstallsOnceSwitchesAndRestarts) {
+  pid_t program = start({"/bin/sleep", "30"});
+  // The check's silent request and the interactive one of apply_update, for one release.
+  pid_t silent = start(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(program), "--silent"}));
+  pid_t interactive = start(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(program), "--restart"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(root.current(), "versions/0.1.0-beta.7");  // still waiting
+  EXPECT_FALSE(fs::exists(root.version_dir("0.1.0-beta.8")));
+
+  kill(program, SIGTERM);
+  waitpid(program, nullptr, 0);
+  EXPECT_EQ(wait_exit_code(silent), 0);
+  EXPECT_EQ(wait_exit_code(interactive), 0);
+
+  EXPECT_EQ(root.current(), "versions/0.1.0-beta.8");
+  EXPECT_TRUE(fs::exists(root.version_dir("0.1.0-beta.8") / "voram-updater"));
+  EXPECT_FALSE(fs::exists(root.root() / "packages" / "0.1.0-beta.8"));
+  ASSERT_TRUE(eventually([&] { return program_calls().size() == 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(program_calls(), (std::vector<std::string>{"0.1.0-beta.8 --voram-updated 0.1.0-beta.8",
+                                                       "0.1.0-beta.7 --voram-obsolete 0.1.0-beta.8", "0.1.0-beta.8 "}));
+}
+
+TEST_F(Updater, RefusesAPackageChangedAfterStaging) {
+  auto package = root.root() / "packages" / "0.1.0-beta.8" / release.package;
+  auto bytes = read_text(package);
+  bytes[bytes.size() / 2] ^= 1;
+  write_text(package, bytes);
+  pid_t ended = start({"/bin/true"});
+  waitpid(ended, nullptr, 0);
+
+  ::testing::internal::CaptureStderr();
+  auto code = platform::run_and_wait(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(ended), "--silent"}));
+  auto err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code.value(), 1);
+  EXPECT_NE(err.find("does not match its manifest"), std::string::npos) << err;
+  EXPECT_EQ(root.current(), "versions/0.1.0-beta.7");
+  EXPECT_FALSE(fs::exists(root.version_dir("0.1.0-beta.8")));
+  EXPECT_TRUE(program_calls().empty());
+}
+
+}  // namespace
+}  // namespace voram::test

@@ -1,0 +1,126 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/installer.h"
+#include "update_test_support.h"
+#include "updates/update_check.h"
+#include "updates/update_commands.h"
+
+namespace voram::test {
+namespace {
+
+using platform::InstallLayout;
+using updates::PendingUpdate;
+using updates::UpdateChannel;
+
+struct CommandApp {
+  std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
+  std::shared_ptr<PendingUpdate> pending = std::make_shared<PendingUpdate>();
+  std::shared_ptr<UpdateChannel> channel = std::make_shared<UpdateChannel>();
+  platform::AppHandle handle{std::make_shared<platform::AppCore>(events)};
+  CommandApp() {
+    handle.manage(pending);
+    handle.manage(channel);
+  }
+};
+
+class UpdateCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallLayout::override_for_tests(root.root()); }
+  void TearDown() override { InstallLayout::override_for_tests(std::nullopt); }
+
+  // Stages the feed's release the way a check does.
+  void stage() {
+    ::testing::internal::CaptureStderr();
+    updates::update_check_worker(app.handle);
+    ASSERT_EQ(::testing::internal::GetCapturedStderr(), "update 0.1.0-beta.8 found, downloading\n");
+  }
+
+  UpdateFeed feed;
+  InstallRoot root{feed};
+  CommandApp app;
+};
+
+TEST_F(UpdateCommands, ChannelChangesStartACheckOnTheChannelsFeed) {
+  auto manifest_requests = [&](const std::string& folder) {
+    auto r = feed.requests();
+    return std::count(r.begin(), r.end(), "/" + folder + "/manifest.json");
+  };
+  auto set = [&](const char* name) {
+    auto result = updates::set_update_channel(app.handle, *app.channel, name);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.serialise(), "null");
+    EXPECT_EQ(updates::current_channel(*app.channel), name);
+  };
+  // A check reads the channel when its thread starts, so each change waits for its request.
+  set("stable");
+  set("beta");
+  ASSERT_TRUE(eventually([&] { return manifest_requests("beta-linux-x64") == 1; }));
+  set("beta");
+  set("Beta");  // differs byte for byte
+  ASSERT_TRUE(eventually([&] { return manifest_requests("Beta-linux-x64") == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(manifest_requests("stable-linux-x64"), 0);
+  EXPECT_EQ(manifest_requests("beta-linux-x64"), 1);
+}
+
+TEST_F(UpdateCommands, APoisonedChannelRefusesTheChangeAndStartsNoCheck) {
+  try {
+    auto guard = app.channel->lock();
+    throw std::runtime_error("failed while holding the lock");
+  } catch (const std::runtime_error&) {
+  }
+  auto result = updates::set_update_channel(app.handle, *app.channel, "beta");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "channel state poisoned");
+  EXPECT_EQ(*app.channel->lock(), "stable");
+}
+
+TEST_F(UpdateCommands, ApplyAnswersWhenNothingIsStagedOrTheStateIsPoisoned) {
+  auto result = updates::apply_update(app.handle, *app.pending);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "no update staged");
+
+  try {
+    auto guard = app.pending->lock();
+    throw std::runtime_error("failed while holding the lock");
+  } catch (const std::runtime_error&) {
+  }
+  result = updates::apply_update(app.handle, *app.pending);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "update state poisoned");
+}
+
+TEST_F(UpdateCommands, ApplyStartsTheInteractiveUpdaterWithRestartAndEndsTheProcess) {
+  feed.publish("stable-linux-x64", {});
+  stage();
+  EXPECT_EXIT(updates::apply_update(app.handle, *app.pending), ::testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(eventually([&] { return root.updater_calls().size() == 2; }));
+  auto calls = root.updater_calls();
+  EXPECT_EQ(calls[0], "--release 0.1.0-beta.8 --wait-pid " + std::to_string(getpid()) + " --silent");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(calls[1], m, std::regex("--release 0\\.1\\.0-beta\\.8 --wait-pid ([0-9]+) --restart")))
+      << calls[1];
+  EXPECT_NE(m[1].str(), std::to_string(getpid()));  // the child that applied it
+}
+
+TEST_F(UpdateCommands, AFailedApplyLeavesNothingStaged) {
+  feed.publish("stable-linux-x64", {});
+  stage();
+  fs::remove_all(root.root() / "packages" / "0.1.0-beta.8");
+
+  auto result = updates::apply_update(app.handle, *app.pending);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "the release 0.1.0-beta.8 has not been downloaded");
+  result = updates::apply_update(app.handle, *app.pending);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "no update staged");
+}
+
+}  // namespace
+}  // namespace voram::test

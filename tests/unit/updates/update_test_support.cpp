@@ -1,0 +1,188 @@
+#include "update_test_support.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/update_release.h"
+
+namespace voram::test {
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_text(const fs::path& path, const std::string& text, bool executable) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  if (executable) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+}
+
+void shell(const std::string& command) {
+  int rc = std::system(command.c_str());
+  ASSERT_EQ(rc, 0) << command;
+}
+
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+TempDir::TempDir() {
+  std::string t = (fs::temp_directory_path() / "voram-updates-XXXXXX").string();
+  path_ = mkdtemp(t.data());
+}
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+SigningKey::SigningKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
+SigningKey::~SigningKey() { EVP_PKEY_free(key_); }
+
+std::string SigningKey::public_hex() const {
+  unsigned char raw[32];
+  size_t n = sizeof raw;
+  EVP_PKEY_get_raw_public_key(key_, raw, &n);
+  std::string hex;
+  for (size_t i = 0; i < n; ++i) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", raw[i]);
+    hex += b;
+  }
+  return hex;
+}
+
+std::string SigningKey::sign(const std::string& message) const {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  std::string sig(64, '\0');
+  size_t n = sig.size();
+  EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_);
+  EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
+                 reinterpret_cast<const unsigned char*>(message.data()), message.size());
+  EVP_MD_CTX_free(ctx);
+  return sig;
+}
+
+std::string sha256_hex(const std::string& bytes) {
+  platform::Sha256 h;
+  h.update(bytes);
+  return h.hex();
+}
+
+UpdateFeed::UpdateFeed() {
+  auto dir = dir_.path();
+  served_ = dir / "served";
+  fs::create_directories(served_);
+  shell("bash " VORAM_TEST_FIXTURES "/make-test-ca.sh " + dir.string() + " feed");
+  shell("bash " VORAM_TEST_FIXTURES "/make-test-ca.sh " + dir.string() + " untrusted");
+  ca_file_ = dir / "feed-ca.pem";
+
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe");
+  server_ = fork();
+  if (server_ == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execlp("node", "node", VORAM_TEST_FIXTURES "/update-feed-server.mjs", served_.c_str(), (dir / "feed.pem").c_str(),
+           (dir / "feed-key.pem").c_str(), (dir / "untrusted.pem").c_str(), (dir / "untrusted-key.pem").c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  auto ports = nlohmann::json::parse(line);
+  https_port_ = ports["https"];
+  untrusted_port_ = ports["untrusted"];
+}
+
+UpdateFeed::~UpdateFeed() {
+  if (server_ > 0) {
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+  }
+}
+
+std::string UpdateFeed::base_url(const std::string& prefix) const {
+  return "https://localhost:" + std::to_string(https_port_) + "/" + prefix;
+}
+std::string UpdateFeed::base_url_untrusted() const { return "https://localhost:" + std::to_string(untrusted_port_) + "/"; }
+std::string UpdateFeed::base_url_wrong_host() const { return "https://127.0.0.1:" + std::to_string(https_port_) + "/"; }
+
+void UpdateFeed::publish(const std::string& folder, const FeedRelease& r) {
+  nlohmann::json manifest = {{"version", r.version},
+                             {"channel", r.channel},
+                             {"platform", r.platform},
+                             {"package", r.package},
+                             {"size", r.declared_size.value_or(r.package_bytes.size())},
+                             {"sha256", r.declared_sha256.value_or(sha256_hex(r.package_bytes))}};
+  auto text = manifest.dump();
+  auto dir = served_ / folder;
+  write_text(dir / "manifest.json", text);
+  write_text(dir / "manifest.sig", (r.signed_by_other_key ? other_key_ : key_).sign(text));
+  if (r.package.find('/') == std::string::npos) write_text(dir / r.package, r.package_bytes);
+}
+
+std::vector<std::string> UpdateFeed::requests() const {
+  std::vector<std::string> lines;
+  std::istringstream in(read_text(dir_.path() / "requests.log"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+InstallRoot::InstallRoot(const UpdateFeed& feed, const std::string& base_url, bool real_updater) {
+  auto v = version_dir("0.1.0-beta.7");
+  write_text(root() / ".installed", "com.voram.desktop\n");
+  fs::create_directories(root() / "packages");
+  fs::create_symlink("versions/0.1.0-beta.7", root() / "current");
+  write_text(v / "voram", "#!/bin/sh\necho \"0.1.0-beta.7 $*\" >> \"" + (root() / "program-calls.log").string() + "\"\n", true);
+  if (real_updater) {
+    fs::copy_file(VORAM_UPDATER_PROGRAM, v / "voram-updater");
+  } else {
+    write_text(v / "voram-updater", "#!/bin/sh\necho \"$*\" >> \"" + (root() / "updater-calls.log").string() + "\"\n", true);
+  }
+  write_text(root() / "test-trust" / "ca.pem", read_text(feed.ca_file()));
+  write_text(root() / "test-trust" / "update-key.hex", feed.key().public_hex());
+  write_text(root() / "test-trust" / "update-base-url", base_url.empty() ? feed.base_url() : base_url);
+}
+
+std::vector<std::string> InstallRoot::updater_calls() const {
+  std::vector<std::string> lines;
+  std::istringstream in(read_text(root() / "updater-calls.log"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string InstallRoot::current() const { return fs::read_symlink(root() / "current").string(); }
+
+void RecordingEvents::emit_all(const std::string& event, const nlohmann::json& payload) {
+  std::lock_guard lock(mutex_);
+  events_.emplace_back(event, payload);
+}
+
+std::vector<std::pair<std::string, nlohmann::json>> RecordingEvents::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+}  // namespace voram::test
