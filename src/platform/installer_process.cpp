@@ -34,62 +34,44 @@ int read_exec_errno(int fd) {
   return n == sizeof err ? err : 0;
 }
 
-}  // namespace
-
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-Status spawn_detached(const std::vector<std::string>& argv) {
-  auto args = c_argv(argv);
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Error{errno_text("starting " + argv[0] + " failed")};
-  // Only async-signal-safe calls between fork and exec: this process may run other threads.
-  pid_t child = fork();
-  if (child < 0) {
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    return Error{errno_text("starting " + argv[0] + " failed")};
-  }
-  if (child == 0) {
-    close(pipe_fds[0]);
-    setsid();
-    pid_t grandchild = fork();
-    if (grandchild < 0) {
-      int err = errno;
-      (void)!write(pipe_fds[1], &err, sizeof err);
-      _exit(1);
-    }
-    if (grandchild > 0) _exit(0);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // the updater must not keep our sockets open
-    execv(args[0], args.data());
-    int err = errno;
-    (void)!write(pipe_fds[1], &err, sizeof err);
-    _exit(127);
-  }
-  close(pipe_fds[1]);
+int wait_for_child(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (int err = read_exec_errno(pipe_fds[0]); err != 0)
-    return Error{"starting " + argv[0] + " failed: " + std::strerror(err)};
-  return success();
+  return status;
 }
 
-Result<int> run_and_wait(const std::vector<std::string>& argv) {
+// Forks and executes argv[0]. A detached program runs as a grandchild in a session of its own,
+// so it outlives this process and leaves no zombie; then the child returned ends at once.
+Result<pid_t> fork_exec(const std::vector<std::string>& argv, bool detached) {
   auto args = c_argv(argv);
+  auto failed = [&](int err) { return Error{"starting " + argv[0] + " failed: " + std::strerror(err)}; };
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Error{errno_text("running " + argv[0] + " failed")};
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return failed(errno);
+  // Only async-signal-safe calls between fork and exec: this process may run other threads.
   pid_t child = fork();
   if (child < 0) {
+    int err = errno;
     close(pipe_fds[0]);
     close(pipe_fds[1]);
-    return Error{errno_text("running " + argv[0] + " failed")};
+    return failed(err);
   }
   if (child == 0) {
     close(pipe_fds[0]);
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (detached) {
+      setsid();
+      pid_t grandchild = fork();
+      if (grandchild < 0) {
+        int err = errno;
+        (void)!write(pipe_fds[1], &err, sizeof err);
+        _exit(1);
+      }
+      if (grandchild > 0) _exit(0);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // the program must not keep our sockets open
     execv(args[0], args.data());
     int err = errno;
     (void)!write(pipe_fds[1], &err, sizeof err);
@@ -97,10 +79,28 @@ Result<int> run_and_wait(const std::vector<std::string>& argv) {
   }
   close(pipe_fds[1]);
   int err = read_exec_errno(pipe_fds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (err != 0) {
+    wait_for_child(child);
+    return failed(err);
   }
-  if (err != 0) return Error{"running " + argv[0] + " failed: " + std::strerror(err)};
+  return child;
+}
+
+}  // namespace
+
+std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+Status spawn_detached(const std::vector<std::string>& argv) {
+  auto child = fork_exec(argv, true);
+  if (!child) return Error{child.error()};
+  wait_for_child(child.value());
+  return success();
+}
+
+Result<int> run_and_wait(const std::vector<std::string>& argv) {
+  auto child = fork_exec(argv, false);
+  if (!child) return Error{child.error()};
+  int status = wait_for_child(child.value());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

@@ -12,39 +12,12 @@ namespace voram::test {
 namespace {
 
 using platform::InstallLayout;
-using updates::PendingUpdate;
-using updates::UpdateChannel;
-
-struct TestApp {
-  std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
-  std::shared_ptr<PendingUpdate> pending = std::make_shared<PendingUpdate>();
-  std::shared_ptr<UpdateChannel> channel = std::make_shared<UpdateChannel>();
-  platform::AppHandle handle{std::make_shared<platform::AppCore>(events)};
-
-  explicit TestApp(const std::string& channel_name = "stable") {
-    handle.manage(pending);
-    handle.manage(channel);
-    *channel->lock() = channel_name;
-  }
-  std::optional<std::string> staged_version() {
-    auto guard = pending->lock();
-    return *guard ? std::optional((*guard)->version()) : std::nullopt;
-  }
-};
 
 // Runs one check on this thread and returns what it wrote to standard error.
 std::string run_check(TestApp& app) {
   ::testing::internal::CaptureStderr();
   updates::update_check_worker(app.handle);
   return ::testing::internal::GetCapturedStderr();
-}
-
-void poison(auto& lock) {
-  try {
-    auto guard = lock.lock();
-    throw std::runtime_error("failed while holding the lock");
-  } catch (const std::runtime_error&) {
-  }
 }
 
 std::vector<std::string> downloaded(const InstallRoot& root) {

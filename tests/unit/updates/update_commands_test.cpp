@@ -15,19 +15,6 @@ namespace voram::test {
 namespace {
 
 using platform::InstallLayout;
-using updates::PendingUpdate;
-using updates::UpdateChannel;
-
-struct CommandApp {
-  std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
-  std::shared_ptr<PendingUpdate> pending = std::make_shared<PendingUpdate>();
-  std::shared_ptr<UpdateChannel> channel = std::make_shared<UpdateChannel>();
-  platform::AppHandle handle{std::make_shared<platform::AppCore>(events)};
-  CommandApp() {
-    handle.manage(pending);
-    handle.manage(channel);
-  }
-};
 
 class UpdateCommands : public ::testing::Test {
  protected:
@@ -43,7 +30,7 @@ class UpdateCommands : public ::testing::Test {
 
   UpdateFeed feed;
   InstallRoot root{feed};
-  CommandApp app;
+  TestApp app;
 };
 
 TEST_F(UpdateCommands, ChannelChangesStartACheckOnTheChannelsFeed) {
@@ -70,11 +57,7 @@ TEST_F(UpdateCommands, ChannelChangesStartACheckOnTheChannelsFeed) {
 }
 
 TEST_F(UpdateCommands, APoisonedChannelRefusesTheChangeAndStartsNoCheck) {
-  try {
-    auto guard = app.channel->lock();
-    throw std::runtime_error("failed while holding the lock");
-  } catch (const std::runtime_error&) {
-  }
+  poison(*app.channel);
   auto result = updates::set_update_channel(app.handle, *app.channel, "beta");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error_text(), "channel state poisoned");
@@ -86,11 +69,7 @@ TEST_F(UpdateCommands, ApplyAnswersWhenNothingIsStagedOrTheStateIsPoisoned) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error_text(), "no update staged");
 
-  try {
-    auto guard = app.pending->lock();
-    throw std::runtime_error("failed while holding the lock");
-  } catch (const std::runtime_error&) {
-  }
+  poison(*app.pending);
   result = updates::apply_update(app.handle, *app.pending);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error_text(), "update state poisoned");

@@ -185,4 +185,15 @@ std::vector<std::pair<std::string, nlohmann::json>> RecordingEvents::events() co
   return events_;
 }
 
+TestApp::TestApp(const std::string& channel_name) {
+  handle.manage(pending);
+  handle.manage(channel);
+  *channel->lock() = channel_name;
+}
+
+std::optional<std::string> TestApp::staged_version() {
+  auto guard = pending->lock();
+  return *guard ? std::optional((*guard)->version()) : std::nullopt;
+}
+
 }  // namespace voram::test

@@ -8,12 +8,14 @@
 #include <mutex>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/app_handle.h"
+#include "updates/update_state.h"
 
 struct evp_pkey_st;
 
@@ -108,6 +110,27 @@ class RecordingEvents : public platform::EventSink {
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, nlohmann::json>> events_;
 };
+
+// An application handle over recorded events with the two update states registered.
+struct TestApp {
+  std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
+  std::shared_ptr<updates::PendingUpdate> pending = std::make_shared<updates::PendingUpdate>();
+  std::shared_ptr<updates::UpdateChannel> channel = std::make_shared<updates::UpdateChannel>();
+  platform::AppHandle handle{std::make_shared<platform::AppCore>(events)};
+
+  explicit TestApp(const std::string& channel_name = "stable");
+  std::optional<std::string> staged_version();
+};
+
+// Makes `lock` poisoned the only way it can be: a holder that fails while holding it.
+template <class Lock>
+void poison(Lock& lock) {
+  try {
+    auto guard = lock.lock();
+    throw std::runtime_error("failed while holding the lock");
+  } catch (const std::runtime_error&) {
+  }
+}
 
 std::string sha256_hex(const std::string& bytes);
 
