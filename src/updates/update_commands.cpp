@@ -5,16 +5,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "layout/layout_store.h"
 #include "updates/update_check.h"
 
 namespace voram::updates {
-namespace {
-
-// The layout store's pending changes must reach their files before the process ends.
-// TODO(layout): call the layout store's flush-all here once it lands.
-void flush_layouts_before_exit(const platform::AppHandle&) {}
-
-}  // namespace
 
 CommandResult set_update_channel(const platform::AppHandle& app, UpdateChannel& channel, const std::string& name) {
   bool changed = false;
@@ -42,7 +36,9 @@ CommandResult apply_update(const platform::AppHandle& app, PendingUpdate& pendin
   if (!manager) return CommandResult::error(manager.error());
   auto applied = manager.value().apply_update(*staged, {.silent = false, .restart = true, .wait_for_pid = getpid()});
   if (!applied) return CommandResult::error(applied.error());
-  flush_layouts_before_exit(app);
+  // Layout changes of the last moments must not be lost; a poisoned layout store has nothing
+  // trustworthy to write and does not hold the update back.
+  (void)layout::flush_layouts(app);
   // At once and without closing the windows: the updater is waiting for this process to end.
   std::fflush(nullptr);
   _exit(0);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/layout_store.h"
 #include "platform/installer.h"
 #include "update_test_support.h"
 #include "updates/update_check.h"
@@ -75,10 +76,16 @@ TEST_F(UpdateCommands, ApplyAnswersWhenNothingIsStagedOrTheStateIsPoisoned) {
   EXPECT_EQ(result.error_text(), "update state poisoned");
 }
 
-TEST_F(UpdateCommands, ApplyStartsTheInteractiveUpdaterWithRestartAndEndsTheProcess) {
+TEST_F(UpdateCommands, ApplyWritesTheLayoutsStartsTheInteractiveUpdaterWithRestartAndEnds) {
   feed.publish("stable-linux-x64", {});
   stage();
+  TempDir layouts;
+  auto store = std::make_shared<layout::LayoutStore>(layouts.path());
+  app.handle.manage(store);
+  store->set("user-1", {layout::LayoutMutation::Tree{{{"type", "leaf"}}, 0}});
+
   EXPECT_EXIT(updates::apply_update(app.handle, *app.pending), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fs::exists(layouts.path() / "user-1.json"));
   ASSERT_TRUE(eventually([&] { return root.updater_calls().size() == 2; }));
   auto calls = root.updater_calls();
   EXPECT_EQ(calls[0], "--release 0.1.0-beta.8 --wait-pid " + std::to_string(getpid()) + " --silent");
