@@ -1,6 +1,7 @@
 #include "platform/installer_updater.h"
 
 #include <fcntl.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -127,6 +128,17 @@ Status install(const InstallLayout& layout, const std::string& release) {
   return success();
 }
 
+// An interactive request has a user waiting for the program: tell them why it did not update.
+void show_failure(const std::string& release, const std::string& text) {
+  if (!gtk_init_check(nullptr, nullptr)) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                             "Voram could not be updated to %s", release.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Voram");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 }  // namespace
 
 int run_updater(int argc, char** argv) {
@@ -154,7 +166,10 @@ int run_updater(int argc, char** argv) {
     // Installed or refused, the download is done with; the next check fetches it anew.
     std::filesystem::remove_all(root.package_dir(request->release), ec);
   }
-  if (!installed) std::cerr << "voram-updater: installing " << request->release << " failed: " << installed.error() << "\n";
+  if (!installed) {
+    std::cerr << "voram-updater: installing " << request->release << " failed: " << installed.error() << "\n";
+    if (!request->silent) show_failure(request->release, installed.error());
+  }
   // The user asked for the program back: they get the new release, or the old one if that failed.
   if (request->restart) {
     if (auto started = spawn_detached({root.program().string()}); !started)
