@@ -2,7 +2,16 @@
 // alive with heartbeats, settles commands with the service's acknowledgements first-in,
 // first-out, hands events to their handlers and reconnects with growing waits.
 import type { TokenProvider } from "./graphql/client";
-import { FrameCodec, GatewayCommand, GatewayOpcode, HeartbeatTimer, type GatewayEvent, type GatewayFrame } from "./gatewayFrames";
+import {
+  FrameCodec,
+  GatewayCommand,
+  GatewayOpcode,
+  HeartbeatTimer,
+  detach,
+  isRecord,
+  type GatewayEvent,
+  type GatewayFrame,
+} from "./gatewayFrames";
 
 const SOCKET_OPEN = 1;
 const RECONNECT_CLOSE_CODE = 4000;
@@ -436,15 +445,4 @@ export class GatewayClient {
     this.state = state;
     for (const listener of [...this.stateListeners]) listener(state);
   }
-}
-
-export function detach(ws: WebSocket): void {
-  ws.onopen = null;
-  ws.onmessage = null;
-  ws.onclose = null;
-  ws.onerror = null;
-}
-
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }

@@ -59,6 +59,18 @@ export class HeartbeatTimer {
   }
 }
 
+/** Takes every handler off a socket, so that nothing it still reports reaches its client. */
+export function detach(ws: WebSocket): void {
+  ws.onopen = null;
+  ws.onmessage = null;
+  ws.onclose = null;
+  ws.onerror = null;
+}
+
+export function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
 /** The commands the gateway accepts, in the service's order; three have no client method. */
 export const GatewayCommand = {
   SendMessage: "SEND_MESSAGE",

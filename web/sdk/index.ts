@@ -8,3 +8,4 @@ export * from "./graphql";
 export { GatewayClient, ReconnectPolicy, type GatewayConnectionState, type GatewayEventHandler, type SendMessageOptions, type ConversationChanges } from "./gateway";
 export { FrameCodec, GatewayCommand, GatewayEvent, GatewayOpcode, HeartbeatTimer, type GatewayFrame } from "./gatewayFrames";
 export { UploadClient, type UploadProgress, type UploadResult, type CarouselImage, type CarouselResult, type ProgressCallback } from "./upload";
+export { VoiceClient, VoiceOp, type RoomState, type ParticipantState, type ProducerState, type ConsumerState, type VoiceHandler } from "./voice";
