@@ -2,6 +2,7 @@
 export interface FakeServiceUrls {
   readonly rest: string;
   readonly graphql: string;
+  readonly gateway: string;
   readonly [service: string]: string;
 }
 

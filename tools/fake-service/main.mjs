@@ -12,6 +12,9 @@
  *                   @simplewebauthn/server
  *   graphql.mjs     the GraphQL endpoint /graphql over the      http://localhost:4020
  *                   schema in schema.graphql
+ *   storage.mjs     pre-signed upload storage under /storage/   http://localhost:4010
+ *                   and the upload mutations
+ *   gateway.mjs     the realtime gateway /ws                    ws://localhost:4050
  *
  * A new service (a socket gateway, upload storage, ...) is one more module and one more entry in
  * `SERVICES`; new REST routes register in `registerRestRoutes`' style on the REST router.
@@ -24,14 +27,18 @@
  * Test-only routes on the REST port: GET /__test/requests?since=N (the log, secrets redacted),
  * POST /__test/failures {service, method?, path?, operationName?, status, body? | text?, times?},
  * POST /__test/reset (the seeded world again, log and failures cleared), POST /__test/session
- * {user_id} (tokens for any seeded user).
+ * {user_id} (tokens for any seeded user), POST /__test/storage {chunkSize} (the upload part size),
+ * POST /__test/gateway {action, ...} (events, Reconnect, InvalidSession, drops, heartbeat
+ * acknowledgements and refused connections: see gateway.mjs).
  */
 import { pathToFileURL } from "node:url";
 import { createControl, registerControlRoutes } from "./control.mjs";
 import { createHandler, createRouter, listenLoopback } from "./http.mjs";
+import { registerGatewayControlRoutes, startGateway } from "./gateway.mjs";
 import { registerGraphQLRoutes } from "./graphql.mjs";
 import { registerPasskeyRoutes } from "./passkeys.mjs";
 import { registerRestRoutes } from "./rest.mjs";
+import { createStorage, registerStorageControlRoutes, uploadResolvers, withStorage } from "./storage.mjs";
 import { seedStore } from "./store.mjs";
 import { createTokens } from "./tokens.mjs";
 
@@ -45,7 +52,9 @@ const SERVICES = [
       registerControlRoutes(router, world);
       registerRestRoutes(router);
       registerPasskeyRoutes(router);
-      return listenLoopback(createHandler("rest", router, world), port);
+      registerStorageControlRoutes(router);
+      registerGatewayControlRoutes(router);
+      return listenLoopback(withStorage(world, createHandler("rest", router, world)), port);
     },
   },
   {
@@ -54,10 +63,11 @@ const SERVICES = [
     scheme: "http",
     start(world, port) {
       const router = createRouter();
-      registerGraphQLRoutes(router);
+      registerGraphQLRoutes(router, uploadResolvers);
       return listenLoopback(createHandler("graphql", router, world), port);
     },
   },
+  { name: "gateway", port: 4050, scheme: "ws", start: (world, port) => startGateway(world, port) },
 ];
 
 export async function startFakeService({ portOffset = 0, ephemeral = false, jwtSecret } = {}) {
@@ -65,12 +75,15 @@ export async function startFakeService({ portOffset = 0, ephemeral = false, jwtS
     store: seedStore(),
     tokens: createTokens(jwtSecret ? { secret: jwtSecret } : {}),
     control: createControl(),
+    storage: createStorage(),
     oauth: { requests: new Map(), handoffs: new Map() },
     urls: {},
     resetWorld() {
       world.store = seedStore();
       world.tokens.reset();
       world.control.reset();
+      world.storage.reset();
+      world.gateway?.reset();
       world.oauth.requests.clear();
       world.oauth.handoffs.clear();
     },

@@ -5,7 +5,7 @@ import { startFakeService, type LoggedRequest, type RunningFakeService } from ".
 export type { LoggedRequest };
 
 export interface ScriptedFailure {
-  service: "rest" | "graphql";
+  service: "rest" | "graphql" | "storage";
   status: number;
   method?: string;
   path?: string;

@@ -1,0 +1,92 @@
+// @vitest-environment node
+import { createRequire } from "node:module";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { startFakeService } from "./main.mjs";
+
+const { WebSocket } = createRequire(import.meta.url)("ws");
+
+let fake;
+let token;
+beforeAll(async () => {
+  fake = await startFakeService({ ephemeral: true });
+});
+afterAll(() => fake?.close());
+beforeEach(async () => {
+  fake.world.resetWorld();
+  token = (await (await fetch(fake.urls.rest + "/v1/dev/session", { method: "POST" })).json()).access_token;
+});
+
+/** A raw socket that collects frames and its close code. */
+function open(path = "/ws") {
+  const ws = new WebSocket(fake.urls.gateway + path);
+  const frames = [];
+  const waiters = [];
+  ws.on("message", (data) => {
+    frames.push(JSON.parse(data.toString()));
+    waiters.splice(0).forEach((wake) => wake());
+  });
+  const closed = new Promise((resolve) => ws.on("close", (code) => resolve(code)));
+  const opened = new Promise((resolve, reject) => {
+    ws.once("open", resolve);
+    ws.once("error", reject);
+  });
+  const frame = async (index) => {
+    while (frames.length <= index) await new Promise((wake) => waiters.push(wake));
+    return frames[index];
+  };
+  return { ws, frames, frame, closed, opened, send: (f) => ws.send(JSON.stringify(f)) };
+}
+
+const control = (body) =>
+  fetch(fake.urls.rest + "/__test/gateway", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+
+describe("fake gateway", () => {
+  it("answers Identify with Hello, heartbeats with acknowledgements until told to stop, and resumes only known sessions", async () => {
+    await control({ action: "settings", heartbeatInterval: 1234 });
+    const first = open();
+    await first.opened;
+    first.send({ op: 2, d: { token } });
+    const hello = await first.frame(0);
+    expect(hello).toEqual({ op: 4, d: { session_id: expect.any(String), heartbeat_interval: 1234 } });
+    first.send({ op: 1 });
+    expect(await first.frame(1)).toEqual({ op: 5 });
+    await control({ action: "settings", ackHeartbeats: false });
+    first.send({ op: 1 });
+    first.send({ op: 6, t: "UPDATE_PRESENCE", d: { status: "online" } });
+    expect(await first.frame(2)).toEqual({ op: 7, d: {} });
+
+    await control({ action: "invalid-session", resumable: true });
+    expect(await first.frame(3)).toEqual({ op: 9, d: { resumable: true } });
+
+    const resumed = open();
+    await resumed.opened;
+    resumed.send({ op: 3, d: { session_id: hello.d.session_id, token, seq: 0 } });
+    resumed.send({ op: 6, t: "NOPE", d: {} });
+    expect(await resumed.frame(0)).toEqual({ op: 7, d: { error: "Unknown command NOPE" } });
+
+    const stranger = open();
+    await stranger.opened;
+    stranger.send({ op: 3, d: { session_id: "unknown", token, seq: 0 } });
+    expect(await stranger.frame(0)).toEqual({ op: 9, d: { resumable: false } });
+    expect(await stranger.closed).toBe(4009);
+    await control({ action: "drop" });
+    expect(await first.closed).toBe(1006);
+  });
+
+  it.each([
+    ["a token it did not sign", (s) => s.send({ op: 2, d: { token: "forged" } }), 4004],
+    ["a command before identifying", (s) => s.send({ op: 6, t: "FETCH_CONVERSATIONS", d: {} }), 4003],
+  ])("closes a socket that sends %s", async (_name, act, code) => {
+    const socket = open();
+    await socket.opened;
+    act(socket);
+    expect(await socket.closed).toBe(code);
+  });
+
+  it("refuses connections when told to", async () => {
+    await control({ action: "settings", refuseConnections: true });
+    await expect(open().opened).rejects.toThrow();
+    await control({ action: "settings", refuseConnections: false });
+    await open().opened;
+  });
+});
