@@ -55,14 +55,19 @@ export class HttpError extends Error {
 const MAX_BODY = 1 << 20;
 
 export async function readBody(req) {
+  return (await readBytes(req)).toString("utf8");
+}
+
+/** The request body as bytes; a body larger than `limit` fails with 413. */
+export async function readBytes(req, limit = MAX_BODY) {
   const chunks = [];
   let size = 0;
   for await (const chunk of req) {
     size += chunk.length;
-    if (size > MAX_BODY) throw new HttpError(413, "payload_too_large", "Request body too large");
+    if (size > limit) throw new HttpError(413, "payload_too_large", "Request body too large");
     chunks.push(chunk);
   }
-  return Buffer.concat(chunks).toString("utf8");
+  return Buffer.concat(chunks);
 }
 
 /** Parses a JSON body; an empty body is an empty object. */

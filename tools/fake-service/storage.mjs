@@ -9,7 +9,7 @@
 // in parts.
 import { createHash, createHmac, randomBytes, randomUUID, timingSafeEqual } from "node:crypto";
 import { GraphQLError } from "graphql";
-import { HttpError, allowedOrigins, handleCors } from "./http.mjs";
+import { HttpError, allowedOrigins, handleCors, readBytes } from "./http.mjs";
 
 const DEFAULT_CHUNK_SIZE = 5 * 1024 * 1024;
 const MAX_OBJECT = 64 * 1024 * 1024;
@@ -60,7 +60,7 @@ export function withStorage(world, next) {
     if (!url.pathname.startsWith("/storage/")) return next(req, res);
     if (handleCors(req, res, origins)) return;
     try {
-      const body = await readBytes(req);
+      const body = await readBytes(req, MAX_OBJECT);
       world.control.record("storage", req, url.pathname, { size: body.length }, undefined);
       if (world.control.fail("storage", req, url.pathname, undefined, res)) return;
       if (req.method !== "PUT") throw new HttpError(405, "method_not_allowed", `${req.method} is not allowed here`);
@@ -74,17 +74,6 @@ export function withStorage(world, next) {
       if (!res.headersSent) res.writeHead(status, { "Content-Type": "text/plain" }).end(error.message);
     }
   };
-}
-
-async function readBytes(req) {
-  const chunks = [];
-  let size = 0;
-  for await (const chunk of req) {
-    size += chunk.length;
-    if (size > MAX_OBJECT) throw new HttpError(413, "payload_too_large", "Object too large");
-    chunks.push(chunk);
-  }
-  return Buffer.concat(chunks);
 }
 
 export function registerStorageControlRoutes(router) {

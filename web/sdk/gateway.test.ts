@@ -1,20 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { GatewayClient } from "./gateway";
-import { FakeSocket } from "./testing/fakeSocket";
+import { FakeSocket, useFakeSockets } from "./testing/fakeSocket";
 
 const URL = "ws://gateway.test/ws?encoding=json&compress=none";
 const HELLO = { op: 4, d: { session_id: "S1", heartbeat_interval: 10_000 } };
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  FakeSocket.instances = [];
-  vi.stubGlobal("WebSocket", FakeSocket);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+useFakeSockets();
 
 /** Lets the async open handler (the token provider) run. */
 const settle = () => vi.advanceTimersByTimeAsync(0);

@@ -5,10 +5,13 @@ import type { TokenProvider } from "./graphql/client";
 import {
   FrameCodec,
   GatewayCommand,
+  HandlerRegistry,
   GatewayOpcode,
   HeartbeatTimer,
-  detach,
+  closeQuietly,
   isRecord,
+  openSocket,
+  tokenOrNothing,
   type GatewayEvent,
   type GatewayFrame,
 } from "./gatewayFrames";
@@ -73,7 +76,7 @@ export class GatewayClient {
   private sessionId: string | undefined;
   private heartbeatIntervalMs = DEFAULT_HEARTBEAT_MS;
   private identified = false;
-  private readonly eventHandlers = new Map<string, Set<GatewayEventHandler>>();
+  private readonly eventHandlers = new HandlerRegistry("gateway");
   // The pending commands, split by where they stand: sent on the current connection and awaiting
   // their acknowledgement, or waiting to be sent once the client is identified. Acknowledgements
   // carry no id, so only the first list is ever matched against them.
@@ -120,28 +123,18 @@ export class GatewayClient {
     this.heartbeat.stop();
     this.cancelReconnect();
     this.policy.reset();
-    const ws = this.ws;
+    if (this.ws) closeQuietly(this.ws, 1000);
     this.ws = undefined;
-    if (ws) {
-      detach(ws);
-      ws.close(1000);
-    }
     this.failAll("Client disconnected");
     this.setState("idle");
   }
 
   on(event: GatewayEvent | string, handler: GatewayEventHandler): () => void {
-    let handlers = this.eventHandlers.get(event);
-    if (!handlers) this.eventHandlers.set(event, (handlers = new Set()));
-    handlers.add(handler);
-    return () => this.off(event, handler);
+    return this.eventHandlers.on(event, handler);
   }
 
   off(event: GatewayEvent | string, handler: GatewayEventHandler): void {
-    const handlers = this.eventHandlers.get(event);
-    if (!handlers) return;
-    handlers.delete(handler);
-    if (handlers.size === 0) this.eventHandlers.delete(event);
+    this.eventHandlers.off(event, handler);
   }
 
   /**
@@ -280,26 +273,19 @@ export class GatewayClient {
   // ---- the connection ------------------------------------------------------------------------
 
   private open(): void {
-    const ws = new WebSocket(this.url);
-    ws.binaryType = "arraybuffer";
-    this.ws = ws;
+    this.ws = openSocket(this.url, {
+      open: (ws) => void this.handleOpen(ws),
+      message: (ws, data) => this.handleMessage(ws, data),
+      close: (ws) => this.handleClose(ws),
+    });
     this.frameSeen = false;
     this.setState("connecting");
-    ws.onopen = () => void this.handleOpen(ws);
-    ws.onmessage = (event) => this.handleMessage(ws, event.data);
-    ws.onclose = () => this.handleClose(ws);
-    ws.onerror = () => ws.close();
   }
 
   private async handleOpen(ws: WebSocket): Promise<void> {
-    let token: string;
-    try {
-      token = await this.tokenProvider();
-    } catch {
-      // Without a token the socket stays unidentified until the service closes it.
-      return;
-    }
-    if (ws !== this.ws || ws.readyState !== SOCKET_OPEN) return;
+    const token = await tokenOrNothing(this.tokenProvider);
+    // Without a token the socket stays unidentified until the service closes it.
+    if (token === undefined || ws !== this.ws || ws.readyState !== SOCKET_OPEN) return;
     if (this.sessionId !== undefined) {
       this.sendFrame({ op: GatewayOpcode.Resume, d: { session_id: this.sessionId, token, seq: 0 } });
       this.becomeIdentified(this.heartbeatIntervalMs);
@@ -333,13 +319,8 @@ export class GatewayClient {
   }
 
   private handleMessage(ws: WebSocket, data: unknown): void {
-    if (ws !== this.ws) return;
-    let frame: Record<string, unknown>;
-    try {
-      frame = FrameCodec.decode(data);
-    } catch {
-      return;
-    }
+    const frame = ws === this.ws ? FrameCodec.tryDecode(data) : undefined;
+    if (!frame) return;
     // The waits grow until the service has really spoken on a connection, so one that accepts
     // sockets and drops them at once is not hammered.
     if (!this.frameSeen) {
@@ -356,7 +337,7 @@ export class GatewayClient {
         break;
       }
       case GatewayOpcode.Dispatch:
-        if (typeof frame.t === "string") this.dispatch(frame.t, d);
+        if (typeof frame.t === "string") this.eventHandlers.emit(frame.t, d);
         break;
       case GatewayOpcode.HeartbeatAck:
         this.heartbeatUnanswered = false;
@@ -377,22 +358,11 @@ export class GatewayClient {
     }
   }
 
-  private dispatch(event: string, payload: unknown): void {
-    for (const handler of [...(this.eventHandlers.get(event) ?? [])]) {
-      try {
-        handler(payload);
-      } catch (error) {
-        console.error(`gateway: ${event} handler failed`, error);
-      }
-    }
-  }
-
   /** Closes the socket at once, without waiting for the closing handshake, and carries on as closed. */
   private abandonSocket(code: number): void {
     const ws = this.ws;
     if (!ws) return;
-    detach(ws);
-    ws.close(code);
+    closeQuietly(ws, code);
     this.handleClose(ws);
   }
 

@@ -42,6 +42,15 @@ export const FrameCodec = {
     }
     return value as Record<string, unknown>;
   },
+
+  /** The frame, or nothing for one that cannot be read: such a frame is dropped. */
+  tryDecode(data: unknown): Record<string, unknown> | undefined {
+    try {
+      return FrameCodec.decode(data);
+    } catch {
+      return undefined;
+    }
+  },
 };
 
 /** One repeating timer: starting it replaces any running one. */
@@ -59,12 +68,71 @@ export class HeartbeatTimer {
   }
 }
 
-/** Takes every handler off a socket, so that nothing it still reports reaches its client. */
-export function detach(ws: WebSocket): void {
+/**
+ * Handlers by event (or op) name, called in registration order. One failing handler is logged
+ * and does not keep the others from their event.
+ */
+export class HandlerRegistry {
+  private readonly handlers = new Map<string, Set<(payload: unknown) => void>>();
+
+  constructor(private readonly area: string) {}
+
+  on(name: string, handler: (payload: unknown) => void): () => void {
+    let set = this.handlers.get(name);
+    if (!set) this.handlers.set(name, (set = new Set()));
+    set.add(handler);
+    return () => this.off(name, handler);
+  }
+
+  /** A name's set goes when its last handler does. */
+  off(name: string, handler: (payload: unknown) => void): void {
+    const set = this.handlers.get(name);
+    if (!set) return;
+    set.delete(handler);
+    if (set.size === 0) this.handlers.delete(name);
+  }
+
+  emit(name: string, payload: unknown): void {
+    for (const handler of [...(this.handlers.get(name) ?? [])]) {
+      try {
+        handler(payload);
+      } catch (error) {
+        console.error(`${this.area}: ${name} handler failed`, error);
+      }
+    }
+  }
+}
+
+/** Opens a socket that hands binary frames over as byte buffers; a socket error closes it. */
+export function openSocket(
+  url: string,
+  events: { open(ws: WebSocket): void; message(ws: WebSocket, data: unknown): void; close(ws: WebSocket): void },
+): WebSocket {
+  const ws = new WebSocket(url);
+  ws.binaryType = "arraybuffer";
+  ws.onopen = () => events.open(ws);
+  ws.onmessage = (event) => events.message(ws, event.data);
+  ws.onclose = () => events.close(ws);
+  ws.onerror = () => ws.close();
+  return ws;
+}
+
+/** Closes a socket without its close handling: nothing it still reports reaches its client. */
+export function closeQuietly(ws: WebSocket, code: number): void {
   ws.onopen = null;
   ws.onmessage = null;
   ws.onclose = null;
   ws.onerror = null;
+  ws.close(code);
+}
+
+/** The access token, or nothing when the provider has none. */
+export async function tokenOrNothing(tokenProvider: () => string | Promise<string>): Promise<string | undefined> {
+  try {
+    return await tokenProvider();
+  } catch {
+    return undefined;
+  }
 }
 
 export function isRecord(value: unknown): value is Record<string, unknown> {

@@ -1,17 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeSocket } from "./testing/fakeSocket";
+import { describe, expect, it, vi } from "vitest";
+import { FakeSocket, useFakeSockets } from "./testing/fakeSocket";
 import { VoiceClient } from "./voice";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  FakeSocket.instances = [];
-  vi.stubGlobal("WebSocket", FakeSocket);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+useFakeSockets();
 
 const socket = () => FakeSocket.instances.at(-1)!;
 

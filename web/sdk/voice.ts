@@ -1,7 +1,7 @@
 // The voice signalling client: joins rooms and negotiates media producers and consumers over one
 // socket, keeping a model of the room. It carries no media itself and never reconnects.
 import type { TokenProvider } from "./graphql/client";
-import { FrameCodec, HeartbeatTimer, detach, isRecord } from "./gatewayFrames";
+import { FrameCodec, HandlerRegistry, HeartbeatTimer, closeQuietly, isRecord, openSocket, tokenOrNothing } from "./gatewayFrames";
 
 const SOCKET_OPEN = 1;
 
@@ -93,7 +93,7 @@ export class VoiceClient {
     localProducers: new Map(),
     localConsumers: new Map(),
   };
-  private readonly eventHandlers = new Map<string, Set<VoiceHandler>>();
+  private readonly eventHandlers = new HandlerRegistry("voice");
   private pendingRequests: PendingRequest[] = [];
   private readonly heartbeat = new HeartbeatTimer();
 
@@ -108,39 +108,27 @@ export class VoiceClient {
 
   connect(): void {
     if (this.ws) return;
-    const ws = new WebSocket(this.url);
-    ws.binaryType = "arraybuffer";
-    this.ws = ws;
-    ws.onopen = () => void this.identify(ws);
-    ws.onmessage = (event) => this.handleMessage(ws, event.data);
-    ws.onclose = () => this.handleClose(ws);
-    ws.onerror = () => ws.close();
+    this.ws = openSocket(this.url, {
+      open: (ws) => void this.identify(ws),
+      message: (ws, data) => this.handleMessage(ws, data),
+      close: (ws) => this.handleClose(ws),
+    });
   }
 
   disconnect(): void {
     this.heartbeat.stop();
     this.resetRoom();
-    const ws = this.ws;
+    if (this.ws) closeQuietly(this.ws, 1000);
     this.ws = undefined;
-    if (ws) {
-      detach(ws);
-      ws.close(1000);
-    }
     this.failPending("Client disconnected");
   }
 
   on(op: VoiceOp | string, handler: VoiceHandler): () => void {
-    let handlers = this.eventHandlers.get(op);
-    if (!handlers) this.eventHandlers.set(op, (handlers = new Set()));
-    handlers.add(handler);
-    return () => this.off(op, handler);
+    return this.eventHandlers.on(op, handler);
   }
 
   off(op: VoiceOp | string, handler: VoiceHandler): void {
-    const handlers = this.eventHandlers.get(op);
-    if (!handlers) return;
-    handlers.delete(handler);
-    if (handlers.size === 0) this.eventHandlers.delete(op);
+    this.eventHandlers.off(op, handler);
   }
 
   // ---- requests ------------------------------------------------------------------------------
@@ -237,33 +225,17 @@ export class VoiceClient {
   }
 
   private async identify(ws: WebSocket): Promise<void> {
-    let token: string;
-    try {
-      token = await this.tokenProvider();
-    } catch {
-      return;
-    }
-    if (ws === this.ws) this.send(VoiceOp.Identify, { token });
+    const token = await tokenOrNothing(this.tokenProvider);
+    if (token !== undefined && ws === this.ws) this.send(VoiceOp.Identify, { token });
   }
 
   private handleMessage(ws: WebSocket, data: unknown): void {
-    if (ws !== this.ws) return;
-    let frame: Record<string, unknown>;
-    try {
-      frame = FrameCodec.decode(data);
-    } catch {
-      return;
-    }
+    const frame = ws === this.ws ? FrameCodec.tryDecode(data) : undefined;
+    if (!frame) return;
     if (typeof frame.op !== "string") return;
     const { op, d } = frame as { op: string; d?: unknown };
     this.reduce(op, isRecord(d) ? d : {}, d);
-    for (const handler of [...(this.eventHandlers.get(op) ?? [])]) {
-      try {
-        handler(d);
-      } catch (error) {
-        console.error(`voice: ${op} handler failed`, error);
-      }
-    }
+    this.eventHandlers.emit(op, d);
     const answered = ANSWERS[op];
     if (answered) {
       const index = this.pendingRequests.findIndex((request) => answered.includes(request.op));

@@ -1,6 +1,7 @@
 // A stand-in for the page's WebSocket that a test drives by hand: it opens, receives frames and
 // closes only when the test says so, and keeps what the client sent.
 import { encode } from "@msgpack/msgpack";
+import { afterEach, beforeEach, vi } from "vitest";
 
 export class FakeSocket {
   static instances: FakeSocket[] = [];
@@ -64,4 +65,17 @@ export class FakeSocket {
     this.onerror?.({});
     this.onclose?.({ code: 1006 });
   }
+}
+
+/** Fake timers and this socket in place of the page's WebSocket, for every test of the file. */
+export function useFakeSockets(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    FakeSocket.instances = [];
+    vi.stubGlobal("WebSocket", FakeSocket);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
 }
