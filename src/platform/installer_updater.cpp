@@ -108,6 +108,20 @@ void remove_old_versions(const InstallLayout& layout, const std::string& current
   }
 }
 
+// This release's download is done with whether it installed or not (the next check fetches it
+// anew), and so is any download that is not newer than what is now current.
+void remove_spent_packages(const InstallLayout& layout, const std::string& release) {
+  std::error_code ec;
+  std::filesystem::remove_all(layout.package_dir(release), ec);
+  auto current = layout.current_version();
+  auto installed = current ? ReleaseVersion::parse(*current) : std::nullopt;
+  if (!installed) return;
+  for (const auto& entry : std::filesystem::directory_iterator(layout.packages_dir(), ec)) {
+    auto version = ReleaseVersion::parse(entry.path().filename().string());
+    if (version && *version <= *installed) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 Status install(const InstallLayout& layout, const std::string& release) {
   auto previous = layout.current_version();
   // Another request for this release (or for a later one) got here first.
@@ -163,8 +177,7 @@ int run_updater(int argc, char** argv) {
   {
     auto lock = FileLock::acquire(root.install_lock(), FileLock::Mode::exclusive);
     installed = lock ? install(root, request->release) : Status(Error{lock.error()});
-    // Installed or refused, the download is done with; the next check fetches it anew.
-    std::filesystem::remove_all(root.package_dir(request->release), ec);
+    remove_spent_packages(root, request->release);
   }
   if (!installed) {
     std::cerr << "voram-updater: installing " << request->release << " failed: " << installed.error() << "\n";
