@@ -41,13 +41,16 @@ guint answer_after(GtkWidget* dialog, guint ms) {
 }
 
 #ifdef VORAM_TEST_BUILD
-// Test builds only: VORAM_TEST_PASSKEY_CONSENT=approve|cancel|never answers the dialog (or leaves it
-// open until the time limit) so that tests run without a person. Returns the answer's source, or 0.
+// Test builds only: VORAM_TEST_PASSKEY_CONSENT answers the dialog so that tests run without a
+// person: "approve" or "cancel", optionally followed by ":" and the delay in milliseconds (50 by
+// default), or "never" to leave it open until the time limit. Returns the answer's source, or 0.
 guint script_answer(GtkWidget* dialog) {
   const char* script = std::getenv("VORAM_TEST_PASSKEY_CONSENT");
-  const std::string_view answer(script == nullptr ? "" : script);
-  if (answer == "approve") return answer_after<GTK_RESPONSE_ACCEPT>(dialog, 50);
-  if (answer == "cancel") return answer_after<GTK_RESPONSE_CANCEL>(dialog, 50);
+  const std::string_view text(script == nullptr ? "" : script);
+  const std::string_view answer = text.substr(0, text.find(':'));
+  const guint delay = answer.size() < text.size() ? static_cast<guint>(std::strtoul(text.data() + answer.size() + 1, nullptr, 10)) : 50;
+  if (answer == "approve") return answer_after<GTK_RESPONSE_ACCEPT>(dialog, delay);
+  if (answer == "cancel") return answer_after<GTK_RESPONSE_CANCEL>(dialog, delay);
   return 0;
 }
 #endif

@@ -80,7 +80,11 @@ TEST_F(ConsentDialogTest, TestBuildsScriptTheAnswer) {
   const struct {
     const char* script;
     Consent expected;
-  } cases[] = {{"approve", Consent::allowed}, {"cancel", Consent::cancelled}, {"never", Consent::timed_out}};
+  } cases[] = {{"approve", Consent::allowed},
+               {"cancel", Consent::cancelled},
+               {"never", Consent::timed_out},
+               {"approve:100", Consent::allowed},
+               {"approve:1000", Consent::timed_out}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     setenv("VORAM_TEST_PASSKEY_CONSENT", c.script, 1);
