@@ -96,6 +96,7 @@ function createGateway(world) {
     } catch {
       return connection.ws.close(4002, "Decode error");
     }
+    if (typeof frame !== "object" || frame === null || Array.isArray(frame)) return connection.ws.close(4002, "Decode error");
     if (frame.op !== OP.Heartbeat) log(frame);
     if (!connection.session) {
       if (frame.op === OP.Identify || frame.op === OP.Resume) identify(connection, frame);
@@ -109,8 +110,9 @@ function createGateway(world) {
       try {
         reply = runCommand(chat, connection.session.userId, frame.t, frame.d ?? {}, dispatch);
       } catch (error) {
-        if (!(error instanceof CommandError)) throw error;
-        reply = { error: error.message };
+        // A fault of the fake answers like a refused command instead of taking the process down.
+        if (!(error instanceof CommandError)) console.error(`fake-service gateway: ${frame.t} failed: ${error?.stack ?? error}`);
+        reply = { error: error instanceof CommandError ? error.message : "Internal error" };
       }
       send(connection, { op: OP.CommandAck, d: reply });
     }

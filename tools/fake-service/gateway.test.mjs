@@ -76,6 +76,8 @@ describe("fake gateway", () => {
   it.each([
     ["a token it did not sign", (s) => s.send({ op: 2, d: { token: "forged" } }), 4004],
     ["a command before identifying", (s) => s.send({ op: 6, t: "FETCH_CONVERSATIONS", d: {} }), 4003],
+    ["a frame that is not JSON", (s) => s.ws.send("{op: 2"), 4002],
+    ["a frame that is not an object", (s) => s.ws.send("null"), 4002],
   ])("closes a socket that sends %s", async (_name, act, code) => {
     const socket = open();
     await socket.opened;
