@@ -177,6 +177,29 @@ describe("GatewayClient", () => {
       },
     ],
     [
+      "counts a socket the page refuses to create as a failed attempt, and gives up after five",
+      async () => {
+        let created = 0;
+        vi.stubGlobal("WebSocket", class {
+          constructor() {
+            created += 1;
+            throw new DOMException("Refused to connect", "SecurityError");
+          }
+        });
+        const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+        const client = new GatewayClient(URL, async () => "tok");
+        const pending = track(client.fetchConversations());
+        client.connect();
+        expect(client.connectionState).toBe("reconnecting");
+        await vi.advanceTimersByTimeAsync(120_000);
+        expect(created).toBe(6);
+        expect(pending.error?.message).toBe("Connection closed");
+        expect(client.connectionState).toBe("gaveUp");
+        expect(logged).toHaveBeenCalledWith("gateway: opening the socket failed", expect.any(DOMException));
+        logged.mockRestore();
+      },
+    ],
+    [
       "disconnect during a wait opens nothing and fails pending commands with \"Client disconnected\"",
       async () => {
         const client = await connected();

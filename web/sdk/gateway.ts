@@ -273,11 +273,19 @@ export class GatewayClient {
   // ---- the connection ------------------------------------------------------------------------
 
   private open(): void {
-    this.ws = openSocket(this.url, {
-      open: (ws) => void this.handleOpen(ws),
-      message: (ws, data) => this.handleMessage(ws, data),
-      close: (ws) => this.handleClose(ws),
-    });
+    try {
+      this.ws = openSocket(this.url, {
+        open: (ws) => void this.handleOpen(ws),
+        message: (ws, data) => this.handleMessage(ws, data),
+        close: (ws) => this.handleClose(ws),
+      });
+    } catch (error) {
+      // The page may refuse to create the socket at all (a blocked or malformed address): that
+      // is a failed attempt like a refused connection, so waiting commands still settle.
+      console.error("gateway: opening the socket failed", error);
+      this.scheduleReconnect();
+      return;
+    }
     this.frameSeen = false;
     this.setState("connecting");
   }
