@@ -93,6 +93,24 @@ describe("the upload client against pre-signed storage", () => {
     expect((await uploadStatus(graphql, result.uploadId)).status).toBe("processed");
   });
 
+  it("sends a carousel, one PUT per image, and the service completes every image", async () => {
+    const uploads = new UploadClient(`${fake.urls.graphql}/graphql`, () => token);
+    const images = [3, 5].map((kib, i) => {
+      const file = new Blob([new Uint8Array(kib * 1024).fill(i + 1)], { type: "image/webp" });
+      return { fileName: `shot-${i}.webp`, fileSize: file.size, contentType: "image/webp", file };
+    });
+    const progress: number[] = [];
+
+    const result = await uploads.uploadCarousel(images, '{"upload_type":"moment"}', (p) => progress.push(p.percent));
+
+    expect(result.images.map((image) => image.position)).toEqual([0, 1]);
+    expect(progress).toEqual([38, 100]);
+    const puts = (await fake.requests()).filter((r) => r.service === "storage");
+    expect(puts.map((r) => (r.body as { size: number }).size)).toEqual([3 * 1024, 5 * 1024]);
+    const graphql = new GraphQLClient(`${fake.urls.graphql}/graphql`, () => token);
+    for (const { uploadId } of result.images) expect((await uploadStatus(graphql, uploadId)).status).toBe("processed");
+  });
+
   it("refuses a PUT to an address whose signature was changed", async () => {
     const uploads = new UploadClient(`${fake.urls.graphql}/graphql`, () => token);
     const { initUpload } = await uploads.graphql<{ initUpload: { presignedUrl: string } }>(
