@@ -148,6 +148,21 @@ describe("GatewayClient", () => {
       },
     ],
     [
+      "keeps reconnecting when a connection state listener throws",
+      async () => {
+        const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+        const client = await connected();
+        client.onConnectionState(() => {
+          throw new Error("listener bug");
+        });
+        last().drop();
+        await vi.advanceTimersByTimeAsync(3_000);
+        expect(sockets()).toHaveLength(2);
+        expect(logged).toHaveBeenCalledWith("gateway: connection state listener failed", expect.any(Error));
+        logged.mockRestore();
+      },
+    ],
+    [
       "makes five attempts within their windows, then fails everything with \"Connection closed\"",
       async () => {
         const client = new GatewayClient(URL, async () => "tok");

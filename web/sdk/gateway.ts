@@ -421,6 +421,13 @@ export class GatewayClient {
   private setState(state: GatewayConnectionState): void {
     if (state === this.state) return;
     this.state = state;
-    for (const listener of [...this.stateListeners]) listener(state);
+    for (const listener of [...this.stateListeners]) {
+      // A failing listener must not leave a reconnection unscheduled.
+      try {
+        listener(state);
+      } catch (error) {
+        console.error("gateway: connection state listener failed", error);
+      }
+    }
   }
 }
