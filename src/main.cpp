@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "lib/program_entry.h"
+
+int main(int argc, char** argv) { return voram::program_entry(argc, argv); }

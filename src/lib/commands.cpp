@@ -1,0 +1,46 @@
+#include "lib/commands.h"
+
+#include <string_view>
+
+#include "lib/branded_cursor.h"
+#include "platform/command_args.h"
+
+namespace voram {
+
+namespace {
+
+using namespace platform;
+
+CommandResult reject(std::string text) { return CommandResult::error(std::move(text)); }
+
+struct Command {
+  std::string_view name;
+  CommandResult (*run)(const ArgSource& source);
+};
+
+// One row per command: its name, then its handler with the arguments in reading order. Names are
+// matched exactly, case included.
+constexpr Command commands[] = {
+    {"set_branded_cursor",
+     [](const ArgSource& a) { return call_with_args(a, set_branded_cursor, reject, calling_window(), boolean("enabled")); }},
+};
+
+}  // namespace
+
+bool invoke_handler(Invoke& invoke) {
+  for (const Command& command : commands) {
+    if (command.name != invoke.command()) continue;
+    AppHandle app = invoke.app();
+    ArgSource source{command.name, invoke.args(), invoke.bytes_payload(), app, &invoke.window()};
+    CommandResult result = command.run(source);
+    if (result.ok()) {
+      invoke.resolve(result.serialise());
+    } else {
+      invoke.reject(result.error_text());
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace voram

@@ -1,0 +1,111 @@
+#include "lib/program_entry.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/app_context.h"
+#include "lib/commands.h"
+#include "platform/app.h"
+#include "platform/deep_link.h"
+#include "platform/embedded_assets.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/installer.h"
+#include "platform/single_instance.h"
+#include "platform/url_opener.h"
+#include "updates/update_state.h"
+
+namespace voram {
+
+namespace {
+
+constexpr std::size_t context_thread_stack = 0x800000;  // 8 MiB
+
+struct ContextJob {
+  platform::EmbeddedAssets assets;
+  std::optional<platform::AppContext> context;
+  std::string failure;
+};
+
+// Builds the application context on its own thread with an 8 MiB stack and waits for it.
+Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets assets) {
+  ContextJob job{assets, std::nullopt, {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, context_thread_stack);
+  pthread_t thread;
+  int started = pthread_create(
+      &thread, &attr,
+      [](void* data) -> void* {
+        auto* job = static_cast<ContextJob*>(data);
+        try {
+          job->context = context_build_thread_entry(job->assets);
+        } catch (const std::exception& error) {
+          job->failure = error.what();
+        } catch (...) {
+          job->failure = "unknown failure";
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (started != 0) return Error{"failed to start the context-creation thread"};
+  pthread_join(thread, nullptr);
+  if (!job.context) return Error{"creating the application context failed: " + job.failure};
+  return std::move(*job.context);
+}
+
+bool automation_requested(const std::vector<std::string>& args) {
+#ifdef VORAM_TEST_BUILD
+  return std::find(args.begin() + std::min<std::size_t>(1, args.size()), args.end(), "--automation") != args.end();
+#else
+  (void)args;
+  return false;
+#endif
+}
+
+}  // namespace
+
+int program_entry(int argc, char** argv) {
+  platform::run_installer_startup_hook(argc, argv);
+  return run(std::vector<std::string>(argv, argv + argc));
+}
+
+platform::AppContext context_build_thread_entry(platform::EmbeddedAssets assets) {
+  return build_app_context(assets);
+}
+
+int run(std::vector<std::string> args) {
+  platform::GtkBackendOptions backend;
+  backend.automation = automation_requested(args);
+  platform::AppBuilder builder(platform::make_gtk_backend(backend));
+  builder.plugin(std::make_unique<platform::SingleInstance>())
+      .plugin(std::make_unique<platform::DeepLink>())
+      .plugin(std::make_unique<platform::UrlOpener>());
+  builder.manage(std::make_shared<updates::PendingUpdate>()).manage(std::make_shared<updates::UpdateChannel>());
+  builder.setup(setup).invoke_handler(invoke_handler).args(args);
+
+  auto context = build_context_on_thread(platform::embedded_assets());
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return 101;
+  }
+  auto app = builder.build(std::move(context.value()));
+  if (!app) {
+    std::fprintf(stderr, "failed to build the application: %s\n", app.error().c_str());
+    return 101;
+  }
+  return app.value()->run();
+}
+
+void setup(const platform::AppHandle&) {
+  // In this order, as each subsystem provides it: start an update check; forward the deep-link
+  // facility's announcements to all windows; manage a new LayoutStore; start the layout flush.
+}
+
+}  // namespace voram

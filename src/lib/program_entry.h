@@ -1,0 +1,26 @@
+#pragma once
+// The process entry and start-up: the installer hook, then the application's assembly, the
+// context-creation thread, the build and the event loop.
+#include <string>
+#include <vector>
+
+#include "platform/app_context.h"
+#include "platform/app_handle.h"
+
+namespace voram {
+
+// Runs the installer start-up hook, then run. Returns the process's exit code.
+int program_entry(int argc, char** argv);
+
+// Assembles, builds and runs the application; returns once the event loop has ended (0 when
+// the last window closed), or 101 when the application context or the application could not be
+// made.
+int run(std::vector<std::string> args);
+
+// Body of the context-creation thread.
+platform::AppContext context_build_thread_entry(platform::EmbeddedAssets assets);
+
+// The setup hook: runs once on the main thread after the window "main" exists.
+void setup(const platform::AppHandle& app);
+
+}  // namespace voram

@@ -1,0 +1,47 @@
+#pragma once
+// The wire between the page script (page-scripts/ipc.js) and the application.
+//
+// Page to native: one JSON text per call, {"cmd": name, "args": value} or, for a raw bytes body,
+// {"cmd": name, "bytes": base64}. Native to page: the reply text is "R" + compact JSON of the
+// value (resolve) or "E" + the error text as a JSON string (reject). Events reach the page as
+// {"event": name, "payload": value} through window.__VORAM_IPC__.dispatch.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.h"
+
+namespace voram::platform {
+
+struct IpcCall {
+  std::string command;
+  nlohmann::json args;  // null when the body is bytes
+  std::optional<std::vector<std::uint8_t>> bytes;
+};
+
+Result<IpcCall> parse_ipc_message(std::string_view text);
+
+std::string ipc_resolve_reply(std::string_view compact_json);
+std::string ipc_reject_reply(std::string_view error_text);
+
+// The event message that the page script dispatches to its listeners.
+std::string ipc_event_message(const std::string& event, const nlohmann::json& payload);
+
+// The per-window script that tells a page which window it is in.
+std::string window_metadata_script(std::string_view label);
+
+// The app protocol's origin: "app://localhost".
+inline constexpr std::string_view app_scheme = "app";
+inline constexpr std::string_view app_origin = "app://localhost";
+
+// True for an address of the app protocol's origin; only such pages may use IPC.
+bool is_app_url(std::string_view url);
+
+// True for the addresses that the URL opener hands to the desktop: http, https, mailto, tel.
+bool is_openable_url(std::string_view url);
+
+}  // namespace voram::platform

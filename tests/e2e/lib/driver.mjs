@@ -1,0 +1,213 @@
+// End-to-end helper: the real program under WebKitWebDriver, over plain W3C WebDriver.
+//
+//   import { startProgram } from "./lib/driver.mjs";
+//   const program = await startProgram();            // temporary HOME and XDG folders
+//   try {
+//     const title = await program.execute("return document.title");
+//     const value = await program.executeAsync(
+//       "const done = arguments[arguments.length - 1];" +
+//       "window.__VORAM_IPC__.invoke('set_branded_cursor', {enabled: true}).then(done, done);");
+//   } finally {
+//     await program.close();
+//   }
+//
+// Run it inside scripts/test-env.sh (display, session bus, keyring). startProgram options:
+//   args     extra program arguments (after --automation)
+//   env      extra environment variables for the program
+//   home     reuse folders of an earlier run ({ keepHome: true } on close keeps them)
+// The program is build-test/src/voram unless VORAM_BINARY names another.
+// Links the program hands to the desktop are recorded, not opened: program.openedUrls().
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync, existsSync, readdirSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+export const programPath = process.env.VORAM_BINARY ?? join(root, "build-test/src/voram");
+
+export function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `check` until it returns a truthy value or `timeout` ms have passed.
+export async function waitFor(check, { timeout = 10000, interval = 100, what = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+// Temporary HOME and XDG folders, with a desktop handler for http, https, mailto and tel that
+// only records the address it was given.
+function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), "voram-e2e-"));
+  const dirs = { HOME: "home", XDG_DATA_HOME: "data", XDG_CONFIG_HOME: "config", XDG_CACHE_HOME: "cache", XDG_RUNTIME_DIR: "run" };
+  const env = {};
+  for (const [key, name] of Object.entries(dirs)) {
+    env[key] = join(home, name);
+    mkdirSync(env[key], { recursive: true, mode: 0o700 });
+  }
+  const log = join(home, "opened.txt");
+  mkdirSync(join(env.XDG_DATA_HOME, "applications"), { recursive: true });
+  const schemes = ["http", "https", "mailto", "tel"].map((s) => `x-scheme-handler/${s}`);
+  writeFileSync(
+    join(env.XDG_DATA_HOME, "applications", "voram-test-opener.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=sh -c 'printf "%%s\\\\n" "$1" >> ${log}' sh %u\nMimeType=${schemes.join(";")};\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(env.XDG_CONFIG_HOME, "mimeapps.list"),
+    `[Default Applications]\n${schemes.map((s) => `${s}=voram-test-opener.desktop`).join("\n")}\n`,
+  );
+  return { home, env, log };
+}
+
+function childPids(pid) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) found.push(Number(entry));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return found;
+}
+
+export function processAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2)[0] !== "Z";
+  } catch {
+    return false;
+  }
+}
+
+export class WebDriverError extends Error {}
+
+export async function startProgram({ args = [], env = {}, home } = {}) {
+  const folders = home ?? makeHome();
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: { ...process.env, ...folders.env, ...env },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let driverLog = "";
+  driver.stderr.on("data", (chunk) => (driverLog += chunk));
+  const base = `http://127.0.0.1:${port}`;
+
+  async function request(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) {
+      throw new WebDriverError(`${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
+    }
+    return json.value;
+  }
+
+  const program = {
+    home: folders,
+    driverLog: () => driverLog,
+    request,
+    sessionId: null,
+    pid: null,
+    async session(method, path, body) {
+      return request(method, `/session/${this.sessionId}${path}`, body);
+    },
+    // Runs `script` (a function body) in the current window's page and returns its value.
+    execute(script, ...params) {
+      return this.session("POST", "/execute/sync", { script, args: params });
+    },
+    // As execute, for a body that calls its last argument with the result.
+    executeAsync(script, ...params) {
+      return this.session("POST", "/execute/async", { script, args: params });
+    },
+    // Calls window.__VORAM_IPC__.invoke in the current window: { ok: value } or { error: text }.
+    invoke(command, args) {
+      return this.executeAsync(
+        "const done = arguments[arguments.length - 1];" +
+          "window.__VORAM_IPC__.invoke(arguments[0], arguments[1])" +
+          ".then((value) => done({ ok: value }), (error) => done({ error: error }));",
+        command,
+        args,
+      );
+    },
+    windowHandles() {
+      return this.session("GET", "/window/handles");
+    },
+    windowHandle() {
+      return this.session("GET", "/window");
+    },
+    async newWindow() {
+      return (await this.session("POST", "/window/new", { type: "window" })).handle;
+    },
+    switchTo(handle) {
+      return this.session("POST", "/window", { handle });
+    },
+    openedUrls() {
+      return existsSync(folders.log) ? readFileSync(folders.log, "utf8").split("\n").filter(Boolean) : [];
+    },
+    alive() {
+      return this.pid !== null && processAlive(this.pid);
+    },
+    async close({ keepHome = false } = {}) {
+      if (this.sessionId) await request("DELETE", `/session/${this.sessionId}`).catch(() => {});
+      this.sessionId = null;
+      if (this.pid && processAlive(this.pid)) {
+        process.kill(this.pid, "SIGTERM");
+        await waitFor(() => !processAlive(this.pid), { timeout: 5000, what: "the program to end" }).catch(() => {
+          process.kill(this.pid, "SIGKILL");
+        });
+      }
+      if (driver.exitCode === null) {
+        driver.kill("SIGTERM");
+        await new Promise((r) => (driver.exitCode === null ? driver.once("exit", r) : r()));
+      }
+      if (!keepHome && !home) rmSync(folders.home, { recursive: true, force: true });
+    },
+  };
+
+  try {
+    await waitFor(() => request("GET", "/status").then((s) => s.ready, () => false), {
+      what: "WebKitWebDriver to start",
+    });
+    const session = await request("POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary: programPath, args: ["--automation", ...args] },
+        },
+      },
+    });
+    program.sessionId = session.sessionId;
+    program.pid = childPids(driver.pid)[0] ?? null;
+    // The page has loaded once its IPC script is there.
+    await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"), {
+      what: "the page to load",
+    });
+  } catch (error) {
+    await program.close();
+    throw new Error(`${error.message}\n${driverLog}`);
+  }
+  return program;
+}
