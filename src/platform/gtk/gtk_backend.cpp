@@ -351,9 +351,11 @@ Status GtkAppWindow::show() {
   return success();
 }
 
+// The same as the window manager's close button, also for a window that was never shown (GTK
+// ignores gtk_window_close on an unrealized window).
 Status GtkAppWindow::close() {
   if (auto ok = alive(); !ok) return ok;
-  gtk_window_close(GTK_WINDOW(window_));
+  if (backend_.host().on_close_requested(label_) && window_) gtk_widget_destroy(window_);
   return success();
 }
 

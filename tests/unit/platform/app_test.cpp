@@ -168,10 +168,12 @@ TEST(App, EventsReachTheWindowsThatListenAndNativeListeners) {
   EXPECT_EQ(h.backend->window("main")->events, std::vector<std::string>{message});
   EXPECT_EQ(h.backend->window("panel-home__a")->events, std::vector<std::string>{message});
   EXPECT_TRUE(h.backend->window("panel-home__b")->events.empty());
-  EXPECT_EQ(native, std::vector<nlohmann::json>{{{"instanceId", "a"}}});
+  ASSERT_EQ(native.size(), 1u);
+  EXPECT_EQ(native[0], (nlohmann::json{{"instanceId", "a"}}));
 
   // emit_to reaches its target only; an unlistened window gets nothing more.
   h.call("main", "plugin:event|emit_to", {{"target", "panel-home__a"}, {"event", "panel:close"}, {"payload", 1}});
+  h.backend->run_pending();
   h.call("panel-home__a", "plugin:event|unlisten", {{"event", "panel:close"}});
   h.app->handle().emit("panel:close", 2);  // native code, any thread: posted to the main loop
   h.backend->run_pending();

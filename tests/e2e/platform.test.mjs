@@ -1,0 +1,137 @@
+// The platform layer in the real program: the hidden main window served from the app protocol
+// under its policy, IPC and events between windows, navigation kept on the app origin, local
+// storage across launches, and the process ending with its last window.
+import { test, after, before } from "node:test";
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { startProgram, waitFor, sleep } from "./lib/driver.mjs";
+
+let server;
+let serverHits = [];
+before(async () => {
+  server = createServer((request, response) => {
+    serverHits.push(request.url);
+    response.end("<!doctype html><title>elsewhere</title>");
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+});
+after(() => server.close());
+const elsewhere = () => `http://127.0.0.1:${server.address().port}`;
+
+test("the main window is hidden and its page comes from the app protocol under the policy", async () => {
+  const program = await startProgram();
+  try {
+    assert.deepEqual(await program.execute("return [location.href, window.__VORAM_WINDOW__.label]"), [
+      "app://localhost/index.html",
+      "main",
+    ]);
+    assert.deepEqual(await program.invoke("plugin:window|is_visible", {}), { ok: false });
+    const policy = await program.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+      let evalResult;
+      try { eval("1"); evalResult = "ran"; } catch (e) { evalResult = e.name; }
+      const inline = document.createElement("script");
+      inline.textContent = "window.__inlineRan = true";
+      document.body.append(inline);
+      setTimeout(() => done({ evalResult, inlineRan: !!window.__inlineRan, violations }), 200);`);
+    assert.equal(policy.evalResult, "EvalError");
+    assert.equal(policy.inlineRan, false);
+    assert.ok(policy.violations.some((d) => d.startsWith("script-src")), JSON.stringify(policy.violations));
+    assert.equal(await program.execute("return window.isSecureContext"), true);
+  } finally {
+    await program.close();
+  }
+});
+
+test("invoke resolves set_branded_cursor with null and rejects an unknown name", async () => {
+  const program = await startProgram();
+  try {
+    assert.deepEqual(await program.invoke("set_branded_cursor", { enabled: true }), { ok: null });
+    assert.deepEqual(await program.invoke("x", {}), { error: "Command x not found" });
+    assert.deepEqual(await program.invoke("plugin:app|version", {}), { ok: "0.1.0-beta.7" });
+  } finally {
+    await program.close();
+  }
+});
+
+test("an event emitted by one window reaches every window that listens", async () => {
+  const program = await startProgram();
+  try {
+    const listen = `
+      const done = arguments[arguments.length - 1];
+      window.__received = [];
+      window.__VORAM_IPC__.listen("e2e:ping", (e) => window.__received.push(e.payload));
+      window.__VORAM_IPC__.invoke("plugin:event|listen", { event: "e2e:ping" }).then(() => done(true), done);`;
+    const main = await program.windowHandle();
+    assert.equal(await program.executeAsync(listen), true);
+    const second = await program.newWindow();
+    await program.switchTo(second);
+    await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"));
+    const label = await program.execute("return window.__VORAM_WINDOW__.label");
+    assert.match(label, /^panel-home__/);
+    assert.equal(await program.executeAsync(listen), true);
+    assert.deepEqual(await program.invoke("plugin:event|emit", { event: "e2e:ping", payload: { from: label } }), {
+      ok: null,
+    });
+    for (const handle of [second, main]) {
+      await program.switchTo(handle);
+      const received = await waitFor(() => program.execute("return window.__received.length && window.__received"));
+      assert.deepEqual(received, [{ from: label }]);
+    }
+  } finally {
+    await program.close();
+  }
+});
+
+test("pages never leave the app origin; clicked links go to the desktop's handler", async () => {
+  const program = await startProgram();
+  try {
+    serverHits = [];
+    assert.deepEqual(await program.invoke("plugin:window|show", {}), { ok: null });
+    await program.execute("location.href = arguments[0]", `${elsewhere()}/navigated`);
+    await sleep(500);
+    assert.equal(await program.execute("return location.href"), "app://localhost/index.html");
+    assert.equal(await program.execute("return typeof window.__VORAM_IPC__"), "object");
+
+    const click = async (href, target) => {
+      await program.execute(
+        `const a = document.createElement("a"); a.id = "link"; a.href = arguments[0]; a.textContent = "link";
+         if (arguments[1]) a.target = arguments[1];
+         document.getElementById("link")?.remove(); document.body.append(a);`,
+        href,
+        target,
+      );
+      const element = await program.session("POST", "/element", { using: "css selector", value: "#link" });
+      await program.session("POST", `/element/${Object.values(element)[0]}/click`, {});
+    };
+    await click(`${elsewhere()}/clicked`);
+    await click(`${elsewhere()}/new-window`, "_blank");
+    await click("mailto:team@voram.gg", "_blank");
+    const opened = await waitFor(() => program.openedUrls().length >= 3 && program.openedUrls(), {
+      what: "the links to reach the desktop handler",
+    });
+    assert.deepEqual(opened.sort(), [`${elsewhere()}/clicked`, `${elsewhere()}/new-window`, "mailto:team@voram.gg"].sort());
+    assert.deepEqual(serverHits, []);
+    assert.equal(await program.execute("return location.href"), "app://localhost/index.html");
+  } finally {
+    await program.close();
+  }
+});
+
+test("local storage survives a restart, and closing the last window ends the process", async () => {
+  const first = await startProgram();
+  await first.execute("localStorage.setItem('voram:e2e', 'kept')");
+  // Later, so that WebDriver has its answer before the window goes.
+  await first.execute("setTimeout(() => window.__VORAM_IPC__.invoke('plugin:window|close', {}), 100)");
+  await waitFor(() => !first.alive(), { what: "the program to end" });
+  await first.close({ keepHome: true });
+
+  const second = await startProgram({ home: first.home });
+  try {
+    assert.equal(await second.execute("return localStorage.getItem('voram:e2e')"), "kept");
+  } finally {
+    await second.close();
+  }
+});

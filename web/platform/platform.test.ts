@@ -1,0 +1,87 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { emitTo, listen } from "./events";
+import { getCurrentWindow, LogicalSize } from "./window";
+
+// A stand-in for the injected IPC script: records calls and dispatches events like it does.
+function fakeBridge(answers: Record<string, (args: unknown) => unknown> = {}) {
+  const calls: Array<[string, unknown]> = [];
+  const listeners = new Map<number, { event: string; callback: (e: unknown) => void }>();
+  let next = 1;
+  window.__VORAM_WINDOW__ = { label: "panel-home__1" };
+  window.__VORAM_IPC__ = {
+    invoke: async (cmd, args) => {
+      calls.push([cmd, args]);
+      const answer = answers[cmd];
+      return answer ? answer(args) : null;
+    },
+    listen: (event, callback) => {
+      listeners.set(next, { event, callback: callback as (e: unknown) => void });
+      return next++;
+    },
+    unlisten: (id) => void listeners.delete(id),
+  };
+  const dispatch = (event: string, payload: unknown) =>
+    listeners.forEach((l, id) => l.event === event && l.callback({ event, id, payload }));
+  return { calls, listeners, dispatch };
+}
+
+describe("web platform layer", () => {
+  beforeEach(() => {
+    delete window.__VORAM_IPC__;
+  });
+  afterEach(() => {
+    delete window.__VORAM_IPC__;
+    delete window.__VORAM_WINDOW__;
+  });
+
+  it("registers a listener natively and removes it once", async () => {
+    const bridge = fakeBridge();
+    const seen: unknown[] = [];
+    const unlisten = await listen<number>("layout:changed", (e) => seen.push(e.payload));
+    bridge.dispatch("layout:changed", 3);
+    unlisten();
+    unlisten();
+    bridge.dispatch("layout:changed", 4);
+    expect(seen).toEqual([3]);
+    expect(bridge.calls).toEqual([
+      ["plugin:event|listen", { event: "layout:changed" }],
+      ["plugin:event|unlisten", { event: "layout:changed" }],
+    ]);
+  });
+
+  it("drops the page listener when native registration is refused", async () => {
+    const bridge = fakeBridge({
+      "plugin:event|listen": () => {
+        throw "plugin:event|listen not allowed";
+      },
+    });
+    await expect(listen("x", () => {})).rejects.toBe("plugin:event|listen not allowed");
+    expect(bridge.listeners.size).toBe(0);
+  });
+
+  it("sends window operations with their units and targets", async () => {
+    const bridge = fakeBridge();
+    const win = getCurrentWindow();
+    expect(win.label).toBe("panel-home__1");
+    await win.setSize(new LogicalSize(1280, 800));
+    await emitTo("main", "panel:redock", { instanceId: "1" });
+    expect(bridge.calls).toEqual([
+      ["plugin:window|set_size", { value: { type: "Logical", width: 1280, height: 800 } }],
+      ["plugin:event|emit_to", { target: "main", event: "panel:redock", payload: { instanceId: "1" } }],
+    ]);
+  });
+
+  it("destroys the window after a close request unless a handler prevents it", async () => {
+    const bridge = fakeBridge();
+    let keep = true;
+    await getCurrentWindow().onCloseRequested((e) => {
+      if (keep) e.preventDefault();
+    });
+    bridge.dispatch("window://close-requested", null);
+    await Promise.resolve();
+    keep = false;
+    bridge.dispatch("window://close-requested", null);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(bridge.calls.filter(([cmd]) => cmd === "plugin:window|destroy")).toHaveLength(1);
+  });
+});
