@@ -82,6 +82,11 @@ describe("browser sign-in", () => {
   });
 });
 
+it("answers a malformed escape in a path parameter with the envelope, not an internal error", async () => {
+  const response = await fetch(fake.urls.rest + "/v1/devices/%E0%A4%A", { method: "DELETE" });
+  expect([response.status, (await response.json()).error.code]).toEqual([400, "invalid_path"]);
+});
+
 it("moves every port by the offset", async () => {
   const moved = await startFakeService({ portOffset: 7000 });
   try {

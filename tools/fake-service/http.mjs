@@ -103,12 +103,21 @@ export function createRouter() {
         if (!found) continue;
         pathKnown = true;
         if (route.method !== method) continue;
-        const params = Object.fromEntries(route.names.map((name, i) => [name, decodeURIComponent(found[i + 1])]));
+        const params = Object.fromEntries(route.names.map((name, i) => [name, decodedSegment(found[i + 1])]));
         return { handler: route.handler, params };
       }
       return pathKnown ? "method" : undefined;
     },
   };
+}
+
+/** A path parameter with its escapes undone; a malformed escape is the client's error. */
+function decodedSegment(segment) {
+  try {
+    return decodeURIComponent(segment);
+  } catch {
+    throw new HttpError(400, "invalid_path", `Malformed escape in ${segment}`);
+  }
 }
 
 function escapeRegExp(text) {
