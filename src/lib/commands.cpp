@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "lib/branded_cursor.h"
+#include "lib/panel_windows.h"
 #include "platform/command_args.h"
 
 namespace voram {
@@ -21,6 +22,18 @@ struct Command {
 // One row per command: its name, then its handler with the arguments in reading order. Names are
 // matched exactly, case included.
 constexpr Command commands[] = {
+    {"open_panel_window",
+     [](const ArgSource& a) {
+       return call_with_args(a, open_panel_window, reject, app_handle(), text("instanceId"), text("section"),
+                             optional_number("x"), optional_number("y"), optional_number("width"),
+                             optional_number("height"));
+     }},
+    {"close_panel_window",
+     [](const ArgSource& a) { return call_with_args(a, close_panel_window, reject, app_handle(), text("instanceId")); }},
+    {"focus_panel_window",
+     [](const ArgSource& a) { return call_with_args(a, focus_panel_window, reject, app_handle(), text("instanceId")); }},
+    {"set_window_opaque",
+     [](const ArgSource& a) { return call_with_args(a, set_window_opaque, reject, calling_window(), boolean("opaque")); }},
     {"set_branded_cursor",
      [](const ArgSource& a) { return call_with_args(a, set_branded_cursor, reject, calling_window(), boolean("enabled")); }},
 };

@@ -11,6 +11,7 @@
 
 #include "lib/app_context.h"
 #include "lib/commands.h"
+#include "lib/deep_links.h"
 #include "platform/app.h"
 #include "platform/deep_link.h"
 #include "platform/embedded_assets.h"
@@ -84,7 +85,7 @@ int run(std::vector<std::string> args) {
   platform::GtkBackendOptions backend;
   backend.automation = automation_requested(args);
   platform::AppBuilder builder(platform::make_gtk_backend(backend));
-  builder.plugin(std::make_unique<platform::SingleInstance>())
+  builder.plugin(std::make_unique<platform::SingleInstance>(focus_main_on_second_instance))
       .plugin(std::make_unique<platform::DeepLink>())
       .plugin(std::make_unique<platform::UrlOpener>());
   builder.manage(std::make_shared<updates::PendingUpdate>()).manage(std::make_shared<updates::UpdateChannel>());
@@ -103,9 +104,11 @@ int run(std::vector<std::string> args) {
   return app.value()->run();
 }
 
-void setup(const platform::AppHandle&) {
+void setup(const platform::AppHandle& app) {
   // In this order, as each subsystem provides it: start an update check; forward the deep-link
   // facility's announcements to all windows; manage a new LayoutStore; start the layout flush.
+  app.listen(std::string(platform::deep_link_new_url_event),
+             [app](const nlohmann::json& payload) { forward_deep_links(app, payload); });
 }
 
 }  // namespace voram

@@ -218,6 +218,13 @@ void App::on_exit(std::function<void()> callback) {
   exit_callbacks_.push_back(std::move(callback));
 }
 
+void App::run_on_main_thread(std::function<void()> task) {
+  std::weak_ptr<App> weak = weak_from_this();
+  backend_->post([weak, task = std::move(task)] {
+    if (weak.lock()) task();
+  });
+}
+
 void App::on_ipc_message(const std::string& label, const std::string& page_url, std::string message,
                          std::unique_ptr<IpcReply> reply) {
   // Only the app's own pages may reach native code; any other page gets nothing but a refusal.
@@ -350,7 +357,8 @@ Result<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
   for (auto& register_state : state_) register_state(handle);
 
   FacilityContext facility_context(*app, app->args_);
-  for (auto& facility : facilities_) {
+  app->facilities_ = std::move(facilities_);
+  for (auto& facility : app->facilities_) {
     auto status = facility->initialise(facility_context);
     if (!status) return Error{std::string(facility->name()) + ": " + status.error()};
     if (app->end_at_build_) return app;

@@ -119,6 +119,7 @@ class App final : public AppRuntime, public WindowHost, public std::enable_share
   void unlisten(ListenerId id) override;
   void exit(int code) override;
   void on_exit(std::function<void()> callback) override;
+  void run_on_main_thread(std::function<void()> task) override;
 
   // WindowHost: what the backend reports.
   void on_ipc_message(const std::string& label, const std::string& page_url, std::string message,
@@ -154,6 +155,7 @@ class App final : public AppRuntime, public WindowHost, public std::enable_share
   std::vector<std::string> extra_page_scripts_;
   std::function<void(const std::string&)> link_opener_;
   std::optional<int> end_at_build_;
+  std::vector<std::unique_ptr<Facility>> facilities_;  // live as long as the application
 
   std::map<std::string, std::shared_ptr<Window>, std::less<>> windows_;
   std::map<std::string, std::map<std::string, int>, std::less<>> page_listeners_;  // label -> event -> count

@@ -45,6 +45,9 @@ class AppRuntime : public EventSink {
   // Runs the exit callbacks on the main thread, then ends the event loop with `code`.
   virtual void exit(int code) = 0;
   virtual void on_exit(std::function<void()> callback) = 0;
+  // Runs the task on the main thread. Callable from any thread; never blocks. A task that is
+  // still queued when the application ends is dropped without running.
+  virtual void run_on_main_thread(std::function<void()> task) = 0;
 };
 
 class AppCore {
@@ -66,12 +69,15 @@ class AppCore {
     return it == state_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
-  void emit_all(const std::string& event, const nlohmann::json& payload) {
+  Status emit_all(const std::string& event, const nlohmann::json& payload) {
     if (events_) {
       events_->emit_all(event, payload);
     } else if (auto runtime = runtime_.lock()) {
       runtime->emit_all(event, payload);
+    } else {
+      return Error{"the application has ended"};
     }
+    return success();
   }
 
   // nullptr when the core has no running application (unit tests with an event sink only).
@@ -88,7 +94,8 @@ class AppHandle {
  public:
   explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
-  void emit(const std::string& event, const nlohmann::json& payload) const { core_->emit_all(event, payload); }
+  // Fails only when there is no application to send to any more.
+  Status emit(const std::string& event, const nlohmann::json& payload) const { return core_->emit_all(event, payload); }
   // The first value registered for a type stays; later registrations are ignored.
   template <class T>
   void manage(std::shared_ptr<T> value) const {
@@ -130,6 +137,9 @@ class AppHandle {
   }
   void on_exit(std::function<void()> callback) const {
     if (auto rt = core_->runtime()) rt->on_exit(std::move(callback));
+  }
+  void run_on_main_thread(std::function<void()> task) const {
+    if (auto rt = core_->runtime()) rt->run_on_main_thread(std::move(task));
   }
 
  private:

@@ -103,6 +103,7 @@ class GtkAppWindow : public Window, public std::enable_shared_from_this<GtkAppWi
   WebKitUserContentManager* content_ = nullptr;
   bool transparent_;
   bool shadow_;
+  bool restoring_ = false;  // unminimize() asked; the window manager may not have answered yet
   std::optional<Rgba> background_;
   std::shared_ptr<GtkAppWindow> keep_alive_;  // until GTK has destroyed the window
 };
@@ -376,14 +377,25 @@ Status GtkAppWindow::start_dragging() {
   return success();
 }
 
+// Asking for the focus never shows a hidden window nor restores a minimised one (presenting would
+// do both): such a window only asks for the user's attention.
 Status GtkAppWindow::set_focus() {
   if (auto ok = alive(); !ok) return ok;
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  bool minimised = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) && !restoring_;
+  restoring_ = false;
+  if (!gtk_widget_get_visible(window_) || minimised) {
+    gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
+    return success();
+  }
   gtk_window_present(GTK_WINDOW(window_));
   return success();
 }
 
 Status GtkAppWindow::unminimize() {
   if (auto ok = alive(); !ok) return ok;
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  restoring_ = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED);
   gtk_window_deiconify(GTK_WINDOW(window_));
   return success();
 }
@@ -501,6 +513,7 @@ void GtkAppWindow::on_destroy(GtkWidget*, gpointer self) {
 
 gboolean GtkAppWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
   auto* window = static_cast<GtkAppWindow*>(self);
+  if (event->in) gtk_window_set_urgency_hint(GTK_WINDOW(window->window_), FALSE);
   window->backend_.host().on_focus_changed(window->label_, event->in != 0);
   return FALSE;
 }
