@@ -1,0 +1,152 @@
+// Deep links and the second launch in the real program: a later launch hands its arguments to
+// the running instance over the single-instance socket and ends with code 0; a voram:// link
+// reaches every window as "deep-link" and the main window takes the focus; anything else only
+// focuses the main window; a process of another user is not listened to.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import { chmodSync } from "node:fs";
+import { join, dirname } from "node:path";
+import { startProgram, programPath, waitFor, sleep } from "./lib/driver.mjs";
+
+const listenForDeepLinks = `
+  const done = arguments[arguments.length - 1];
+  window.__deepLinks = [];
+  window.__VORAM_IPC__.listen("deep-link", (e) => window.__deepLinks.push(e.payload));
+  window.__VORAM_IPC__.invoke("plugin:event|listen", { event: "deep-link" }).then(() => done(true), done);`;
+
+// A second launch of the real program with the running instance's folders; resolves its exit.
+function secondLaunch(program, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(programPath, args, {
+      env: { ...process.env, ...program.home.env },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => (output += chunk));
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      reject(new Error(`the second launch did not end: ${output}`));
+    }, 15000);
+    child.on("exit", (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, output });
+    });
+  });
+}
+
+// The main window (shown, so that it can take the focus) and a panel-labelled second window,
+// both listening for "deep-link". Ends with the panel window focused.
+async function setUp() {
+  const program = await startProgram();
+  const main = await program.windowHandle();
+  assert.deepEqual(await program.invoke("plugin:window|show", {}), { ok: null });
+  assert.equal(await program.executeAsync(listenForDeepLinks), true);
+  const panel = await program.newWindow();
+  await program.switchTo(panel);
+  await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"));
+  const label = await program.execute("return window.__VORAM_WINDOW__.label");
+  assert.match(label, /^panel-home__/);
+  assert.equal(await program.executeAsync(listenForDeepLinks), true);
+  const instanceId = label.slice(label.indexOf("__") + 2);
+  return { program, main, panel, instanceId };
+}
+
+async function focusPanel({ program, main, instanceId }) {
+  await program.switchTo(main);
+  assert.deepEqual(await program.invoke("focus_panel_window", { instanceId }), { ok: null });
+  await waitFor(async () => (await program.invoke("plugin:window|is_focused", {})).ok === false, {
+    what: "the panel window to take the focus",
+  });
+}
+
+async function mainFocused(program, main) {
+  await program.switchTo(main);
+  return (await program.invoke("plugin:window|is_focused", {})).ok === true;
+}
+
+async function deepLinks(program, handle) {
+  await program.switchTo(handle);
+  return program.execute("return window.__deepLinks");
+}
+
+test("a second launch with a voram:// link reaches every window and focuses the main window", async () => {
+  const setup = await setUp();
+  const { program, main, panel } = setup;
+  try {
+    await focusPanel(setup);
+    const url = "voram://oauth/callback?handoff=abc";
+    const launch = await secondLaunch(program, [url]);
+    assert.deepEqual(launch, { code: 0, signal: null, output: "" });
+    for (const handle of [main, panel]) {
+      assert.deepEqual(await waitFor(() => deepLinks(program, handle).then((l) => l.length && l)), [[url]]);
+    }
+    await waitFor(() => mainFocused(program, main), { what: "the main window to take the focus" });
+    assert.equal(program.alive(), true);
+  } finally {
+    await program.close();
+  }
+});
+
+test("a second launch with anything but one link of our scheme only focuses the main window", async () => {
+  const setup = await setUp();
+  const { program, main, panel } = setup;
+  try {
+    const launches = [
+      [],
+      ["voram://oauth/callback?handoff=a", "voram://oauth/callback?handoff=b"],
+      ["https://voram.gg/oauth/callback?handoff=abc"],
+      ["voram://oauth/callback?handoff=a|b"],
+    ];
+    for (const args of launches) {
+      await focusPanel(setup);
+      const launch = await secondLaunch(program, args);
+      assert.deepEqual(launch, { code: 0, signal: null, output: "" }, JSON.stringify(args));
+      await waitFor(() => mainFocused(program, main), { what: `the focus after ${JSON.stringify(args)}` });
+    }
+    await sleep(200);
+    for (const handle of [main, panel]) assert.deepEqual(await deepLinks(program, handle), []);
+  } finally {
+    await program.close();
+  }
+});
+
+test("a hand-over from another user's process is refused", { skip: process.getuid() !== 0 && "needs root to act as another user" }, async () => {
+  const program = await startProgram();
+  try {
+    assert.equal(await program.executeAsync(listenForDeepLinks), true);
+    const runtime = program.home.env.XDG_RUNTIME_DIR;
+    const socket = join(runtime, "com.voram.desktop-siw.sock");
+    // Open the way through the file modes, so that only the program's own peer check stands between.
+    for (const folder of [dirname(runtime), runtime]) chmodSync(folder, 0o711);
+    chmodSync(socket, 0o666);
+    const client = `
+      const net = require("node:net");
+      const text = Buffer.from("/tmp|voram|voram://oauth/callback?handoff=stolen\\0");
+      const header = Buffer.alloc(8);
+      header.writeUInt32LE(1542, 0);
+      header.writeUInt32LE(text.length, 4);
+      const socket = net.connect(process.argv[1], () => socket.write(Buffer.concat([header, text])));
+      let answer = "";
+      socket.on("data", (d) => (answer += d.toString("hex")));
+      socket.on("error", () => {});  // the refusal may come before the write
+      socket.on("close", () => console.log("closed " + (answer || "without answer")));`;
+    const run = spawnSync("setpriv", ["--reuid=nobody", "--regid=nogroup", "--clear-groups", process.execPath, "-e", client, socket], {
+      encoding: "utf8",
+      timeout: 10000,
+    });
+    assert.equal(run.status, 0, run.stderr);
+    assert.equal(run.stdout.trim(), "closed without answer");
+    await sleep(300);
+    assert.deepEqual(await program.execute("return window.__deepLinks"), []);
+    // The program still serves its own user.
+    const launch = await secondLaunch(program, ["voram://invite/abc"]);
+    assert.equal(launch.code, 0);
+    assert.deepEqual(await waitFor(() => program.execute("return window.__deepLinks.length && window.__deepLinks")), [
+      ["voram://invite/abc"],
+    ]);
+  } finally {
+    await program.close();
+  }
+});
