@@ -1,0 +1,66 @@
+// Panel windows and window opacity in the real program: the windows as the X server sees them.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { startProgram, waitFor } from "./lib/driver.mjs";
+
+// The program's mapped top-level windows titled "Voram": "WxH+X+Y" each, sorted.
+function panelGeometries() {
+  const tree = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
+  const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) "Voram": \("voram" "Voram"\)/gm)].map((m) => m[1]);
+  const found = [];
+  for (const id of ids) {
+    const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
+    if (!/Map State: IsViewable/.test(info)) continue;
+    const [, x, y] = info.match(/Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+)/);
+    const [, w, h] = info.match(/Width:\s+(\d+)[\s\S]*Height:\s+(\d+)/);
+    found.push(`${w}x${h}+${x}+${y}`);
+  }
+  return found.sort();
+}
+
+const settle = (expected) =>
+  waitFor(() => JSON.stringify(panelGeometries()) === JSON.stringify(expected) && expected, {
+    what: `the windows ${JSON.stringify(expected)} (have ${JSON.stringify(panelGeometries())})`,
+  }).catch(() => assert.deepEqual(panelGeometries(), expected));
+
+test("panel windows open once per label, close and focus by instance id", async () => {
+  const program = await startProgram();
+  try {
+    const open = (args) => program.invoke("open_panel_window", args);
+    assert.deepEqual(await open({ instanceId: "a1", section: "home" }), { ok: null });
+    await settle(["480x680+0+0"]);
+    // Opening again focuses the window; another size or place is ignored.
+    assert.deepEqual(await open({ instanceId: "a1", section: "home", width: 900, height: 900, x: 5, y: 5 }), { ok: null });
+    assert.deepEqual(await open({ instanceId: "a1", section: "messages", x: 30, y: 40, width: 500 }), { ok: null });
+    assert.deepEqual(await open({ instanceId: "b2", section: "home", x: 300 }), { ok: null });
+    await settle(["480x680+0+0", "480x680+0+0", "500x680+30+40"].sort());
+
+    assert.deepEqual(await program.invoke("focus_panel_window", { instanceId: "a1" }), { ok: null });
+    assert.deepEqual(await program.invoke("close_panel_window", { instanceId: "a1" }), { ok: null });
+    await settle(["480x680+0+0"]);
+    for (const command of ["close_panel_window", "focus_panel_window"]) {
+      assert.deepEqual(await program.invoke(command, { instanceId: "none" }), { ok: null });
+    }
+    assert.deepEqual(await open({ instanceId: "bad id", section: "home" }), {
+      error: "window label `panel-home__bad id` is invalid: only letters, digits and the characters - / : _ are allowed",
+    });
+    await settle(["480x680+0+0"]);
+    assert.equal(program.alive(), true);
+  } finally {
+    await program.close();
+  }
+});
+
+test("set_window_opaque paints the calling window and gives its transparency back", async () => {
+  const program = await startProgram();
+  try {
+    for (const opaque of [true, false, true]) {
+      assert.deepEqual(await program.invoke("set_window_opaque", { opaque }), { ok: null });
+    }
+    const wrong = await program.invoke("set_window_opaque", { opaque: 1 });
+    assert.match(wrong.error, /^invalid args `opaque` for command `set_window_opaque`: invalid type: /);
+  } finally {
+    await program.close();
+  }
+});
