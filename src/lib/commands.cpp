@@ -5,6 +5,9 @@
 #include "lib/branded_cursor.h"
 #include "lib/panel_windows.h"
 #include "platform/command_args.h"
+#include "platform/credential_store.h"
+#include "signin/device_fingerprint.h"
+#include "signin/session_store.h"
 
 namespace voram {
 
@@ -36,6 +39,17 @@ constexpr Command commands[] = {
      [](const ArgSource& a) { return call_with_args(a, set_window_opaque, reject, calling_window(), boolean("opaque")); }},
     {"set_branded_cursor",
      [](const ArgSource& a) { return call_with_args(a, set_branded_cursor, reject, calling_window(), boolean("enabled")); }},
+    {"session_save",
+     [](const ArgSource& a) {
+       auto save = [](std::string& token, std::optional<std::string>& device) {
+         return signin::session_save(system_credential_store(), token, std::move(device));
+       };
+       return call_with_args(a, save, reject, text("refreshToken"), optional_text("deviceId"));
+     }},
+    {"session_load", [](const ArgSource&) { return signin::session_load(system_credential_store()); }},
+    {"session_clear", [](const ArgSource&) { return signin::session_clear(system_credential_store()); }},
+    {"get_device_fingerprint",
+     [](const ArgSource&) { return signin::get_device_fingerprint(system_credential_store()); }},
 };
 
 }  // namespace
