@@ -12,10 +12,11 @@
 //   }
 //
 // Run it inside scripts/test-env.sh (display, session bus, keyring). startProgram options:
-//   args     extra program arguments (after --automation)
-//   env      extra environment variables for the program
-//   home     reuse folders of an earlier run ({ keepHome: true } on close keeps them)
-// The program is build-test/src/voram unless VORAM_BINARY names another.
+//   args       extra program arguments (after --automation)
+//   env        extra environment variables for the program
+//   home       reuse folders of an earlier run ({ keepHome: true } on close keeps them)
+//   binary     another program than build-test/src/voram (or VORAM_BINARY)
+//   waitForIpc false: do not wait for the page's IPC script (for programs without it)
 // Links the program hands to the desktop are recorded, not opened: program.openedUrls().
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync, existsSync, readdirSync } from "node:fs";
@@ -102,7 +103,7 @@ export function processAlive(pid) {
 
 export class WebDriverError extends Error {}
 
-export async function startProgram({ args = [], env = {}, home } = {}) {
+export async function startProgram({ args = [], env = {}, home, binary = programPath, waitForIpc = true } = {}) {
   const folders = home ?? makeHome();
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
@@ -195,16 +196,18 @@ export async function startProgram({ args = [], env = {}, home } = {}) {
     const session = await request("POST", "/session", {
       capabilities: {
         alwaysMatch: {
-          "webkitgtk:browserOptions": { binary: programPath, args: ["--automation", ...args] },
+          "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
         },
       },
     });
     program.sessionId = session.sessionId;
     program.pid = childPids(driver.pid)[0] ?? null;
     // The page has loaded once its IPC script is there.
-    await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"), {
-      what: "the page to load",
-    });
+    if (waitForIpc) {
+      await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"), {
+        what: "the page to load",
+      });
+    }
   } catch (error) {
     await program.close();
     throw new Error(`${error.message}\n${driverLog}`);

@@ -1,0 +1,107 @@
+// Start-up to first paint and the round trip of a trivial command: the shell (set_branded_cursor
+// through invoke) against a bare WebKitGTK program (one message with reply), side by side in one
+// run, both started by WebKitWebDriver. Run inside scripts/test-env.sh:
+//
+//   cmake --build build-test --target voram bench_bare_webkit
+//   bash scripts/test-env.sh node tests/bench/startup_ipc/startup-ipc.mjs [runs]
+//
+// Both programs start with a hidden window; once the page has loaded, it asks its program to
+// show the window and waits for two animation frames: "first paint" is then, measured from the
+// moment the session (and so the program) was requested. Memory is the resident size of the
+// program and its WebKit processes after the first paint.
+import { readFileSync, readdirSync } from "node:fs";
+import { join, resolve, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { startProgram } from "../../e2e/lib/driver.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+const runs = Number(process.argv[2] ?? 7);
+const calls = 2000;
+
+const programs = {
+  shell: {
+    binary: join(root, "build-test/src/voram"),
+    args: [],
+    show: "window.__VORAM_IPC__.invoke('plugin:window|show', {})",
+    call: "window.__VORAM_IPC__.invoke('set_branded_cursor', { enabled: true })",
+  },
+  bare: {
+    binary: join(root, "build-test/tests/bench/startup_ipc/bench_bare_webkit"),
+    args: [join(root, "dist")],
+    show: "window.webkit.messageHandlers.bare.postMessage('show')",
+    call: "window.webkit.messageHandlers.bare.postMessage('x')",
+  },
+};
+
+function treeRssKiB(pid) {
+  const all = readdirSync("/proc").filter((e) => /^\d+$/.test(e));
+  const parent = new Map();
+  for (const p of all) {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, "utf8");
+      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}
+  }
+  const inTree = (p) => {
+    for (let q = p; q; q = parent.get(q)) if (q === pid) return true;
+    return false;
+  };
+  let total = 0;
+  for (const p of parent.keys()) {
+    if (!inTree(p)) continue;
+    try {
+      const line = readFileSync(`/proc/${p}/status`, "utf8").match(/VmRSS:\s+(\d+)/);
+      if (line) total += Number(line[1]);
+    } catch {}
+  }
+  return total;
+}
+
+async function measure(name) {
+  const p = programs[name];
+  const started = Date.now();
+  const program = await startProgram({ binary: p.binary, args: p.args, waitForIpc: false });
+  try {
+    const painted = await program.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const shown = () => Promise.resolve(${p.show}).then(() =>
+        requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()))));
+      if (document.readyState === "complete") shown(); else addEventListener("load", shown);`);
+    const rss = treeRssKiB(program.pid);
+    const perCall = await program.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        for (let i = 0; i < 100; i++) await ${p.call};
+        const t = performance.now();
+        for (let i = 0; i < ${calls}; i++) await ${p.call};
+        done((performance.now() - t) / ${calls});
+      })();`);
+    return { paint: painted - started, rss, perCall };
+  } finally {
+    await program.close();
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const results = { shell: [], bare: [] };
+for (let i = 0; i < runs; i++) {
+  for (const name of i % 2 ? ["bare", "shell"] : ["shell", "bare"]) results[name].push(await measure(name));
+}
+const summary = {};
+for (const [name, rs] of Object.entries(results)) {
+  summary[name] = {
+    paintMs: median(rs.map((r) => r.paint)),
+    rssMiB: median(rs.map((r) => r.rss)) / 1024,
+    roundTripUs: median(rs.map((r) => r.perCall)) * 1000,
+  };
+}
+console.log(`medians of ${runs} runs each (${calls} calls per round-trip figure)`);
+console.log("                        shell      bare     ratio");
+const row = (label, key, digits) =>
+  console.log(
+    `${label.padEnd(22)}${summary.shell[key].toFixed(digits).padStart(8)}${summary.bare[key].toFixed(digits).padStart(10)}` +
+      `${(summary.shell[key] / summary.bare[key]).toFixed(2).padStart(10)}`,
+  );
+row("start-up to paint, ms", "paintMs", 0);
+row("round trip, µs", "roundTripUs", 1);
+row("memory after, MiB", "rssMiB", 0);
