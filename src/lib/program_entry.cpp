@@ -28,14 +28,26 @@ namespace {
 constexpr std::size_t context_thread_stack = 0x800000;  // 8 MiB
 
 struct ContextJob {
+  platform::AppContext (*entry)(platform::EmbeddedAssets);
   platform::EmbeddedAssets assets;
   std::optional<platform::AppContext> context;
   std::string failure;
 };
 
-// Builds the application context on its own thread with an 8 MiB stack and waits for it.
-Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets assets) {
-  ContextJob job{assets, std::nullopt, {}};
+bool automation_requested(const std::vector<std::string>& args) {
+#ifdef VORAM_TEST_BUILD
+  return std::find(args.begin() + std::min<std::size_t>(1, args.size()), args.end(), "--automation") != args.end();
+#else
+  (void)args;
+  return false;
+#endif
+}
+
+}  // namespace
+
+Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets assets,
+                                                     platform::AppContext (*entry)(platform::EmbeddedAssets)) {
+  ContextJob job{entry, assets, std::nullopt, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, context_thread_stack);
@@ -45,7 +57,7 @@ Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets as
       [](void* data) -> void* {
         auto* job = static_cast<ContextJob*>(data);
         try {
-          job->context = context_build_thread_entry(job->assets);
+          job->context = job->entry(job->assets);
         } catch (const std::exception& error) {
           job->failure = error.what();
         } catch (...) {
@@ -60,17 +72,6 @@ Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets as
   if (!job.context) return Error{"creating the application context failed: " + job.failure};
   return std::move(*job.context);
 }
-
-bool automation_requested(const std::vector<std::string>& args) {
-#ifdef VORAM_TEST_BUILD
-  return std::find(args.begin() + std::min<std::size_t>(1, args.size()), args.end(), "--automation") != args.end();
-#else
-  (void)args;
-  return false;
-#endif
-}
-
-}  // namespace
 
 int program_entry(int argc, char** argv) {
   platform::run_installer_startup_hook(argc, argv);

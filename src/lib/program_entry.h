@@ -6,6 +6,7 @@
 
 #include "platform/app_context.h"
 #include "platform/app_handle.h"
+#include "platform/result.h"
 
 namespace voram {
 
@@ -19,6 +20,12 @@ int run(std::vector<std::string> args);
 
 // Body of the context-creation thread.
 platform::AppContext context_build_thread_entry(platform::EmbeddedAssets assets);
+
+// Runs `entry` on a thread of its own with an 8 MiB stack and waits for it. An error when the
+// thread cannot start or its work fails; the text is the line start-up writes before exit 101.
+Result<platform::AppContext> build_context_on_thread(
+    platform::EmbeddedAssets assets,
+    platform::AppContext (*entry)(platform::EmbeddedAssets) = context_build_thread_entry);
 
 // The setup hook: runs once on the main thread after the window "main" exists.
 void setup(const platform::AppHandle& app);
