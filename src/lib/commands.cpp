@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "layout/layout_store.h"
 #include "lib/branded_cursor.h"
 #include "lib/panel_windows.h"
 #include "platform/command_args.h"
@@ -25,6 +26,16 @@ struct Command {
 // One row per command: its name, then its handler with the arguments in reading order. Names are
 // matched exactly, case included.
 constexpr Command commands[] = {
+    {"layout_get",
+     [](const ArgSource& a) {
+       return call_with_args(a, layout::layout_get, reject, app_handle(), state<layout::LayoutStore>("store"),
+                             text("identity"));
+     }},
+    {"layout_set",
+     [](const ArgSource& a) {
+       return call_with_args(a, layout::layout_set, reject, app_handle(), state<layout::LayoutStore>("store"),
+                             text("identity"), record("mutation", layout::read_layout_mutation));
+     }},
     {"open_panel_window",
      [](const ArgSource& a) {
        return call_with_args(a, open_panel_window, reject, app_handle(), text("instanceId"), text("section"),

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "layout/layout_store.h"
 #include "lib/app_context.h"
 #include "lib/commands.h"
 #include "lib/deep_links.h"
@@ -110,6 +111,10 @@ void setup(const platform::AppHandle& app) {
   // facility's announcements to all windows; manage a new LayoutStore; start the layout flush.
   app.listen(std::string(platform::deep_link_new_url_event),
              [app](const nlohmann::json& payload) { forward_deep_links(app, payload); });
+  app.manage(std::make_shared<layout::LayoutStore>());
+  layout::spawn_layout_flush(app);
+  // Closing the last window ends the process: changes since the last flush are written first.
+  app.on_exit([app] { layout::flush_layouts(app); });
 }
 
 }  // namespace voram

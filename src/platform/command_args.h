@@ -90,6 +90,8 @@ struct RecordArg : args_detail::Pass<T> {
     if (!value) return Error{args_detail::prefix(source, key) + value.error()};
     return std::move(value.value());
   }
+  // A record is read for one call only: the handler may take it over instead of copying it.
+  static T&& pass(T& value) { return std::move(value); }
 };
 
 template <class T>

@@ -1,0 +1,93 @@
+// The layout store in the real program: a change made from the page is announced, reaches its
+// file within a flush period, is written at once when the last window closes, and a restart
+// answers the stored tree and revisions.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, rmSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { startProgram, waitFor } from "./lib/driver.mjs";
+
+const identity = "user-e2e";
+const tree = {
+  root: { kind: "leaf", id: "leaf-1", tabs: [{ id: "panel-1", section: "home" }], active: 0 },
+  focused: "leaf-1",
+  floating: [],
+};
+
+// JSON text with object keys sorted, the way the store writes values.
+function sortedJson(value) {
+  if (Array.isArray(value)) return `[${value.map(sortedJson).join(",")}]`;
+  if (value && typeof value === "object") {
+    return `{${Object.keys(value)
+      .sort()
+      .map((key) => `${JSON.stringify(key)}:${sortedJson(value[key])}`)
+      .join(",")}}`;
+  }
+  return JSON.stringify(value);
+}
+
+test("a layout change reaches its file, survives the exit and is answered after a restart", async (t) => {
+  const first = await startProgram();
+  const file = join(first.home.env.XDG_DATA_HOME, "com.voram.desktop", "layout", `${identity}.json`);
+  try {
+    assert.equal(
+      await first.executeAsync(`
+        const done = arguments[arguments.length - 1];
+        window.__changes = [];
+        window.__VORAM_IPC__.listen("layout:changed", (e) => window.__changes.push(e.payload));
+        window.__VORAM_IPC__.invoke("plugin:event|listen", { event: "layout:changed" }).then(() => done(true), done);`),
+      true,
+    );
+    assert.deepEqual(await first.invoke("layout_get", { identity }), {
+      ok: { tree: { revision: 0, value: null }, panelState: { revision: 0, value: {} } },
+    });
+
+    const sent = Date.now();
+    assert.deepEqual(
+      await first.invoke("layout_set", { identity, mutation: { kind: "tree", value: tree, baseRevision: 0 } }),
+      { ok: { status: "ok", revision: 1 } },
+    );
+    await waitFor(() => existsSync(file), { timeout: 3000, interval: 20, what: "the layout file" });
+    const elapsed = Date.now() - sent;
+    t.diagnostic(`layout file written ${elapsed} ms after layout_set was sent`);
+    assert.ok(elapsed < 1500, `the file appeared after ${elapsed} ms`);
+    assert.equal(
+      readFileSync(file, "utf8"),
+      `{"tree":{"revision":1,"value":${sortedJson(tree)}},"panel_state":{"revision":0,"value":{}}}`,
+    );
+    assert.equal(statSync(file).mode & 0o777, 0o600);
+    assert.deepEqual(await first.execute("return window.__changes"), [{ identity, domain: "tree", revision: 1 }]);
+
+    assert.deepEqual(await first.invoke("layout_set", { identity, mutation: ["tree", {}] }), {
+      error:
+        "invalid args `mutation` for command `layout_set`: invalid length 1, expected struct variant " +
+        "LayoutMutation::Tree with 2 elements",
+    });
+
+    // A change made just before the last window closes is written on the way out.
+    await first.execute(
+      `const ipc = window.__VORAM_IPC__;
+       ipc.invoke("layout_set", { identity: arguments[0], mutation: ["panelState", "panel-1", { scroll: 3 }] })
+         .then(() => setTimeout(() => ipc.invoke("plugin:window|close", {}), 0));`,
+      identity,
+    );
+    await waitFor(() => !first.alive(), { what: "the program to end" });
+    assert.equal(JSON.parse(readFileSync(file, "utf8")).panel_state.revision, 1);
+  } finally {
+    await first.close({ keepHome: true });
+  }
+
+  const second = await startProgram({ home: first.home });
+  try {
+    assert.deepEqual(await second.invoke("layout_get", { identity }), {
+      ok: { tree: { revision: 1, value: tree }, panelState: { revision: 1, value: { "panel-1": { scroll: 3 } } } },
+    });
+    assert.deepEqual(
+      await second.invoke("layout_set", { identity, mutation: { kind: "tree", value: null, baseRevision: 0 } }),
+      { ok: { status: "conflict", tree: { revision: 1, value: tree } } },
+    );
+  } finally {
+    await second.close();
+    rmSync(first.home.home, { recursive: true, force: true });
+  }
+});
