@@ -9,6 +9,7 @@
 #include "platform/credential_store.h"
 #include "signin/device_fingerprint.h"
 #include "signin/session_store.h"
+#include "updates/update_commands.h"
 
 namespace voram {
 
@@ -61,6 +62,15 @@ constexpr Command commands[] = {
     {"session_clear", [](const ArgSource&) { return signin::session_clear(system_credential_store()); }},
     {"get_device_fingerprint",
      [](const ArgSource&) { return signin::get_device_fingerprint(system_credential_store()); }},
+    {"set_update_channel",
+     [](const ArgSource& a) {
+       return call_with_args(a, updates::set_update_channel, reject, app_handle(), state<updates::UpdateChannel>("state"),
+                             text("channel"));
+     }},
+    {"apply_update",
+     [](const ArgSource& a) {
+       return call_with_args(a, updates::apply_update, reject, app_handle(), state<updates::PendingUpdate>("pending"));
+     }},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/installer.h"
 #include "platform/single_instance.h"
 #include "platform/url_opener.h"
+#include "updates/update_check.h"
 #include "updates/update_state.h"
 
 namespace voram {
@@ -109,6 +110,7 @@ int run(std::vector<std::string> args) {
 void setup(const platform::AppHandle& app) {
   // In this order, as each subsystem provides it: start an update check; forward the deep-link
   // facility's announcements to all windows; manage a new LayoutStore; start the layout flush.
+  updates::spawn_update_check(app);
   app.listen(std::string(platform::deep_link_new_url_event),
              [app](const nlohmann::json& payload) { forward_deep_links(app, payload); });
   app.manage(std::make_shared<layout::LayoutStore>());

@@ -1,0 +1,105 @@
+// Self-update through the real program: an installed copy on a temporary install root, a local
+// HTTPS feed signed with a key made for this run and served with a test CA's certificate. The page
+// changes the channel, the program finds, downloads and announces the release with
+// "update://ready", and once the program has ended its updater installs the release.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { createHash, generateKeyPairSync, sign } from "node:crypto";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve, dirname } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const build = join(repo, "build-test");
+const fixtures = join(repo, "tests/fixtures");
+
+let scratch, root, feedServer, driver;
+
+function writeExecutable(path, text) {
+  writeFileSync(path, text, { mode: 0o755 });
+}
+
+// Publishes a signed release in the feed folder `folder` of `served`.
+function publish(served, folder, key, { version, channel }) {
+  const content = join(scratch, `package-${version}`);
+  mkdirSync(content, { recursive: true });
+  // The release's program only records how it was started.
+  writeExecutable(join(content, "voram"), `#!/bin/sh\necho "${version} $*" >> "${join(root, "program-calls.log")}"\n`);
+  copyFileSync(join(build, "src/updates/voram-updater"), join(content, "voram-updater"));
+  const packageName = `voram-${version}-linux-x64.tar.gz`;
+  mkdirSync(join(served, folder), { recursive: true });
+  execFileSync("tar", ["-czf", join(served, folder, packageName), "-C", content, "voram", "voram-updater"]);
+  const bytes = readFileSync(join(served, folder, packageName));
+  const manifest = Buffer.from(JSON.stringify({
+    version, channel, platform: "linux-x64", package: packageName, size: bytes.length,
+    sha256: createHash("sha256").update(bytes).digest("hex"),
+  }));
+  writeFileSync(join(served, folder, "manifest.json"), manifest);
+  writeFileSync(join(served, folder, "manifest.sig"), sign(null, manifest, key));
+}
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), "voram-e2e-updates-"));
+  execFileSync("bash", [join(fixtures, "make-test-ca.sh"), scratch, "feed"]);
+  const { publicKey, privateKey } = generateKeyPairSync("ed25519");
+
+  // An installed 0.1.0-beta.7 that trusts this run's CA and key (test builds only).
+  root = join(scratch, "root");
+  const version = join(root, "versions/0.1.0-beta.7");
+  mkdirSync(version, { recursive: true });
+  mkdirSync(join(root, "packages"));
+  copyFileSync(join(build, "src/voram"), join(version, "voram"));
+  copyFileSync(join(build, "src/updates/voram-updater"), join(version, "voram-updater"));
+  writeFileSync(join(root, ".installed"), "com.voram.desktop\n");
+  symlinkSync("versions/0.1.0-beta.7", join(root, "current"));
+
+  const served = join(scratch, "served");
+  publish(served, "beta-linux-x64", privateKey, { version: "0.1.0-beta.8", channel: "beta" });
+  const cert = join(scratch, "feed.pem"), certKey = join(scratch, "feed-key.pem");
+  feedServer = spawn("node", [join(fixtures, "update-feed-server.mjs"), served, cert, certKey, cert, certKey], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const ports = JSON.parse(await new Promise((r) => createInterface({ input: feedServer.stdout }).once("line", r)));
+
+  mkdirSync(join(root, "test-trust"));
+  copyFileSync(join(scratch, "feed-ca.pem"), join(root, "test-trust/ca.pem"));
+  writeFileSync(join(root, "test-trust/update-key.hex"),
+    publicKey.export({ type: "spki", format: "der" }).subarray(-32).toString("hex"));
+  writeFileSync(join(root, "test-trust/update-base-url"), `https://localhost:${ports.https}/`);
+
+  process.env.VORAM_BINARY = join(root, "current/voram");
+  driver = await import("./lib/driver.mjs");
+});
+
+after(() => {
+  feedServer?.kill();
+  if (scratch) rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
+});
+
+describe("self-update", () => {
+  it("announces a release found on a new channel to the page, and installs it once the program ends", async () => {
+    const program = await driver.startProgram();
+    try {
+      await program.execute(
+        "window.__ready = []; window.__VORAM_IPC__.listen('update://ready', (e) => window.__ready.push(e.payload));");
+      assert.deepEqual(await program.invoke("plugin:event|listen", { event: "update://ready" }), { ok: null });
+      assert.deepEqual(await program.invoke("set_update_channel", { channel: "beta" }), { ok: null });
+      const announced = await driver.waitFor(
+        () => program.execute("return window.__ready.length ? window.__ready : null"),
+        { what: "update://ready in the page" });
+      assert.deepEqual(announced, ["0.1.0-beta.8"]);
+      assert.match(program.driverLog(), /^update 0\.1\.0-beta\.8 found, downloading$/m);
+    } finally {
+      await program.close();
+    }
+    // The check handed the release to a silent updater that waited for the program to end.
+    await driver.waitFor(() => readlinkSync(join(root, "current")) === "versions/0.1.0-beta.8",
+      { what: "the updater to switch to 0.1.0-beta.8" });
+    await driver.waitFor(() => !existsSync(join(root, "packages/0.1.0-beta.8")), { what: "the download to be cleared" });
+    const calls = readFileSync(join(root, "program-calls.log"), "utf8").split("\n").filter(Boolean);
+    assert.deepEqual(calls, ["0.1.0-beta.8 --voram-updated 0.1.0-beta.8"]);
+  });
+});
