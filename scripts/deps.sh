@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the program and the tests need. Idempotent.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git ca-certificates curl
+  build-essential cmake pkg-config git ca-certificates curl openssl tar
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libbrotli-dev libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev googletest
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium desktop-file-utils
