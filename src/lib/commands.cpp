@@ -8,6 +8,7 @@
 #include "platform/command_args.h"
 #include "platform/credential_store.h"
 #include "signin/device_fingerprint.h"
+#include "signin/passkey_commands.h"
 #include "signin/session_store.h"
 #include "updates/update_commands.h"
 
@@ -62,6 +63,18 @@ constexpr Command commands[] = {
     {"session_clear", [](const ArgSource&) { return signin::session_clear(system_credential_store()); }},
     {"get_device_fingerprint",
      [](const ArgSource&) { return signin::get_device_fingerprint(system_credential_store()); }},
+    {"passkey_register",
+     [](const ArgSource& a) {
+       return call_with_args(
+           a, [](const signin::PasskeyCreationChallenge& c, const std::string& o) { return signin::passkey_register(c, o); },
+           reject, record("challenge", signin::read_passkey_creation_challenge), text("origin"));
+     }},
+    {"passkey_authenticate",
+     [](const ArgSource& a) {
+       return call_with_args(
+           a, [](const signin::PasskeyRequestChallenge& c, const std::string& o) { return signin::passkey_authenticate(c, o); },
+           reject, record("challenge", signin::read_passkey_request_challenge), text("origin"));
+     }},
     {"set_update_channel",
      [](const ArgSource& a) {
        return call_with_args(a, updates::set_update_channel, reject, app_handle(), state<updates::UpdateChannel>("state"),

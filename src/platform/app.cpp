@@ -227,6 +227,19 @@ void App::run_on_main_thread(std::function<void()> task) {
 
 void App::on_ipc_message(const std::string& label, const std::string& page_url, std::string message,
                          std::unique_ptr<IpcReply> reply) {
+  pending_ipc_.push_back({label, page_url, std::move(message), std::move(reply)});
+  if (handling_ipc_) return;
+  handling_ipc_ = true;
+  while (!pending_ipc_.empty()) {
+    PendingIpc call = std::move(pending_ipc_.front());
+    pending_ipc_.pop_front();
+    handle_ipc_message(call.label, call.page_url, std::move(call.message), std::move(call.reply));
+  }
+  handling_ipc_ = false;
+}
+
+void App::handle_ipc_message(const std::string& label, const std::string& page_url, std::string message,
+                             std::unique_ptr<IpcReply> reply) {
   // Only the app's own pages may reach native code; any other page gets nothing but a refusal.
   if (!is_app_url(page_url)) {
     reply->send(ipc_reject_reply("IPC is not available to this page"));

@@ -4,6 +4,7 @@
 // operations to their handlers after the access check), routes events, keeps pages on the app
 // origin and ends the process when its last window has closed.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,6 +143,8 @@ class App final : public AppRuntime, public WindowHost, public std::enable_share
   friend class FacilityContext;
 
   void deliver(const std::optional<std::string>& target, const std::string& event, const nlohmann::json& payload);
+  void handle_ipc_message(const std::string& label, const std::string& page_url, std::string message,
+                          std::unique_ptr<IpcReply> reply);
   void dispatch_builtin(Window& window, const std::string& command, const nlohmann::json& args,
                         std::unique_ptr<IpcReply> reply);
 
@@ -159,6 +162,15 @@ class App final : public AppRuntime, public WindowHost, public std::enable_share
 
   std::map<std::string, std::shared_ptr<Window>, std::less<>> windows_;
   std::map<std::string, std::map<std::string, int>, std::less<>> page_listeners_;  // label -> event -> count
+  // Calls run one at a time, to completion, in the order they arrive. A handler that runs a nested
+  // main loop (the passkey consent dialog does) must not let another call run inside it: calls
+  // that arrive meanwhile wait here and are answered afterwards, in order.
+  struct PendingIpc {
+    std::string label, page_url, message;
+    std::unique_ptr<IpcReply> reply;
+  };
+  std::deque<PendingIpc> pending_ipc_;
+  bool handling_ipc_ = false;
   int exit_code_ = 0;
   bool exiting_ = false;
   int automation_windows_ = 0;

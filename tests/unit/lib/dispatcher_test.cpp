@@ -146,6 +146,33 @@ TEST(Dispatcher, MatchesNamesExactlyAndAnswersSetBrandedCursor) {
                      "value for key enabled but the IPC call used a bytes payload"));
 }
 
+TEST(Dispatcher, PasskeyRowsReadTheirArgumentsAndOriginBeforeAnyCeremony) {
+  auto h = start_headless([](AppBuilder& b) { b.invoke_handler(invoke_handler); });
+  const nlohmann::json request = {{"publicKey", {{"challenge", "AAAA"}, {"rpId", "voram.test"}}}};
+  struct Case {
+    std::string command;
+    nlohmann::json args;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"passkey_register", nlohmann::json::object(),
+       rejected("invalid args `challenge` for command `passkey_register`: command passkey_register missing required key "
+                "challenge")},
+      {"passkey_register", {{"challenge", 5}, {"origin", "https://voram.test"}},
+       rejected("invalid args `challenge` for command `passkey_register`: invalid type: integer `5`, expected a map")},
+      {"passkey_register", {{"challenge", {{"publicKey", {{"rp", {{"name", "Voram"}}}}}}}, {"origin", 1}},
+       rejected("invalid args `challenge` for command `passkey_register`: missing field `user` in `publicKey`")},
+      {"passkey_authenticate", {{"challenge", request}},
+       rejected("invalid args `origin` for command `passkey_authenticate`: command passkey_authenticate missing "
+                "required key origin")},
+      {"passkey_authenticate", {{"challenge", request}, {"origin", "voram.test"}},
+       rejected("invalid RP origin: relative URL without a base")},
+      {"passkey_authenticate", {{"challenge", request}, {"origin", "http://voram.test"}},
+       rejected("invalid RP origin: scheme http is not https")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(h.call("main", c.command, c.args), c.reply) << c.command << " " << c.args;
+}
+
 TEST(Dispatcher, AnswersCallsFromTwoWindowsInDeliveryOrder) {
   std::vector<std::string> order;
   auto h = start_headless([&](AppBuilder& b) {

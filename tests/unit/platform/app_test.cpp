@@ -93,6 +93,44 @@ TEST(App, UnhandledCommandsAndMalformedMessagesAreRejected) {
   EXPECT_EQ(h.backend->invoke("main", R"({"args":{}})"), rejected("malformed IPC message: no command name"));
 }
 
+// A reply that notes when it is sent, so that the order of answers shows.
+class LoggedReply : public IpcReply {
+ public:
+  LoggedReply(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  void send(std::string) override { log_.push_back(name_ + " answered"); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+TEST(App, CallsArrivingWhileAHandlerRunsANestedLoopWaitAndAreAnsweredInOrder) {
+  std::vector<std::string> log;
+  HeadlessBackend* backend = nullptr;
+  auto h = start_headless([&](AppBuilder& b) {
+    b.invoke_handler([&](Invoke& invoke) {
+      log.push_back("run " + invoke.command());
+      if (invoke.command() == "ceremony") {
+        // What a nested main loop (a modal dialog) lets through: other windows' calls arriving.
+        for (const char* name : {"first", "second"}) {
+          backend->host->on_ipc_message("panel-home__x", "app://localhost/index.html",
+                                        nlohmann::json{{"cmd", name}, {"args", nlohmann::json::object()}}.dump(),
+                                        std::make_unique<LoggedReply>(name, log));
+        }
+        log.push_back("ceremony ends");
+      }
+      invoke.resolve("null");
+      return true;
+    });
+  });
+  backend = h.backend;
+  h.open("panel-home__x");
+  h.backend->host->on_ipc_message("main", "app://localhost/index.html", R"({"cmd":"ceremony","args":{}})",
+                                  std::make_unique<LoggedReply>("ceremony", log));
+  EXPECT_EQ(log, (std::vector<std::string>{"run ceremony", "ceremony ends", "ceremony answered", "run first",
+                                           "first answered", "run second", "second answered"}));
+}
+
 TEST(App, BuiltinsAreCheckedAgainstTheAccessTableFirst) {
   std::vector<std::string> opened;
   auto h = start_headless([&](AppBuilder& b) {
