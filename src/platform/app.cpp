@@ -377,7 +377,11 @@ Result<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
     if (app->end_at_build_) return app;
   }
 
-  BackendSetup setup{std::string(app->context_.identifier), {}};
+  BackendSetup setup{std::string(app->context_.identifier), {}, {}, 0};
+  if (const WindowIcon* icon = app->context_.default_window_icon) {
+    setup.default_icon = *icon;
+    setup.default_icon_side = static_cast<int>(kWindowIconSide);
+  }
   for (std::string_view name : {"ipc.js", "window-drag.js"}) {
     auto source = page_script_source(name);
     if (source.empty()) return Error{"the page script " + std::string(name) + " is missing"};

@@ -3,7 +3,9 @@
 // backend of the unit tests). The backend owns windows and web views; the application owns
 // everything that is the same on every backend: labels, IPC, events, access checks, policy.
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,9 @@ struct BackendSetup {
   // Scripts added to every app page, in order: the fixed page scripts, then per window its
   // metadata script (see window_metadata_script).
   std::vector<std::string_view> page_scripts;
+  // The icon of windows that get none of their own: side x side pixels of 8-bit RGBA, or none.
+  std::span<const std::uint8_t> default_icon;
+  int default_icon_side = 0;
 };
 
 class Backend {

@@ -145,6 +145,14 @@ Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   setup_ = setup;
   host_ = &host;
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  if (setup.default_icon_side > 0) {
+    GBytes* pixels = g_bytes_new(setup.default_icon.data(), setup.default_icon.size());
+    GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, setup.default_icon_side,
+                                                setup.default_icon_side, setup.default_icon_side * 4);
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+    g_bytes_unref(pixels);
+  }
 
   // One persistent data manager: local storage survives restarts and is shared by every window.
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + setup.identifier + "/webview";
