@@ -108,8 +108,8 @@ int run(std::vector<std::string> args) {
 }
 
 void setup(const platform::AppHandle& app) {
-  // In this order, as each subsystem provides it: start an update check; forward the deep-link
-  // facility's announcements to all windows; manage a new LayoutStore; start the layout flush.
+  // In this order: start an update check; forward the deep-link facility's announcements to all
+  // windows; manage a new LayoutStore; start the layout flush.
   updates::spawn_update_check(app);
   app.listen(std::string(platform::deep_link_new_url_event),
              [app](const nlohmann::json& payload) { forward_deep_links(app, payload); });
