@@ -290,7 +290,7 @@ void GtkAppWindow::open(const WindowOptions& config) {
       gtk_widget_set_visual(window_, visual);
     }
   }
-  background_ = config.background_color;
+  set_background_color(config.background_color);
   set_webview_background_color(config.background_color);
   g_signal_connect(window_, "draw", G_CALLBACK(on_draw), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -411,6 +411,8 @@ Status GtkAppWindow::unminimize() {
 Status GtkAppWindow::set_background_color(std::optional<Rgba> color) {
   if (auto ok = alive(); !ok) return ok;
   background_ = color;
+  // With a colour of ours, the theme must not paint its own background over it.
+  gtk_widget_set_app_paintable(window_, color || transparent_);
   gtk_widget_queue_draw(window_);
   return success();
 }
