@@ -1,6 +1,7 @@
 // Start-up to first paint and the round trip of a trivial command: the shell (set_branded_cursor
 // through invoke) against a bare WebKitGTK program (one message with reply), side by side in one
-// run, both started by WebKitWebDriver. Run inside scripts/test-env.sh:
+// run, both started by WebKitWebDriver, and for the round trip both open at once taking turns in
+// batches of calls. Run inside scripts/test-env.sh:
 //
 //   cmake --build build-test --target voram bench_bare_webkit
 //   bash scripts/test-env.sh node tests/bench/startup_ipc/startup-ipc.mjs [runs]
@@ -17,6 +18,8 @@ import { startProgram } from "../../e2e/lib/driver.mjs";
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 const runs = Number(process.argv[2] ?? 7);
 const calls = 2000;
+const batches = 10;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const programs = {
   shell: {
@@ -57,35 +60,52 @@ function treeRssKiB(pid) {
   return total;
 }
 
-async function measure(name) {
+// Starts the program and measures start-up to the first paint and its memory then.
+async function start(name) {
   const p = programs[name];
   const started = Date.now();
   const program = await startProgram({ binary: p.binary, args: p.args, waitForIpc: false });
+  const painted = await program.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const shown = () => Promise.resolve(${p.show}).then(() =>
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()))));
+    if (document.readyState === "complete") shown(); else addEventListener("load", shown);`);
+  return { program, paint: painted - started, rss: treeRssKiB(program.pid) };
+}
+
+// Mean time of one call over a batch, in ms.
+function batch(name, program, count) {
+  return program.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    (async () => {
+      const t = performance.now();
+      for (let i = 0; i < ${count}; i++) await ${programs[name].call};
+      done((performance.now() - t) / ${count});
+    })();`);
+}
+
+// Both programs run at once and take turns, so that a busy machine weighs on both alike.
+async function measure(order) {
+  const started = {};
+  for (const name of order) started[name] = await start(name);
   try {
-    const painted = await program.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      const shown = () => Promise.resolve(${p.show}).then(() =>
-        requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()))));
-      if (document.readyState === "complete") shown(); else addEventListener("load", shown);`);
-    const rss = treeRssKiB(program.pid);
-    const perCall = await program.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      (async () => {
-        for (let i = 0; i < 100; i++) await ${p.call};
-        const t = performance.now();
-        for (let i = 0; i < ${calls}; i++) await ${p.call};
-        done((performance.now() - t) / ${calls});
-      })();`);
-    return { paint: painted - started, rss, perCall };
+    const perCall = { shell: [], bare: [] };
+    for (const name of order) await batch(name, started[name].program, 100);
+    for (let i = 0; i < batches; i++) {
+      for (const name of order) perCall[name].push(await batch(name, started[name].program, calls / batches));
+    }
+    return Object.fromEntries(
+      order.map((name) => [name, { paint: started[name].paint, rss: started[name].rss, perCall: median(perCall[name]) }]),
+    );
   } finally {
-    await program.close();
+    for (const name of order) await started[name].program.close();
   }
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const results = { shell: [], bare: [] };
 for (let i = 0; i < runs; i++) {
-  for (const name of i % 2 ? ["bare", "shell"] : ["shell", "bare"]) results[name].push(await measure(name));
+  const run = await measure(i % 2 ? ["bare", "shell"] : ["shell", "bare"]);
+  for (const name of Object.keys(results)) results[name].push(run[name]);
 }
 const summary = {};
 for (const [name, rs] of Object.entries(results)) {
@@ -95,7 +115,7 @@ for (const [name, rs] of Object.entries(results)) {
     roundTripUs: median(rs.map((r) => r.perCall)) * 1000,
   };
 }
-console.log(`medians of ${runs} runs each (${calls} calls per round-trip figure)`);
+console.log(`medians of ${runs} runs each (round trip: median of ${batches} batches of ${calls / batches} calls)`);
 console.log("                        shell      bare     ratio");
 const row = (label, key, digits) =>
   console.log(
