@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -272,6 +273,58 @@ TEST_F(SingleInstanceTest, HandOverFromAnotherUserIsRefused) {
   // The running instance still serves its own user.
   EXPECT_EQ(send_frame(paths.socket, hand_over_tag, encode_hand_over("/b", {"voram"})), 1);
   EXPECT_EQ(running.count(), 1u);
+}
+
+// The other direction: a launch never hands its arguments (which may carry a sign-in hand-off)
+// to a listener of another user that sits where the running instance's socket should be.
+TEST_F(SingleInstanceTest, ListenerOfAnotherUserIsNeverHandedAnything) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  passwd* nobody = ::getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no user `nobody` on this machine";
+  // The lock is held, as by a running instance; the socket is the other user's.
+  int lock = ::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  ::chmod(dir.path().c_str(), 0777);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, paths.socket.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(paths.socket.c_str(), 0666) != 0 ||
+        ::listen(fd, 1) != 0)
+      ::_exit(91);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(92);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) != 1) ::_exit(93);  // nobody came
+    int peer = ::accept(fd, nullptr, nullptr);
+    char byte = 0;
+    p = {peer, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1) ::_exit(94);  // the launch neither wrote nor hung up
+    ::_exit(::recv(peer, &byte, 1, 0) == 0 ? 0 : 95);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's listener did not start";
+  ::close(ready[0]);
+
+  ::testing::internal::CaptureStderr();
+  auto claim = claim_instance(paths, encode_hand_over("/a", {"voram", "voram://oauth/callback?handoff=secret"}), {});
+  std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(claim) << claim.error();
+  EXPECT_EQ(claim.value().outcome, InstanceClaim::Outcome::ordinary);
+  EXPECT_EQ(said, "single instance: " + paths.socket + " belongs to another user\n");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's listener received data";
+  ::close(lock);
 }
 
 }  // namespace
