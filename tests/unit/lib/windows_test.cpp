@@ -2,6 +2,7 @@
 // through the dispatcher and the real facilities.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -27,6 +28,12 @@ testing::HeadlessApp start() {
   return start_headless([](AppBuilder& b) { b.invoke_handler(invoke_handler); });
 }
 
+// A colour as four numbers, (-1, -1, -1, -1) for none, so that a wrong channel shows in the failure.
+std::array<int, 4> rgba(const std::optional<Rgba>& c) {
+  return c ? std::array<int, 4>{c->r, c->g, c->b, c->a} : std::array<int, 4>{-1, -1, -1, -1};
+}
+constexpr std::array<int, 4> dark{16, 16, 20, 255};
+
 std::vector<std::string> labels(const testing::HeadlessApp& h) {
   std::vector<std::string> out;
   for (const auto& w : h.app->windows()) out.push_back(w->label());
@@ -50,10 +57,8 @@ TEST(PanelWindows, OpenCreatesOneWindowWithThePanelSettings) {
   EXPECT_TRUE(o.decorations);
   EXPECT_TRUE(o.visible);
   EXPECT_EQ(o.x, std::nullopt);
-  ASSERT_TRUE(o.background_color);
-  EXPECT_EQ(std::tie(o.background_color->r, o.background_color->g, o.background_color->b, o.background_color->a),
-            std::make_tuple(16, 16, 20, 255));
-  EXPECT_EQ(panel->webview_background->b, 20);
+  EXPECT_EQ(rgba(o.background_color), dark);
+  EXPECT_EQ(rgba(panel->webview_background), dark);
 
   // Opening again focuses the open window; other sizes and places are ignored.
   panel->focused = false;
@@ -139,9 +144,8 @@ TEST(WindowOpacity, PaintsAndClearsTheCallingWindowAndItsWebView) {
   auto h = start();
   auto main = h.backend->window("main");
   EXPECT_EQ(h.call("main", "set_window_opaque", {{"opaque", true}}), resolved(nullptr));
-  ASSERT_TRUE(main->background && main->webview_background);
-  EXPECT_EQ(main->background->r, 16);
-  EXPECT_EQ(main->webview_background->a, 255);
+  EXPECT_EQ(rgba(main->background), dark);
+  EXPECT_EQ(rgba(main->webview_background), dark);
   EXPECT_EQ(h.call("main", "set_window_opaque", {{"opaque", false}}), resolved(nullptr));
   EXPECT_EQ(main->background, std::nullopt);
   EXPECT_EQ(main->webview_background, std::nullopt);

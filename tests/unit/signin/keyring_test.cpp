@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/credential_store.h"
+#include "signin/device_fingerprint.h"
 #include "signin/session_store.h"
 
 namespace voram {
@@ -140,7 +141,7 @@ TEST(KeyringUnreachable, NoSecretServiceRejectsEveryCommandAtInit) {
   if (!in_scenario("unreachable")) GTEST_SKIP() << "runs without a session bus";
   auto& store = platform::system_credential_store();
   for (const auto& result : {signin::session_load(store), signin::session_save(store, "tok", std::nullopt),
-                             signin::session_clear(store)}) {
+                             signin::session_clear(store), signin::get_device_fingerprint(store)}) {
     EXPECT_TRUE(result.error_text().starts_with("keyring init failed: ")) << result.error_text();
     EXPECT_GT(result.error_text().size(), sizeof("keyring init failed: "));
   }
