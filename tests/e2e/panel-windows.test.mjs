@@ -4,19 +4,24 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { startProgram, waitFor } from "./lib/driver.mjs";
 
-// The program's mapped top-level windows titled "Voram": "WxH+X+Y" each, sorted.
-function panelGeometries() {
+// The program's mapped top-level windows titled "Voram", each with its xwininfo text.
+function mappedWindows() {
   const tree = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
   const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) "Voram": \("voram" "Voram"\)/gm)].map((m) => m[1]);
-  const found = [];
-  for (const id of ids) {
-    const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
-    if (!/Map State: IsViewable/.test(info)) continue;
-    const [, x, y] = info.match(/Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+)/);
-    const [, w, h] = info.match(/Width:\s+(\d+)[\s\S]*Height:\s+(\d+)/);
-    found.push(`${w}x${h}+${x}+${y}`);
-  }
-  return found.sort();
+  return ids
+    .map((id) => ({ id, info: execFileSync("xwininfo", ["-id", id], { encoding: "utf8" }) }))
+    .filter(({ info }) => /Map State: IsViewable/.test(info));
+}
+
+// "WxH+X+Y" of each mapped window, sorted.
+function panelGeometries() {
+  return mappedWindows()
+    .map(({ info }) => {
+      const [, x, y] = info.match(/Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+)/);
+      const [, w, h] = info.match(/Width:\s+(\d+)[\s\S]*Height:\s+(\d+)/);
+      return `${w}x${h}+${x}+${y}`;
+    })
+    .sort();
 }
 
 const settle = (expected) =>
@@ -30,6 +35,10 @@ test("panel windows open once per label, close and focus by instance id", async 
     const open = (args) => program.invoke("open_panel_window", args);
     assert.deepEqual(await open({ instanceId: "a1", section: "home" }), { ok: null });
     await settle(["480x680+0+0"]);
+    // A transparent window (a visual with alpha) that cannot be made smaller than 360 by 420.
+    const [{ id, info }] = mappedWindows();
+    assert.match(info, /^\s+Depth: 32$/m);
+    assert.match(execFileSync("xprop", ["-id", id, "WM_NORMAL_HINTS"], { encoding: "utf8" }), /minimum size: 360 by 420$/m);
     // Opening again focuses the window; another size or place is ignored.
     assert.deepEqual(await open({ instanceId: "a1", section: "home", width: 900, height: 900, x: 5, y: 5 }), { ok: null });
     assert.deepEqual(await open({ instanceId: "a1", section: "messages", x: 30, y: 40, width: 500 }), { ok: null });
