@@ -43,7 +43,7 @@ int wait_for_child(pid_t child) {
 
 // Forks and executes argv[0]. A detached program runs as a grandchild in a session of its own,
 // so it outlives this process and leaves no zombie; then the child returned ends at once.
-Result<pid_t> fork_exec(const std::vector<std::string>& argv, bool detached) {
+Result<pid_t> fork_exec(const std::vector<std::string>& argv, bool detached, int stdin_fd = -1) {
   auto args = c_argv(argv);
   auto failed = [&](int err) { return Error{"starting " + argv[0] + " failed: " + std::strerror(err)}; };
   int pipe_fds[2];
@@ -67,6 +67,11 @@ Result<pid_t> fork_exec(const std::vector<std::string>& argv, bool detached) {
         _exit(1);
       }
       if (grandchild > 0) _exit(0);
+    }
+    if (stdin_fd >= 0 && dup2(stdin_fd, STDIN_FILENO) < 0) {
+      int err = errno;
+      (void)!write(pipe_fds[1], &err, sizeof err);
+      _exit(127);
     }
     sigset_t none;
     sigemptyset(&none);
@@ -97,8 +102,8 @@ Status spawn_detached(const std::vector<std::string>& argv) {
   return success();
 }
 
-Result<int> run_and_wait(const std::vector<std::string>& argv) {
-  auto child = fork_exec(argv, false);
+Result<int> run_and_wait(const std::vector<std::string>& argv, int stdin_fd) {
+  auto child = fork_exec(argv, false, stdin_fd);
   if (!child) return Error{child.error()};
   int status = wait_for_child(child.value());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -14,8 +14,9 @@ namespace voram::platform {
 // outlives it and leaves no zombie. Fails when the program cannot be started.
 Status spawn_detached(const std::vector<std::string>& argv);
 
-// Runs argv[0] and waits for it; its exit code, or an error when it could not be started.
-Result<int> run_and_wait(const std::vector<std::string>& argv);
+// Runs argv[0] and waits for it; its exit code, or an error when it could not be started. A
+// `stdin_fd` of 0 or more becomes the program's standard input.
+Result<int> run_and_wait(const std::vector<std::string>& argv, int stdin_fd = -1);
 
 // Blocks until the process `pid` (not necessarily a child) has ended.
 void wait_for_process_exit(pid_t pid);

@@ -73,7 +73,9 @@ Status unpack(const InstallLayout& layout, const StagedRelease& staged) {
     std::filesystem::remove_all(temp, ec);
     return Error{std::move(text)};
   };
-  auto tar = run_and_wait({"/bin/tar", "-xzf", staged.package.string(), "-C", temp, "--no-same-owner"});
+  // From the descriptor that was verified, not from the path, which may point elsewhere by now.
+  if (lseek(staged.package_file.fd(), 0, SEEK_SET) != 0) return fail(errno_text("reading " + staged.package.string() + " failed"));
+  auto tar = run_and_wait({"/bin/tar", "-xzf", "-", "-C", temp, "--no-same-owner"}, staged.package_file.fd());
   if (!tar) return fail(tar.error());
   if (tar.value() != 0) return fail("unpacking " + staged.package.string() + " failed (tar exit code " + std::to_string(tar.value()) + ")");
   for (const char* name : {"voram", "voram-updater"})

@@ -1,11 +1,13 @@
 #include "platform/update_release.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <memory>
 
@@ -120,21 +122,37 @@ Result<StagedRelease> verify_staged_release(const InstallLayout& layout, std::st
   if (m.version != version) return Error{"the downloaded manifest is for another release (" + m.version + ")"};
   if (m.platform != kUpdatePlatform) return Error{"the downloaded release is for another platform (" + m.platform + ")"};
   auto package = dir / m.package;
-  std::ifstream in(package, std::ios::binary);
-  if (!in) return Error{"the downloaded package " + package.string() + " cannot be read"};
+  OpenFile file(open(package.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat info {};
+  if (file.fd() < 0 || fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode))
+    return Error{"the downloaded package " + package.string() + " cannot be read"};
   Sha256 hash;
   std::uint64_t total = 0;
   char buffer[1 << 16];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    auto n = static_cast<std::size_t>(in.gcount());
-    total += n;
+  for (;;) {
+    ssize_t n = read(file.fd(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error{errno_text("reading " + package.string() + " failed")};
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
     if (total > m.size) break;
-    hash.update(std::string_view(buffer, n));
+    hash.update(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
   if (total != m.size || hash.hex() != m.sha256)
     return Error{"the downloaded package " + package.string() + " does not match its manifest"};
-  return StagedRelease{std::move(m), std::move(package)};
+  return StagedRelease{std::move(m), std::move(package), std::move(file)};
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+OpenFile::~OpenFile() {
+  if (fd_ >= 0) close(fd_);
 }
 
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }

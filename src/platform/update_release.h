@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/installer.h"
 #include "platform/result.h"
@@ -51,9 +52,27 @@ Result<UpdateManifest> verify_manifest(std::string_view manifest, std::string_vi
 // A name that stays inside its folder: letters, digits, '.', '_', '+', '-', not starting with '.'.
 bool is_plain_file_name(std::string_view name);
 
+// An open file, closed on destruction.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd = -1) : fd_(fd) {}
+  OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 struct StagedRelease {
   UpdateManifest manifest;
   std::filesystem::path package;
+  // The package as it was verified. Whoever installs reads these bytes, never the path again: a
+  // file renamed over the package after the check must not be what gets installed.
+  OpenFile package_file;
 };
 
 // Verifies a downloaded release again from disk: signature, version, platform, size and SHA-256.

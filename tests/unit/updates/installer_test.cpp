@@ -12,6 +12,7 @@
 #include "platform/installer.h"
 #include "platform/installer_process.h"
 #include "platform/update_manager.h"
+#include "platform/update_release.h"
 #include "update_test_support.h"
 
 namespace voram::test {
@@ -187,6 +188,84 @@ TEST_F(Updater, RefusesAPackageChangedAfterStaging) {
   EXPECT_EQ(root.current(), "versions/0.1.0-beta.7");
   EXPECT_FALSE(fs::exists(root.version_dir("0.1.0-beta.8")));
   EXPECT_TRUE(program_calls().empty());
+}
+
+TEST_F(Updater, HoldsOnToThePackageItVerified) {
+  auto layout = InstallLayout::at(root.root());
+  ASSERT_TRUE(layout);
+  auto trust = platform::update_trust(layout.value());
+  ASSERT_TRUE(trust) << trust.error();
+  auto staged = platform::verify_staged_release(layout.value(), "0.1.0-beta.8", trust.value());
+  ASSERT_TRUE(staged) << staged.error();
+
+  // Another file renamed over the package after the check is not what the installer reads.
+  auto package = root.root() / "packages" / "0.1.0-beta.8" / release.package;
+  write_text(package.string() + ".other", "another package");
+  fs::rename(package.string() + ".other", package);
+  std::string bytes(release.package_bytes.size() + 16, '\0');
+  auto n = pread(staged.value().package_file.fd(), bytes.data(), bytes.size(), 0);
+  ASSERT_GE(n, 0);
+  bytes.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(bytes, release.package_bytes);
+
+  // A package that is a link to somewhere else is not read at all.
+  fs::remove(package);
+  write_text(root.root() / "elsewhere.tar.gz", release.package_bytes);
+  fs::create_symlink(root.root() / "elsewhere.tar.gz", package);
+  auto linked = platform::verify_staged_release(layout.value(), "0.1.0-beta.8", trust.value());
+  ASSERT_FALSE(linked);
+  EXPECT_NE(linked.error().find("cannot be read"), std::string::npos) << linked.error();
+}
+
+// A signed package is trusted for its content, yet unpacking it must never write outside the
+// new version folder, whatever names its members carry.
+TEST(UpdaterUnpacking, NothingLandsOutsideTheVersionFolder) {
+  UpdateFeed feed;
+  TempDir scratch;
+  const fs::path content = scratch.path() / "content", outside = scratch.path() / "outside";
+  write_text(content / "voram", "#!/bin/sh\n", true);
+  fs::copy_file(VORAM_UPDATER_PROGRAM, content / "voram-updater");
+  fs::create_directories(outside);
+  fs::create_symlink(outside, content / "link");
+  struct Row {
+    const char* name;
+    std::string members;  // besides the two programs; tar runs in `content` with -P
+    fs::path escaped;     // where a member would land if it escaped; absolute, or within the install root
+  };
+  const Row rows[] = {
+      {"parent folder", "../outside/dotdot", "versions/outside/dotdot"},
+      {"absolute path", (outside / "absolute").string(), outside / "absolute"},
+      {"through a link in the package", "link link/through-link", outside / "through-link"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    InstallRoot root(feed, "", true);
+    // The members exist while the package is made, and are gone before it is unpacked.
+    for (const char* name : {"dotdot", "absolute", "through-link"}) write_text(outside / name, "member");
+    FeedRelease release;
+    shell("cd " + content.string() + " && tar -czPf ../package.tar.gz voram voram-updater " + row.members);
+    release.package_bytes = read_text(scratch.path() / "package.tar.gz");
+    feed.publish("stable-linux-x64", release);
+    download(root, feed);
+    for (const char* name : {"dotdot", "absolute", "through-link"}) fs::remove(outside / name);
+    const fs::path escaped = row.escaped.is_absolute() ? row.escaped : root.root() / row.escaped;
+
+    pid_t ended = start({"/bin/true"});
+    waitpid(ended, nullptr, 0);
+    ::testing::internal::CaptureStderr();
+    auto code = platform::run_and_wait({(root.version_dir("0.1.0-beta.7") / "voram-updater").string(), "--release",
+                                        "0.1.0-beta.8", "--wait-pid", std::to_string(ended), "--silent"});
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(code);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(escaped))) << escaped;
+    // Installed or refused as a whole, never half.
+    if (code.value() == 0) {
+      EXPECT_EQ(root.current(), "versions/0.1.0-beta.8");
+    } else {
+      EXPECT_EQ(root.current(), "versions/0.1.0-beta.7");
+      EXPECT_FALSE(fs::exists(root.version_dir("0.1.0-beta.8")));
+    }
+  }
 }
 
 }  // namespace
