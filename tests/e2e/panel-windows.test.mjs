@@ -3,6 +3,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { startProgram, waitFor } from "./lib/driver.mjs";
+import { pngPixel } from "./lib/png.mjs";
 
 // The program's mapped top-level windows titled "Voram", each with its xwininfo text.
 function mappedWindows() {
@@ -64,8 +65,16 @@ test("panel windows open once per label, close and focus by instance id", async 
 test("set_window_opaque paints the calling window and gives its transparency back", async () => {
   const program = await startProgram();
   try {
-    for (const opaque of [true, false, true]) {
+    // With the page's own background out of the way, what shows is the web view's.
+    assert.deepEqual(await program.invoke("plugin:window|show", {}), { ok: null });
+    await program.execute("for (const e of [document.documentElement, document.body]) e.style.background = 'transparent'");
+    const corner = async () => pngPixel(Buffer.from(await program.session("GET", "/screenshot"), "base64"), 2, 2);
+    // The screenshot has no alpha channel: a clear web view comes out black.
+    for (const [opaque, expected] of [[true, [16, 16, 20]], [false, [0, 0, 0]], [true, [16, 16, 20]]]) {
       assert.deepEqual(await program.invoke("set_window_opaque", { opaque }), { ok: null });
+      await waitFor(async () => JSON.stringify(await corner()) === JSON.stringify(expected), {
+        what: `the colour ${expected} with opaque ${opaque}`,
+      }).catch(async () => assert.deepEqual(await corner(), expected));
     }
     const wrong = await program.invoke("set_window_opaque", { opaque: 1 });
     assert.match(wrong.error, /^invalid args `opaque` for command `set_window_opaque`: invalid type: /);
