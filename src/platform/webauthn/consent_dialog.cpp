@@ -33,25 +33,29 @@ gboolean respond(gpointer data, int response) {
   return G_SOURCE_REMOVE;
 }
 
-// Answers `dialog` with `response` after `ms`; the source holds a reference to the dialog.
+// Answers `dialog` with `response` after `ms`; the source holds a reference to the dialog. The
+// caller owns the returned source and destroys it once the dialog is answered, so that it never
+// answers a closed dialog.
 template <int response>
-guint answer_after(GtkWidget* dialog, guint ms) {
-  return g_timeout_add_full(G_PRIORITY_DEFAULT, ms, [](gpointer d) { return respond(d, response); }, g_object_ref(dialog),
-                            g_object_unref);
+GSource* answer_after(GtkWidget* dialog, guint ms) {
+  GSource* source = g_timeout_source_new(ms);
+  g_source_set_callback(source, [](gpointer d) { return respond(d, response); }, g_object_ref(dialog), g_object_unref);
+  g_source_attach(source, nullptr);
+  return source;
 }
 
 #ifdef VORAM_TEST_BUILD
 // Test builds only: VORAM_TEST_PASSKEY_CONSENT answers the dialog so that tests run without a
 // person: "approve" or "cancel", optionally followed by ":" and the delay in milliseconds (50 by
-// default), or "never" to leave it open until the time limit. Returns the answer's source, or 0.
-guint script_answer(GtkWidget* dialog) {
+// default), or "never" to leave it open until the time limit. Returns the answer's source, or null.
+GSource* script_answer(GtkWidget* dialog) {
   const char* script = std::getenv("VORAM_TEST_PASSKEY_CONSENT");
   const std::string_view text(script == nullptr ? "" : script);
   const std::string_view answer = text.substr(0, text.find(':'));
   const guint delay = answer.size() < text.size() ? static_cast<guint>(std::strtoul(text.data() + answer.size() + 1, nullptr, 10)) : 50;
   if (answer == "approve") return answer_after<GTK_RESPONSE_ACCEPT>(dialog, delay);
   if (answer == "cancel") return answer_after<GTK_RESPONSE_CANCEL>(dialog, delay);
-  return 0;
+  return nullptr;
 }
 #endif
 
@@ -73,19 +77,22 @@ Consent ConsentDialog::confirm(const ConsentRequest& request, std::chrono::milli
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   if (parent == nullptr) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
 
-  guint sources[] = {answer_after<kResponseTimedOut>(dialog, static_cast<guint>(limit.count())),
+  // Our own reference: the dialog may be destroyed with its parent while it runs.
+  g_object_ref(dialog);
+  GSource* sources[] = {answer_after<kResponseTimedOut>(dialog, static_cast<guint>(limit.count())),
 #ifdef VORAM_TEST_BUILD
-                     script_answer(dialog),
+                        script_answer(dialog),
 #endif
   };
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  // A source that already answered has removed itself; the others must not answer a closed dialog.
-  for (guint source : sources) {
-    if (source != 0) {
-      if (GSource* pending = g_main_context_find_source_by_id(nullptr, source)) g_source_destroy(pending);
+  for (GSource* source : sources) {
+    if (source != nullptr) {
+      g_source_destroy(source);
+      g_source_unref(source);
     }
   }
   gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
   if (response == GTK_RESPONSE_ACCEPT) return Consent::allowed;
   return response == kResponseTimedOut ? Consent::timed_out : Consent::cancelled;
 }

@@ -70,6 +70,21 @@ TEST_F(ConsentDialogTest, NamesTheRelyingPartyAndAccountAndAnswersItsButtons) {
   EXPECT_EQ(dialog_.confirm(kRequest, 60000ms), Consent::cancelled) << "closing the window is a cancel";
 }
 
+TEST_F(ConsentDialogTest, AParentWindowDestroyedMeanwhileIsACancel) {
+  // A use of the dialog after its window went with the parent would be a critical warning.
+  const GLogLevelFlags fatal = g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
+  GtkWidget* parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(parent);
+  gtk_window_present(GTK_WINDOW(parent));
+  when_shown([parent](GtkDialog* dialog) {
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(parent));
+    gtk_widget_destroy(parent);
+  });
+  EXPECT_EQ(dialog_.confirm(kRequest, 60000ms), Consent::cancelled);
+  EXPECT_EQ(open_dialog(), nullptr);
+  g_log_set_always_fatal(fatal);
+}
+
 TEST_F(ConsentDialogTest, ClosesItselfWhenTheLimitPasses) {
   EXPECT_EQ(dialog_.confirm(kRequest, 200ms), Consent::timed_out);
   EXPECT_EQ(open_dialog(), nullptr);
