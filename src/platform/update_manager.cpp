@@ -17,7 +17,7 @@ class PartialFile {
  public:
   static Result<PartialFile> create(const std::filesystem::path& final_path) {
     std::string temp = (final_path.parent_path() / ("." + final_path.filename().string() + ".part-XXXXXX")).string();
-    int fd = mkstemp(temp.data());
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return Error{errno_text("creating a file in " + final_path.parent_path().string() + " failed")};
     return PartialFile(fd, std::move(temp));
   }

@@ -173,7 +173,7 @@ std::string Sha256::hex() {
 
 Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temp.data());
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Error{errno_text("writing " + path.string() + " failed")};
   bool ok = true;
   for (std::string_view rest = bytes; ok && !rest.empty();) {
