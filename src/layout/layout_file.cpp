@@ -1,6 +1,7 @@
 #include "layout/layout_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,10 +197,16 @@ Status replace_file(const fs::path& file, const std::string& text) {
   return sync_folder(folder);
 }
 
-// The file's bytes, or nullopt when it cannot be opened or read (a folder, say).
+// The file's bytes, or nullopt when it is not a regular file or cannot be read. The store's lock
+// is held meanwhile, so a pipe or device under the file's name must not keep us waiting.
 std::optional<std::string> read_whole_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {

@@ -1,5 +1,6 @@
 // The layout file: the strict reader, the writer's exact bytes and the identity-to-file rule.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -130,7 +131,8 @@ TEST(LayoutFileStorage, LoadsWhatItWroteAndTheDefaultForAnythingElse) {
 
   testing::write_file(folder.value() / "bad.json", "{\"tree\":");
   std::filesystem::create_directories(folder.value() / "folder.json");
-  for (const char* identity : {"missing", "bad", "folder", "a/b"}) {
+  ASSERT_EQ(::mkfifo((folder.value() / "pipe.json").c_str(), 0600), 0);  // nobody ever writes to it
+  for (const char* identity : {"missing", "bad", "folder", "pipe", "a/b"}) {
     const IdentityLayout loaded = load_identity_layout(folder, identity);
     EXPECT_EQ(layout_file_text(loaded), layout_file_text(IdentityLayout{})) << identity;
   }
