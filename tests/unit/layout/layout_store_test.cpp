@@ -124,7 +124,19 @@ TEST_F(LayoutStoreTest, AFailedFlushReportsOnceAndRetriesUntilItSucceeds) {
   EXPECT_EQ(lines.rfind("layout: flush failed for u1: ", 0), 0u) << lines;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
 
+  // Another failure is worth its own line, once; the failed write leaves no temporary file.
   std::filesystem::remove(scratch.path() / "com.voram.desktop");
+  std::filesystem::create_directories(folder / "u1.json" / "in-the-way");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(store->flush());
+  ASSERT_TRUE(store->flush());
+  const std::string more = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(more.rfind("layout: flush failed for u1: ", 0), 0u) << more;
+  EXPECT_NE(more, lines);
+  EXPECT_EQ(std::count(more.begin(), more.end(), '\n'), 1) << more;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+  std::filesystem::remove_all(folder / "u1.json");
   ASSERT_TRUE(store->flush());
   EXPECT_EQ(parse_layout_file(testing::read_file(folder / "u1.json"))->tree.value, "kept");
 }
