@@ -62,10 +62,11 @@ void apply_left_over_release(const InstallLayout& layout) {
 std::string_view running_version() { return VORAM_APP_VERSION; }
 
 Result<InstallLayout> InstallLayout::at(const std::filesystem::path& root) {
+  InstallLayout layout(root);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(root / ".installed", ec))
+  if (!std::filesystem::is_regular_file(layout.marker(), ec))
     return Error{"this copy of Voram was not installed by its installer (" + root.string() + " has no install marker)"};
-  return InstallLayout(root);
+  return layout;
 }
 
 Result<InstallLayout> InstallLayout::locate() {
