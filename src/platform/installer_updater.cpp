@@ -19,6 +19,8 @@
 namespace voram::platform {
 namespace {
 
+constexpr std::string_view kIncomingPrefix = ".incoming-";
+
 struct UpdaterRequest {
   std::string release;
   pid_t wait_pid = 0;
@@ -66,7 +68,7 @@ bool is_executable_file(const std::filesystem::path& path) {
 // Unpacks the verified package into a fresh version folder that appears under its final name
 // only when complete.
 Status unpack(const InstallLayout& layout, const StagedRelease& staged) {
-  std::string temp = (layout.versions_dir() / ".incoming-XXXXXX").string();
+  std::string temp = (layout.versions_dir() / (std::string(kIncomingPrefix) + "XXXXXX")).string();
   if (!mkdtemp(temp.data())) return Error{errno_text("creating a folder in " + layout.versions_dir().string() + " failed")};
   std::error_code ec;
   auto fail = [&](std::string text) -> Status {
@@ -101,12 +103,14 @@ Status switch_current(const InstallLayout& layout, const std::string& version) {
   return success();
 }
 
-// Keeps the new release and the one it replaced; older folders go.
+// Keeps the new release and the one it replaced; older folders go, and so do unpacked folders
+// that an interrupted updater left (only the holder of the install lock unpacks).
 void remove_old_versions(const InstallLayout& layout, const std::string& current, const std::optional<std::string>& previous) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(layout.versions_dir(), ec)) {
     auto name = entry.path().filename().string();
-    if (name != current && name != previous && !name.starts_with(".")) std::filesystem::remove_all(entry.path(), ec);
+    bool spent = name.starts_with(".") ? name.starts_with(kIncomingPrefix) : name != current && name != previous;
+    if (spent) std::filesystem::remove_all(entry.path(), ec);
   }
 }
 

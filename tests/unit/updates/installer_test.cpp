@@ -148,6 +148,7 @@ class Updater : public ::testing::Test {
 
 TEST_F(Updater, WaitsForTheProgramThenInstallsOnceSwitchesAndRestarts) {
   write_text(root.root() / "packages" / "0.1.0-beta.6" / "manifest.json", "{}");  // an old download
+  write_text(root.root() / "versions" / ".incoming-x1y2z3" / "voram", "");      // an interrupted unpacking
   pid_t program = start({"/bin/sleep", "30"});
   // The check's silent request and the interactive one of apply_update, for one release.
   pid_t silent = start(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(program), "--silent"}));
@@ -165,6 +166,7 @@ TEST_F(Updater, WaitsForTheProgramThenInstallsOnceSwitchesAndRestarts) {
   EXPECT_TRUE(fs::exists(root.version_dir("0.1.0-beta.8") / "voram-updater"));
   EXPECT_FALSE(fs::exists(root.root() / "packages" / "0.1.0-beta.8"));
   EXPECT_FALSE(fs::exists(root.root() / "packages" / "0.1.0-beta.6"));
+  EXPECT_FALSE(fs::exists(root.root() / "versions" / ".incoming-x1y2z3"));
   ASSERT_TRUE(eventually([&] { return program_calls().size() == 3; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(program_calls(), (std::vector<std::string>{"0.1.0-beta.8 --voram-updated 0.1.0-beta.8",
