@@ -48,8 +48,9 @@ Status check_rp_origin(const Origin& origin, std::string_view rp_id) {
   const std::string rp = ascii_lower(rp_id);
   const std::string& host = origin.host;
   const bool same = host == rp;
-  const bool subdomain = !rp.empty() && host.size() > rp.size() + 1 && host.ends_with(rp) &&
-                         host[host.size() - rp.size() - 1] == '.';
+  // An IP address has no subdomains: "127.0.0.1" must not pass for one of "0.0.1".
+  const bool subdomain = !rp.empty() && !g_hostname_is_ip_address(host.c_str()) && host.size() > rp.size() + 1 &&
+                         host.ends_with(rp) && host[host.size() - rp.size() - 1] == '.';
   if (!same && !subdomain) return Error{"host " + host + " is not the RP id " + std::string(rp_id) + " or a subdomain of it"};
   return success();
 }

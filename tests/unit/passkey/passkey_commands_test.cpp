@@ -219,6 +219,31 @@ TEST_F(PasskeyCommands, OriginsOutsideTheRelyingPartyAreRejectedBeforeAnyDialog)
   }
 }
 
+TEST(PasskeyOrigins, TheHostMustBeTheRpIdOrOneOfItsSubdomains) {
+  const struct {
+    const char* origin;
+    const char* rp_id;
+    bool accepted;
+  } cases[] = {
+      {"https://voram.test", "VORAM.Test", true},
+      {"https://a.b.voram.test", "voram.test", true},
+      {"https://evil-voram.test", "voram.test", false},
+      {"https://voram.test", "login.voram.test", false},
+      {"https://voram.test.", "voram.test", false},
+      {"https://voram.test@evil.test", "voram.test", false},
+      {"https://evil.test@voram.test", "voram.test", true},
+      {"https://evil.test%2F.voram.test", "voram.test", false},
+      {"https://voram.test", "", false},
+      {"https://127.0.0.1", "127.0.0.1", true},
+      {"https://127.0.0.1", "0.0.1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.origin) + " for " + c.rp_id);
+    auto parsed = parse_origin(c.origin);
+    EXPECT_EQ(parsed.ok() && check_rp_origin(parsed.value(), c.rp_id).ok(), c.accepted);
+  }
+}
+
 TEST_F(PasskeyCommands, WithoutAnRpIdTheOriginsHostIsTheRelyingParty) {
   json options = creation_options();
   options["publicKey"]["rp"].erase("id");
