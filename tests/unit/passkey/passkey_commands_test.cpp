@@ -79,6 +79,10 @@ class PasskeyCommands : public ::testing::Test {
               R"({"type":"webauthn.create","challenge":")" + kChallenge + R"(","origin":"https://voram.test","crossOrigin":false})");
     auto object = verifier::decode_cbor(*verifier::from_base64url(record["response"]["attestationObject"]));
     EXPECT_TRUE(object.has_value());
+    // Canonical CBOR: map keys in length-then-byte order, as relying parties may re-encode and compare.
+    std::vector<Cbor> keys;
+    for (const auto& [k, v] : std::get<verifier::CborMap>(object->value)) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<Cbor>{Cbor{std::string("fmt")}, Cbor{std::string("attStmt")}, Cbor{std::string("authData")}}));
     EXPECT_EQ(*object->get(Cbor{std::string("fmt")}), Cbor{std::string("none")});
     EXPECT_EQ(*object->get(Cbor{std::string("attStmt")}), Cbor{verifier::CborMap{}});
     auto data = verifier::parse_authenticator_data(std::get<verifier::Bytes>(object->get(Cbor{std::string("authData")})->value));
@@ -87,7 +91,11 @@ class PasskeyCommands : public ::testing::Test {
     EXPECT_EQ(data->flags, 0x41) << "user present and attested credential data; never user verified";
     EXPECT_EQ(data->sign_count, 0u);
     EXPECT_EQ(data->credential_id, *verifier::from_base64url(record["rawId"]));
+    EXPECT_EQ(data->aaguid, verifier::Bytes(16, 0));
     EXPECT_TRUE(verifier::is_es256_cose_key(*data->credential_public_key));
+    keys.clear();
+    for (const auto& [k, v] : std::get<verifier::CborMap>(data->credential_public_key->value)) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<Cbor>{Cbor{1}, Cbor{3}, Cbor{-1}, Cbor{-2}, Cbor{-3}}));
     return {record["id"].get<std::string>(), *data->credential_public_key};
   }
   // Authenticates and verifies the signature with `key`; answers the signature counter.
@@ -256,6 +264,9 @@ TEST_F(PasskeyCommands, WithoutAnRpIdTheOriginsHostIsTheRelyingParty) {
 
 TEST_F(PasskeyCommands, RefusedCeremoniesRejectWithTheKindInternal) {
   auto [id, key] = register_verified();
+  auto elsewhere = do_register(creation_options({{"rp", {{"id", "other.test"}}}}), "https://other.test");
+  ASSERT_TRUE(elsewhere.ok()) << elsewhere.error_text();
+  const std::string other_id = elsewhere.json()["id"];
   struct Case {
     const char* what;
     Consent consent;
@@ -268,6 +279,7 @@ TEST_F(PasskeyCommands, RefusedCeremoniesRejectWithTheKindInternal) {
       {"dialog times out", Consent::timed_out, json::object(), json::object(), true},
       {"excluded credential", Consent::allowed, {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}}, nullptr, false},
       {"unknown allowed credential", Consent::allowed, nullptr, allow("AAAA"), false},
+      {"credential of another relying party", Consent::allowed, nullptr, allow(other_id), false},
       {"user verification required", Consent::allowed, {{"authenticatorSelection", {{"userVerification", "required"}}}},
        {{"userVerification", "required"}}, false},
       {"cross-platform attachment", Consent::allowed, {{"authenticatorSelection", {{"authenticatorAttachment", "cross-platform"}}}},
