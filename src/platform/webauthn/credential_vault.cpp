@@ -20,8 +20,20 @@ struct WipedText {
   ~WipedText() { OPENSSL_cleanse(text.data(), text.size()); }
 };
 
+// The private key's text member of a parsed or built entry, wiped before the document goes.
+struct WipedEntry {
+  nlohmann::json doc;
+  ~WipedEntry() {
+    if (auto it = doc.find("private_key"); it != doc.end() && it->is_string()) {
+      auto& text = it->get_ref<std::string&>();
+      OPENSSL_cleanse(text.data(), text.size());
+    }
+  }
+};
+
 Result<StoredCredential> parse(const std::string& secret, const std::string& rp_id, const Bytes& id) {
-  const auto doc = nlohmann::json::parse(secret, nullptr, false);
+  const WipedEntry entry{nlohmann::json::parse(secret, nullptr, false)};
+  const auto& doc = entry.doc;
   if (!doc.is_object()) return Error{"stored passkey is not readable"};
   auto text = [&](const char* key) -> std::optional<std::string> {
     auto it = doc.find(key);
@@ -29,20 +41,21 @@ Result<StoredCredential> parse(const std::string& secret, const std::string& rp_
     return it->get<std::string>();
   };
   auto user_handle = base64url_decode(text("user_handle").value_or("*"));
-  WipedText key_text{text("private_key").value_or("")};
-  auto private_key = base64url_decode(key_text.text);
   auto count = doc.find("sign_count");
-  if (!user_handle || !private_key || private_key->empty() || count == doc.end() || !count->is_number_unsigned() ||
-      count->get<std::uint64_t>() > UINT32_MAX) {
+  if (!user_handle || count == doc.end() || !count->is_number_unsigned() || count->get<std::uint64_t>() > UINT32_MAX) {
     return Error{"stored passkey is incomplete"};
   }
+  // Moved into the credential at once: its destructor wipes the key on every way out.
   StoredCredential credential;
+  WipedText key_text{text("private_key").value_or("")};
+  auto private_key = base64url_decode(key_text.text);
+  if (!private_key || private_key->empty()) return Error{"stored passkey is incomplete"};
+  credential.private_key = std::move(*private_key);
   credential.id = id;
   credential.rp_id = rp_id;
   credential.user_handle = std::move(*user_handle);
   credential.user_name = text("user_name").value_or("");
   credential.user_display_name = text("user_display_name").value_or("");
-  credential.private_key = std::move(*private_key);
   credential.sign_count = static_cast<std::uint32_t>(count->get<std::uint64_t>());
   return credential;
 }
@@ -118,15 +131,14 @@ Result<std::vector<StoredCredential>> CredentialVault::all(const std::string& rp
 Status CredentialVault::save(const StoredCredential& credential) {
   auto ids = read_index(credential.rp_id);
   if (!ids) return Error{ids.error()};
-  WipedText key_text{base64url_encode(credential.private_key)};
-  const nlohmann::json doc = {
+  WipedEntry entry{{
       {"user_handle", base64url_encode(credential.user_handle)},
       {"user_name", credential.user_name},
       {"user_display_name", credential.user_display_name},
-      {"private_key", key_text.text},
       {"sign_count", credential.sign_count},
-  };
-  WipedText secret{doc.dump()};
+  }};
+  entry.doc["private_key"] = base64url_encode(credential.private_key);
+  WipedText secret{entry.doc.dump()};
   const std::string user = entry_user(credential.rp_id, credential.id);
   if (auto written = write_entry(user, secret.text); !written) return written;
   const std::string id = base64url_encode(credential.id);
