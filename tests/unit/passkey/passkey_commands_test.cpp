@@ -317,6 +317,21 @@ TEST_F(PasskeyCommands, CredentialStoreFailuresRejectWithTheKindInternal) {
   EXPECT_EQ(authenticate(request_options()).error_text(), "passkey auth failed: Internal");
   store.faults = {};
   EXPECT_EQ(authenticate_verified(key, request_options(allow(id))), 1u);
+
+  // A damaged entry is refused, never signed with and never rewritten.
+  const std::pair<std::string, std::string> entry_key{"com.voram.desktop", "passkey:voram.test:" + id};
+  const json good = json::parse(store.entries.at(entry_key));
+  json no_key = good, bad_key = good, negative = good, huge = good;
+  no_key.erase("private_key");
+  bad_key["private_key"] = "not base64url!";
+  negative["sign_count"] = -1;
+  huge["sign_count"] = 4294967296u;
+  for (const std::string damaged : {std::string("not json"), no_key.dump(), bad_key.dump(), negative.dump(), huge.dump()}) {
+    SCOPED_TRACE(damaged);
+    store.entries[entry_key] = damaged;
+    EXPECT_EQ(authenticate(request_options(allow(id))).error_text(), "passkey auth failed: Internal");
+    EXPECT_EQ(store.entries.at(entry_key), damaged);
+  }
 }
 
 TEST_F(PasskeyCommands, RequestedCredPropsReportsADiscoverableCredential) {
