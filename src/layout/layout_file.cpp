@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace voram::layout {
 
 namespace fs = std::filesystem;
@@ -153,50 +155,6 @@ std::optional<Versioned> read_versioned(const json& half, bool panel_state) {
   return Versioned{revision.get<std::uint64_t>(), value};
 }
 
-Error io_error(const std::string& step, const fs::path& path, int error) {
-  return Error{step + " " + path.string() + ": " + std::strerror(error)};
-}
-
-Status write_all(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error{std::strerror(errno)};
-    written += static_cast<std::size_t>(n);
-  }
-  return success();
-}
-
-Status sync_folder(const fs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return io_error("opening", folder, errno);
-  int rc = ::fsync(fd);
-  int error = errno;
-  ::close(fd);
-  if (rc != 0) return io_error("syncing", folder, error);
-  return success();
-}
-
-// Temporary file beside the target (same file system, so the rename is atomic), created
-// exclusively with mode 0600, synced before it replaces the target.
-Status replace_file(const fs::path& file, const std::string& text) {
-  const fs::path folder = file.parent_path();
-  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return io_error("creating a temporary file in", folder, errno);
-  Status status = write_all(fd, text);
-  if (!status) status = Error{"writing " + temporary + ": " + status.error()};
-  if (status && ::fsync(fd) != 0) status = io_error("syncing", temporary, errno);
-  if (::close(fd) != 0 && status) status = io_error("closing", temporary, errno);
-  if (status && ::rename(temporary.c_str(), file.c_str()) != 0) status = io_error("replacing", file, errno);
-  if (!status) {
-    ::unlink(temporary.c_str());
-    return status;
-  }
-  return sync_folder(folder);
-}
-
 // The file's bytes, or nullopt when it is not a regular file or cannot be read. The store's lock
 // is held meanwhile, so a pipe or device under the file's name must not keep us waiting.
 std::optional<std::string> read_whole_file(const fs::path& path) {
@@ -270,7 +228,7 @@ Status write_identity_layout(const Result<fs::path>& folder, const std::string& 
   } catch (const json::exception& e) {
     return Error{e.what()};
   }
-  return replace_file(path.value(), text);
+  return platform::replace_file(path.value(), text);
 }
 
 }  // namespace voram::layout

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/installer.h"
+#include "platform/atomic_file.h"
 #include "platform/installer_process.h"
 #include "platform/update_release.h"
 #include "platform/update_version.h"
@@ -52,14 +53,6 @@ std::optional<UpdaterRequest> parse_request(int argc, char** argv) {
   return request;
 }
 
-void sync_folder(const std::filesystem::path& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-}
-
 bool is_executable_file(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
@@ -85,7 +78,7 @@ Status unpack(const InstallLayout& layout, const StagedRelease& staged) {
   auto target = layout.version_dir(staged.manifest.version);
   std::filesystem::remove_all(target, ec);  // left over from an attempt that did not finish
   if (rename(temp.c_str(), target.c_str()) != 0) return fail(errno_text("installing " + target.string() + " failed"));
-  sync_folder(layout.versions_dir());
+  (void)sync_folder(layout.versions_dir());
   return success();
 }
 
@@ -99,7 +92,7 @@ Status switch_current(const InstallLayout& layout, const std::string& version) {
     unlink(temp.c_str());
     return Error{errno_text("switching to " + version + " failed")};
   }
-  sync_folder(layout.root());
+  (void)sync_folder(layout.root());
   return success();
 }
 

@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/installer_process.h"
 #include "platform/update_version.h"
 
@@ -113,8 +114,8 @@ Status UpdateManager::download_update(const UpdateRelease& release) const {
   if (!fetched) return fetched;
   if (hash.hex() != m.sha256) return Error{"the update package from " + url + " does not match its SHA-256"};
   // Written before the package appears, so a complete package always has its manifest beside it.
-  if (auto s = write_file_atomically(dir / kManifestFile, release.manifest_bytes); !s) return s;
-  if (auto s = write_file_atomically(dir / kSignatureFile, release.signature); !s) return s;
+  if (auto s = replace_file(dir / kManifestFile, release.manifest_bytes); !s) return s;
+  if (auto s = replace_file(dir / kSignatureFile, release.signature); !s) return s;
   return file.value().commit(dir / m.package);
 }
 

@@ -171,31 +171,6 @@ std::string Sha256::hex() {
   return out;
 }
 
-Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Error{errno_text("writing " + path.string() + " failed")};
-  bool ok = true;
-  for (std::string_view rest = bytes; ok && !rest.empty();) {
-    ssize_t n = write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  ok = ok && fsync(fd) == 0;
-  auto error = ok ? std::string() : errno_text("writing " + path.string() + " failed");
-  close(fd);
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno_text("writing " + path.string() + " failed");
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return Error{error};
-  }
-  return success();
-}
-
 Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{"cannot read " + path.string()};

@@ -93,8 +93,6 @@ class Sha256 {
   ::evp_md_ctx_st* ctx_;
 };
 
-// Writes `bytes` to `path` through a temporary file in the same folder, fsync and rename.
-Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 

@@ -14,7 +14,7 @@ add_library(voram_update_framework STATIC
   ${CMAKE_CURRENT_LIST_DIR}/update_version.cpp)
 target_include_directories(voram_update_framework PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(voram_update_framework PUBLIC nlohmann_json::nlohmann_json
-  PRIVATE OpenSSL::Crypto CURL::libcurl PkgConfig::GTK3)
+  PRIVATE voram_atomic_file OpenSSL::Crypto CURL::libcurl PkgConfig::GTK3)
 target_compile_definitions(voram_update_framework PRIVATE
   VORAM_APP_VERSION="${VORAM_APP_VERSION}"
   VORAM_UPDATE_PUBLIC_KEY="${VORAM_UPDATE_PUBLIC_KEY}")
