@@ -278,7 +278,7 @@ void App::dispatch_builtin(Window& window, const std::string& command, const nlo
   }
   AppHandle app = handle();
   auto result = it->second(BuiltinCall{window, args, app});
-  reply->send(result ? ipc_resolve_reply(result.value().dump()) : ipc_reject_reply(result.error()));
+  reply->send(result ? ipc_resolve_reply(to_wire_json(result.value())) : ipc_reject_reply(result.error()));
 }
 
 void App::add_page_listener(const std::string& label, const std::string& event) {

@@ -39,20 +39,24 @@ Result<IpcCall> parse_ipc_message(std::string_view text) {
   return call;
 }
 
+std::string to_wire_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string ipc_resolve_reply(std::string_view compact_json) { return "R" + std::string(compact_json); }
 
 std::string ipc_reject_reply(std::string_view error_text) {
-  return "E" + nlohmann::json(std::string(error_text)).dump();
+  return "E" + to_wire_json(std::string(error_text));
 }
 
 std::string ipc_event_message(const std::string& event, const nlohmann::json& payload) {
-  return nlohmann::json{{"event", event}, {"payload", payload}}.dump();
+  return to_wire_json({{"event", event}, {"payload", payload}});
 }
 
 std::string window_metadata_script(std::string_view label) {
   // JSON text is a valid script literal; no page text reaches it except the label itself.
   return "Object.defineProperty(window,\"__VORAM_WINDOW__\",{value:Object.freeze({label:" +
-         nlohmann::json(std::string(label)).dump() + "})});";
+         to_wire_json(std::string(label)) + "})});";
 }
 
 bool is_app_url(std::string_view url) {

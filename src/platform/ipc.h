@@ -25,6 +25,10 @@ struct IpcCall {
 
 Result<IpcCall> parse_ipc_message(std::string_view text);
 
+// Compact JSON for the page. A text that is not UTF-8 (a file path, a system message) gets U+FFFD
+// in place of its bad bytes instead of failing the whole answer.
+std::string to_wire_json(const nlohmann::json& value);
+
 std::string ipc_resolve_reply(std::string_view compact_json);
 std::string ipc_reject_reply(std::string_view error_text);
 

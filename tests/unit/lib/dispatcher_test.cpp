@@ -120,6 +120,13 @@ TEST(ArgumentLayer, ReadsInOrderWithExactRejectionTexts) {
             "the IPC call used a bytes payload");
 }
 
+TEST(CommandResult, SerialisesCompactlyAndReplacesBytesThatAreNotUtf8) {
+  EXPECT_EQ(CommandResult::value().serialise(), "null");
+  EXPECT_EQ(CommandResult::value({{"b", 1}, {"a", "x"}}).serialise(), R"({"b":1,"a":"x"})");
+  EXPECT_EQ(CommandResult::value("a\xff" "b").serialise(), "\"a\uFFFDb\"");
+  EXPECT_EQ(CommandResult::error("no \"file\" \xfe").serialise(), "\"no \\\"file\\\" \uFFFD\"");
+}
+
 TEST(Dispatcher, MatchesNamesExactlyAndAnswersSetBrandedCursor) {
   auto h = start_headless([](AppBuilder& b) { b.invoke_handler(invoke_handler); });
   struct Case {

@@ -93,6 +93,23 @@ TEST(App, UnhandledCommandsAndMalformedMessagesAreRejected) {
   EXPECT_EQ(h.backend->invoke("main", R"({"args":{}})"), rejected("malformed IPC message: no command name"));
 }
 
+// A text with bytes that are not UTF-8 (a path, a system message) must not break the answer or
+// the event: the bad bytes arrive as U+FFFD.
+TEST(App, TextsThatAreNotUtf8ReachThePageWithReplacementCharacters) {
+  auto h = start_headless([](AppBuilder& b) {
+    b.invoke_handler([](Invoke& invoke) {
+      invoke.reject("cannot read /home/\xff\xfe/layouts");
+      return true;
+    });
+  });
+  EXPECT_EQ(h.call("main", "layout_get"), rejected("cannot read /home/\uFFFD\uFFFD/layouts"));
+  EXPECT_EQ(h.call("main", "plugin:event|listen", {{"event", "deep-link://new-url"}}), resolved(nullptr));
+  h.app->handle().emit("deep-link://new-url", std::vector<std::string>{"voram://a\xff" "b"});
+  h.backend->run_pending();
+  EXPECT_EQ(h.backend->window("main")->events,
+            std::vector<std::string>{"{\"event\":\"deep-link://new-url\",\"payload\":[\"voram://a\uFFFDb\"]}"});
+}
+
 // A reply that notes when it is sent, so that the order of answers shows.
 class LoggedReply : public IpcReply {
  public:
