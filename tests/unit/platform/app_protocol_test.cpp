@@ -31,6 +31,7 @@ TEST(AppProtocol, LooksUpThePathThenHtmlThenIndexThenTheApplicationPage) {
   const std::string about = text(serve_app_request(assets, kPolicy, "/about.html"));
   const std::string docs = text(serve_app_request(assets, kPolicy, "/docs/index.html"));
   ASSERT_NE(index.find("fixture"), std::string::npos);
+  const std::string long_path = "/" + std::string(1 << 20, 'a') + "/style.css";
   struct Case {
     std::string_view path;
     std::string expected;
@@ -52,6 +53,12 @@ TEST(AppProtocol, LooksUpThePathThenHtmlThenIndexThenTheApplicationPage) {
       {"/about%", index},
       {"/about%2", index},
       {"/%zzabout", index},
+      // Nothing but the table is ever served: no folders to climb, no cut at a zero byte.
+      {"/../style.css", index},
+      {"/%2e%2e/%2e%2e/etc/passwd", index},
+      {"/style.css%00", index},
+      {"/style.css%00.png", index},
+      {long_path, index},
   };
   for (const Case& c : cases) EXPECT_EQ(text(serve_app_request(assets, kPolicy, c.path)), c.expected) << c.path;
 }
