@@ -515,7 +515,11 @@ gboolean GtkAppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void GtkAppWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<GtkAppWindow*>(self);
   auto keep = std::move(window->keep_alive_);
+  // The web view and its content manager may outlive this window object (WebKit and an automation
+  // session hold their own references): none of their signals may reach it afterwards.
   g_signal_handlers_disconnect_by_data(window->content_, window);
+  if (window->view_) g_signal_handlers_disconnect_by_data(window->view_, window);
+  g_signal_handlers_disconnect_by_data(window->window_, window);
   window->window_ = nullptr;
   window->view_ = nullptr;
   window->backend_.host().on_window_destroyed(window->label_);
