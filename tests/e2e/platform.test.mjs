@@ -4,7 +4,11 @@
 import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { startProgram, waitFor, sleep } from "./lib/driver.mjs";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { startProgram, programPath, waitFor, sleep } from "./lib/driver.mjs";
 
 let server;
 let serverHits = [];
@@ -133,5 +137,22 @@ test("local storage survives a restart, and closing the last window ends the pro
     assert.equal(await second.execute("return localStorage.getItem('voram:e2e')"), "kept");
   } finally {
     await second.close();
+  }
+});
+
+test("an application that cannot be built ends with code 101 and one line on standard error", () => {
+  const home = mkdtempSync(join(tmpdir(), "voram-e2e-"));
+  try {
+    const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
+      XDG_CONFIG_HOME: join(home, "config"), XDG_RUNTIME_DIR: join(home, "run"), GDK_BACKEND: "x11" };
+    mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+    // No display to open: building the application fails before any window exists.
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const run = spawnSync(programPath, [], { env, encoding: "utf8", timeout: 30000 });
+    assert.equal(run.status, 101, run.stderr);
+    assert.match(run.stderr, /^failed to build the application: [^\n]+\n$/);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
   }
 });
