@@ -148,6 +148,10 @@ TEST(Dispatcher, MatchesNamesExactlyAndAnswersSetBrandedCursor) {
       {"", {}, rejected("Command  not found")},
   };
   for (const auto& c : cases) EXPECT_EQ(h.call("main", c.command, c.args), c.reply) << c.command;
+  // The own commands are open to every window, also one that no built-in operation admits.
+  h.open("settings");
+  EXPECT_EQ(h.call("settings", "set_branded_cursor", {{"enabled", true}}), "Rnull");
+  EXPECT_EQ(h.call("settings", "plugin:window|show"), rejected("plugin:window|show not allowed on window \"settings\""));
   EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"set_branded_cursor","bytes":"AAE="})"),
             rejected("invalid args `enabled` for command `set_branded_cursor`: command set_branded_cursor expected a "
                      "value for key enabled but the IPC call used a bytes payload"));

@@ -76,6 +76,25 @@ TEST(AccessAllowed, DecidesByCommandWindowOriginAndUrlScope) {
   }
 }
 
+// Every command of the table, not only the sampled ones: a panel window may call each, a window
+// of another label and a page of another origin none.
+TEST(AccessAllowed, PanelWindowsMayCallEveryCommandOtherLabelsNone) {
+  const AccessTable table = config::access_table();
+  const json args = {{"url", "https://voram.gg/"}};
+  for (const CommandAccess& c : table.commands) {
+    EXPECT_TRUE(access_allowed(table, c.command, kPanel, true, args)) << c.command;
+    EXPECT_TRUE(access_allowed(table, c.command, "main", true, args)) << c.command;
+    for (std::string_view label : {"settings", "Main", "main ", "panel", "PANEL-home__1"}) {
+      EXPECT_FALSE(access_allowed(table, c.command, label, true, args)) << c.command << " from " << label;
+    }
+    EXPECT_FALSE(access_allowed(table, c.command, "main", false, args)) << c.command;
+  }
+  for (std::string_view url : {"data:text/html,x", "voram://open", "ftp://voram.gg/", "HTTPS://voram.gg/",
+                               " https://voram.gg/", "about:blank", "app://localhost/index.html"}) {
+    EXPECT_FALSE(access_allowed(table, "plugin:opener|open_url", "main", true, {{"url", url}})) << url;
+  }
+}
+
 TEST(GlobMatch, StarMatchesAnyRunIncludingNone) {
   EXPECT_TRUE(glob_match("panel-*", "panel-"));
   EXPECT_TRUE(glob_match("panel-*", "panel-home__1"));

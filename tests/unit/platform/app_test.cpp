@@ -294,11 +294,18 @@ TEST(App, NavigationStaysOnTheAppOriginAndClickedLinksGoToTheOpener) {
       {"https://voram.gg/b", false, false, false},  // a script, not the user: not opened
       {"file:///etc/passwd", false, true, false},
       {"javascript:alert(1)", false, true, false},
+      {"tel:+15551234", false, true, false},  // opened
+      // Other schemes are neither loaded nor handed to the desktop.
+      {"data:text/html,<p>x", false, true, false},
+      {"voram://open?x=1", true, true, false},
+      {"ftp://files.voram.gg/a", false, true, false},
+      {"blob:app://localhost/1f2e", false, true, false},
+      {"app://localhost.evil.test/index.html", false, true, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(h.app->on_navigation("main", {c.url, c.new_window, c.link_click}), c.allowed) << c.url;
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://voram.gg/a", "mailto:x@voram.gg"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://voram.gg/a", "mailto:x@voram.gg", "tel:+15551234"}));
 }
 
 TEST(App, ServesTheEmbeddedPageWithItsPolicy) {
