@@ -45,6 +45,14 @@ bool automation_requested(const std::vector<std::string>& args) {
 #endif
 }
 
+// Start-up failures are reported as exactly one line on standard error, whatever the cause's text.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
 }  // namespace
 
 Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets assets,
@@ -71,7 +79,7 @@ Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets as
   pthread_attr_destroy(&attr);
   if (started != 0) return Error{"failed to start the context-creation thread"};
   pthread_join(thread, nullptr);
-  if (!job.context) return Error{"creating the application context failed: " + job.failure};
+  if (!job.context) return Error{one_line("creating the application context failed: " + job.failure)};
   return std::move(*job.context);
 }
 
@@ -101,7 +109,7 @@ int run(std::vector<std::string> args) {
   }
   auto app = builder.build(std::move(context.value()));
   if (!app) {
-    std::fprintf(stderr, "failed to build the application: %s\n", app.error().c_str());
+    std::fprintf(stderr, "%s\n", one_line("failed to build the application: " + app.error()).c_str());
     return 101;
   }
   return app.value()->run();

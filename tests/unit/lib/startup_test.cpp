@@ -22,6 +22,7 @@ platform::AppContext record_stack(platform::EmbeddedAssets assets) {
 }
 
 platform::AppContext fail(platform::EmbeddedAssets) { throw std::runtime_error("policy text did not parse"); }
+platform::AppContext fail_in_lines(platform::EmbeddedAssets) { throw std::runtime_error("bad policy:\nline 2\r\n"); }
 
 TEST(Startup, BuildsTheContextOnAThreadWithAnEightMebibyteStack) {
   auto context = build_context_on_thread(platform::embedded_assets(), record_stack);
@@ -34,6 +35,9 @@ TEST(Startup, AFailureOnTheContextThreadIsOneLineOfText) {
   auto context = build_context_on_thread(platform::embedded_assets(), fail);
   ASSERT_FALSE(context);
   EXPECT_EQ(context.error(), "creating the application context failed: policy text did not parse");
+  auto lines = build_context_on_thread(platform::embedded_assets(), fail_in_lines);
+  ASSERT_FALSE(lines);
+  EXPECT_EQ(lines.error(), "creating the application context failed: bad policy: line 2  ");
 }
 
 }  // namespace
