@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "lib/app_config.h"
 #include "platform/access.h"
 
@@ -26,6 +29,47 @@ TEST(AccessTable, HoldsTheResolvedCommandsOnceEach) {
   EXPECT_EQ(doubly_granted, 7);
   EXPECT_EQ(std::vector<std::string_view>(table.opener_url_scope.begin(), table.opener_url_scope.end()),
             (std::vector<std::string_view>{"mailto:*", "tel:*", "http://*", "https://*"}));
+}
+
+// The resolved commands by name: a misspelt or missing permission in the manifests shows here.
+TEST(AccessTable, ListsExactlyTheGrantedCommandsAndTheDoublyGrantedOnes) {
+  const std::pair<std::string_view, std::string_view> granted[] = {
+      {"app", "bundle_type framework_version identifier name register_listener remove_listener "
+              "supports_multiple_windows version"},
+      {"deep-link", "get_current"},
+      {"event", "emit emit_to listen unlisten"},
+      {"image", "from_bytes from_path new rgba size"},
+      {"menu", "append create_default get insert is_checked is_enabled items new popup prepend remove remove_at "
+               "set_accelerator set_as_app_menu set_as_help_menu_for_nsapp set_as_window_menu "
+               "set_as_windows_menu_for_nsapp set_checked set_enabled set_icon set_text text"},
+      {"opener", "open_url reveal_item_in_dir"},
+      {"path", "basename dirname extname is_absolute join normalize resolve resolve_directory"},
+      {"resources", "close"},
+      {"tray", "get_by_id new remove_by_id set_icon set_icon_as_template set_icon_with_as_template set_menu "
+               "set_show_menu_on_left_click set_temp_dir_path set_title set_tooltip set_visible"},
+      {"webview", "get_all_webviews internal_toggle_devtools webview_position webview_size"},
+      {"window", "activity_name available_monitors center close current_monitor cursor_position destroy "
+                 "get_all_windows inner_position inner_size internal_toggle_maximize is_always_on_top is_closable "
+                 "is_decorated is_enabled is_focused is_fullscreen is_maximizable is_maximized is_minimizable "
+                 "is_minimized is_resizable is_visible monitor_from_point outer_position outer_size primary_monitor "
+                 "scale_factor scene_identifier set_decorations set_position set_shadow set_size show start_dragging "
+                 "theme title"},
+  };
+  std::set<std::string> expected;
+  for (const auto& [module, commands] : granted) {
+    std::istringstream words{std::string(commands)};
+    for (std::string command; words >> command;) expected.insert("plugin:" + std::string(module) + "|" + command);
+  }
+  std::set<std::string> listed, doubly;
+  for (const CommandAccess& c : config::access_table().commands) {
+    listed.emplace(c.command);
+    if (c.entries.size() == 2) doubly.emplace(c.command);
+  }
+  EXPECT_EQ(expected.size(), 104u);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(doubly, (std::set<std::string>{"plugin:window|current_monitor", "plugin:window|is_fullscreen",
+                                           "plugin:window|outer_position", "plugin:event|emit", "plugin:event|emit_to",
+                                           "plugin:event|listen", "plugin:event|unlisten"}));
 }
 
 TEST(AccessAllowed, DecidesByCommandWindowOriginAndUrlScope) {
