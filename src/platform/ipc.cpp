@@ -18,9 +18,37 @@ UriPtr parse_uri(std::string_view url) {
   return UriPtr(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
 }
 
+// Values are written out again recursively (an event's payload, a record in an answer): a message
+// nested deeper than any call of ours needs would overflow the main thread's stack doing so.
+constexpr int max_ipc_depth = 512;
+
+bool nested_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<IpcCall> parse_ipc_message(std::string_view text) {
+  if (nested_deeper_than(text, max_ipc_depth)) return Error{"malformed IPC message: nested too deeply"};
   auto message = nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return Error{"malformed IPC message"};
   auto cmd = message.find("cmd");

@@ -55,6 +55,32 @@ test("invoke resolves set_branded_cursor with null and rejects an unknown name",
     assert.deepEqual(await program.invoke("set_branded_cursor", { enabled: true }), { ok: null });
     assert.deepEqual(await program.invoke("x", {}), { error: "Command x not found" });
     assert.deepEqual(await program.invoke("plugin:app|version", {}), { ok: "0.1.0-beta.7" });
+    // A raw bytes body, and messages that are no call at all: rejected, and the program goes on.
+    assert.deepEqual(await program.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__VORAM_IPC__.invoke("set_branded_cursor", new Uint8Array([1, 2])).then(done, (e) => done({ error: e }));`), {
+      error:
+        "invalid args `enabled` for command `set_branded_cursor`: command set_branded_cursor expected a value for key enabled but the IPC call used a bytes payload",
+    });
+    const raw = await program.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const channel = window.webkit.messageHandlers.voram;
+      const deep = "[".repeat(200000) + "]".repeat(200000);
+      const messages = [42, null, "not json", "[]", '{"cmd":7}', '{"cmd":"x","args":{"p":' + "[".repeat(500) + "]".repeat(500) + "}}",
+        '{"cmd":"plugin:event|emit","args":{"event":"e2e:deep","payload":' + deep + "}}"];
+      channel.postMessage('{"cmd":"plugin:event|listen","args":{"event":"e2e:deep"}}').then(() =>
+        Promise.all(messages.map((m) => channel.postMessage(m).then((r) => r.charAt(0) === "E" ? JSON.parse(r.slice(1)) : r, (e) => "thrown"))))
+        .then(done);`);
+    assert.deepEqual(raw, [
+      "malformed IPC message",
+      "malformed IPC message",
+      "malformed IPC message",
+      "malformed IPC message",
+      "malformed IPC message: no command name",
+      "Command x not found",
+      "malformed IPC message: nested too deeply",
+    ]);
+    assert.deepEqual(await program.invoke("set_branded_cursor", { enabled: false }), { ok: null });
   } finally {
     await program.close();
   }

@@ -91,6 +91,14 @@ TEST(App, UnhandledCommandsAndMalformedMessagesAreRejected) {
   EXPECT_EQ(h.call("main", "layout_gets"), rejected("Command layout_gets not found"));
   EXPECT_EQ(h.backend->invoke("main", "not json"), rejected("malformed IPC message"));
   EXPECT_EQ(h.backend->invoke("main", R"({"args":{}})"), rejected("malformed IPC message: no command name"));
+  // Nesting: what a real call needs passes; a depth that would overflow the stack when the value is
+  // written out again is refused before it is parsed. Brackets inside texts do not count.
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"x","args":{"p":)" + nested(500) + "}}"), rejected("Command x not found"));
+  EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"x","args":{"p":")" + std::string(100000, '[') + R"(\""}})"),
+            rejected("Command x not found"));
+  EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + nested(200000) + "}}"),
+            rejected("malformed IPC message: nested too deeply"));
 }
 
 // A text with bytes that are not UTF-8 (a path, a system message) must not break the answer or
