@@ -152,5 +152,39 @@ TEST(AppProtocol, RealPageCarriesTheConfiguredPolicyWithOurHashes) {
   }
 }
 
+// The application page as built: each element in its place, in this order, and nothing inline.
+TEST(AppProtocol, RealPageIsTheApplicationPageInOrder) {
+  const AppContext context = build_app_context(embedded_assets());
+  const std::string page = text(serve_app_request(context.assets, context.content_security_policy, "/"));
+  const char* in_order[] = {
+      R"(^<!doctype html>\s*<html lang="en">\s*<head>)",
+      R"(<meta charset="utf-8")",
+      R"(<meta name="viewport" content="width=device-width, initial-scale=1")",
+      R"(<meta name="theme-color" content="#000000")",
+      R"(<link rel="icon" type="image/svg\+xml" href="/assets/logo-[A-Za-z0-9_-]{8}\.svg")",
+      R"(<link rel="preload" href="/fonts/voramSans-Regular\.woff2" as="font" type="font/woff2" crossorigin="anonymous")",
+      R"(<link rel="preload" href="/fonts/voramDisplay-Regular\.woff2" as="font" type="font/woff2" crossorigin="anonymous")",
+      R"(<title>VORAM</title>)",
+      R"(<script type="module" crossorigin src="/assets/index-[A-Za-z0-9_-]{8}\.js"></script>)",
+      R"(<link rel="modulepreload" crossorigin href="/assets/css-[A-Za-z0-9_-]{8}\.js">)",
+      R"(<link rel="stylesheet" crossorigin href="/assets/index-[A-Za-z0-9_-]{8}\.css">)",
+      R"(</head>\s*<body>\s*<noscript>You need to enable JavaScript to run this app\.</noscript>)",
+      R"(<div id="root"></div>\s*</body>\s*</html>\s*$)",
+  };
+  std::string rest = page;
+  for (const char* pattern : in_order) {
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(rest, found, std::regex(pattern))) << pattern << "\nin what follows:\n" << rest;
+    rest = found.suffix();
+  }
+  // Every referenced file is in the table, and the page has no inline script or style.
+  const std::regex reference(R"((?:src|href)="(/[^"]+)\")");
+  for (std::sregex_iterator it(page.begin(), page.end(), reference), end; it != end; ++it) {
+    EXPECT_TRUE(context.assets.get((*it)[1].str())) << (*it)[1];
+  }
+  EXPECT_EQ(page.find("<style"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(page, std::regex(R"(<script(?![^>]*\bsrc=)[^>]*>)")));
+}
+
 }  // namespace
 }  // namespace voram::platform
