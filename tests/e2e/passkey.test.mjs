@@ -81,8 +81,9 @@ describe("passkey commands in the real program", () => {
     const [command, args] = commandFor(start);
     // Started, not awaited: the dialog stays open for 1.5 s.
     await program.execute(
-      `window.__ceremony = window.__VORAM_IPC__.invoke(arguments[0], arguments[1])
-         .then((value) => ({ ok: !!value, at: Date.now() }), (error) => ({ error, at: Date.now() }));`,
+      `window.__ceremonyStarted = Date.now();
+       window.__ceremony = window.__VORAM_IPC__.invoke(arguments[0], arguments[1])
+         .then((value) => ({ ok: !!value, started: window.__ceremonyStarted }), (error) => ({ error }));`,
       command,
       args,
     );
@@ -98,7 +99,10 @@ describe("passkey commands in the real program", () => {
     await program.switchTo(main);
     const ceremony = await program.executeAsync("const done = arguments[arguments.length - 1]; window.__ceremony.then(done);");
     assert.equal(ceremony.ok, true, JSON.stringify(ceremony));
-    assert.ok(waited.at >= ceremony.at, `the panel's call was answered at ${waited.at}, before the ceremony ended at ${ceremony.at}`);
+    // The two windows receive their replies independently, so which page sees its reply first says
+    // nothing; what matters is that the panel's call was not answered before the user did.
+    const consented = ceremony.started + 1500;
+    assert.ok(waited.at >= consented, `the panel's call was answered at ${waited.at}, before the consent at ${consented}`);
     assert.ok(waited.at - waited.sent >= 500, "the panel's call waited for the dialog");
   });
 });
