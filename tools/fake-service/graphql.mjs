@@ -39,7 +39,8 @@ export function registerGraphQLRoutes(router, resolvers = {}) {
   });
 }
 
-const fail = (message, code = "BAD_REQUEST") => {
+/** Refuses a GraphQL call with the service's error code in the extensions. */
+export const fail = (message, code = "BAD_REQUEST") => {
   throw new GraphQLError(message, { extensions: { code } });
 };
 const now = () => new Date().toISOString();

@@ -8,7 +8,7 @@
 // Tests set the part size with POST /__test/storage {chunkSize}: files larger than it are sent
 // in parts.
 import { createHash, createHmac, randomBytes, randomUUID, timingSafeEqual } from "node:crypto";
-import { GraphQLError } from "graphql";
+import { fail } from "./graphql.mjs";
 import { HttpError, allowedOrigins, handleCors, readBytes } from "./http.mjs";
 
 const DEFAULT_CHUNK_SIZE = 5 * 1024 * 1024;
@@ -82,10 +82,6 @@ export function registerStorageControlRoutes(router) {
     world.storage.chunkSize = body.chunkSize;
   });
 }
-
-const fail = (message, code = "BAD_REQUEST") => {
-  throw new GraphQLError(message, { extensions: { code } });
-};
 
 const objectPath = (uploadId, partNumber) => (partNumber ? `/storage/${uploadId}/parts/${partNumber}` : `/storage/${uploadId}`);
 
