@@ -1,19 +1,14 @@
 // @vitest-environment node
 import { createRequire } from "node:module";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { startFakeService } from "./main.mjs";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useFakeService } from "../../web/sdk/testing/fakeService.ts";
 
 const { WebSocket } = createRequire(import.meta.url)("ws");
 
-let fake;
+const fake = useFakeService();
 let token;
-beforeAll(async () => {
-  fake = await startFakeService({ ephemeral: true });
-});
-afterAll(() => fake?.close());
 beforeEach(async () => {
-  fake.world.resetWorld();
-  token = (await (await fetch(fake.urls.rest + "/v1/dev/session", { method: "POST" })).json()).access_token;
+  token = (await fake.devSession()).access_token;
 });
 
 /** A raw socket that collects frames and its close code. */
