@@ -34,12 +34,12 @@ export function sendJson(res, status, value, headers = {}) {
   res.end(text);
 }
 
-export function sendNoContent(res) {
+function sendNoContent(res) {
   res.writeHead(204).end();
 }
 
 /** The service's error envelope. */
-export function sendError(res, status, code, message) {
+function sendError(res, status, code, message) {
   sendJson(res, status, { error: { code, message } });
 }
 
@@ -54,7 +54,7 @@ export class HttpError extends Error {
 
 const MAX_BODY = 1 << 20;
 
-export async function readBody(req) {
+async function readBody(req) {
   return (await readBytes(req)).toString("utf8");
 }
 
@@ -71,7 +71,7 @@ export async function readBytes(req, limit = MAX_BODY) {
 }
 
 /** Parses a JSON body; an empty body is an empty object. */
-export function parseJsonBody(text) {
+function parseJsonBody(text) {
   if (text === "") return {};
   try {
     return JSON.parse(text);

@@ -6,7 +6,6 @@
 export const uuid = (kind, n) => `${kind.repeat(8)}-0000-4000-8000-${String(n).padStart(12, "0")}`;
 
 export const VIEWER_ID = uuid("a", 1);
-export const NEWCOMER_ID = uuid("a", 7);
 
 const T0 = Date.parse("2025-03-01T18:00:00Z");
 const at = (hours) => new Date(T0 + hours * 3_600_000).toISOString();

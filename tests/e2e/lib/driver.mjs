@@ -28,7 +28,7 @@ import { fileURLToPath } from "node:url";
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 export const programPath = process.env.VORAM_BINARY ?? join(root, "build-test/src/voram");
 
-export function freePort() {
+function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
     server.once("error", reject);
@@ -91,7 +91,7 @@ function childPids(pid) {
   return found;
 }
 
-export function processAlive(pid) {
+function processAlive(pid) {
   try {
     process.kill(pid, 0);
     const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
@@ -101,7 +101,7 @@ export function processAlive(pid) {
   }
 }
 
-export class WebDriverError extends Error {}
+class WebDriverError extends Error {}
 
 export async function startProgram({ args = [], env = {}, home, binary = programPath, waitForIpc = true } = {}) {
   const folders = home ?? makeHome();
