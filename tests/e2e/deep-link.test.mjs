@@ -9,12 +9,6 @@ import { chmodSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { startProgram, programPath, waitFor, sleep } from "./lib/driver.mjs";
 
-const listenForDeepLinks = `
-  const done = arguments[arguments.length - 1];
-  window.__deepLinks = [];
-  window.__VORAM_IPC__.listen("deep-link", (e) => window.__deepLinks.push(e.payload));
-  window.__VORAM_IPC__.invoke("plugin:event|listen", { event: "deep-link" }).then(() => done(true), done);`;
-
 // A second launch of the real program with the running instance's folders; resolves its exit.
 function secondLaunch(program, args) {
   return new Promise((resolve, reject) => {
@@ -42,13 +36,13 @@ async function setUp() {
   const program = await startProgram();
   const main = await program.windowHandle();
   assert.deepEqual(await program.invoke("plugin:window|show", {}), { ok: null });
-  assert.equal(await program.executeAsync(listenForDeepLinks), true);
+  assert.equal(await program.listen("deep-link"), true);
   const panel = await program.newWindow();
   await program.switchTo(panel);
-  await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"));
+  await program.pageLoaded();
   const label = await program.execute("return window.__VORAM_WINDOW__.label");
   assert.match(label, /^panel-home__/);
-  assert.equal(await program.executeAsync(listenForDeepLinks), true);
+  assert.equal(await program.listen("deep-link"), true);
   const instanceId = label.slice(label.indexOf("__") + 2);
   return { program, main, panel, instanceId };
 }
@@ -68,7 +62,7 @@ async function mainFocused(program, main) {
 
 async function deepLinks(program, handle) {
   await program.switchTo(handle);
-  return program.execute("return window.__deepLinks");
+  return program.received("deep-link");
 }
 
 test("a second launch with a voram:// link reaches every window and focuses the main window", async () => {
@@ -80,7 +74,8 @@ test("a second launch with a voram:// link reaches every window and focuses the 
     const launch = await secondLaunch(program, [url]);
     assert.deepEqual(launch, { code: 0, signal: null, output: "" });
     for (const handle of [main, panel]) {
-      assert.deepEqual(await waitFor(() => deepLinks(program, handle).then((l) => l.length && l)), [[url]]);
+      await program.switchTo(handle);
+      assert.deepEqual(await program.waitForReceived("deep-link"), [[url]]);
     }
     await waitFor(() => mainFocused(program, main), { what: "the main window to take the focus" });
     assert.equal(program.alive(), true);
@@ -115,7 +110,7 @@ test("a second launch with anything but one link of our scheme only focuses the 
 test("a hand-over from another user's process is refused", { skip: process.getuid() !== 0 && "needs root to act as another user" }, async () => {
   const program = await startProgram();
   try {
-    assert.equal(await program.executeAsync(listenForDeepLinks), true);
+    assert.equal(await program.listen("deep-link"), true);
     const runtime = program.home.env.XDG_RUNTIME_DIR;
     const socket = join(runtime, "com.voram.desktop-siw.sock");
     // Open the way through the file modes, so that only the program's own peer check stands between.
@@ -139,13 +134,11 @@ test("a hand-over from another user's process is refused", { skip: process.getui
     assert.equal(run.status, 0, run.stderr);
     assert.equal(run.stdout.trim(), "closed without answer");
     await sleep(300);
-    assert.deepEqual(await program.execute("return window.__deepLinks"), []);
+    assert.deepEqual(await program.received("deep-link"), []);
     // The program still serves its own user.
     const launch = await secondLaunch(program, ["voram://invite/abc"]);
     assert.equal(launch.code, 0);
-    assert.deepEqual(await waitFor(() => program.execute("return window.__deepLinks.length && window.__deepLinks")), [
-      ["voram://invite/abc"],
-    ]);
+    assert.deepEqual(await program.waitForReceived("deep-link"), [["voram://invite/abc"]]);
   } finally {
     await program.close();
   }

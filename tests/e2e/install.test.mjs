@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readlinkSync, realpathSync, statSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
-import { startProgram, programPath, waitFor } from "./lib/driver.mjs";
+import { startProgram, programPath } from "./lib/driver.mjs";
 
 const version = "0.1.0-beta.7";
 
@@ -33,23 +33,14 @@ test("cmake --install registers the program as the desktop's handler of voram://
 
     // The desktop opens a link with the installed program, a second launch that hands it over.
     program = await startProgram();
-    assert.equal(
-      await program.executeAsync(`
-        const done = arguments[arguments.length - 1];
-        window.__deepLinks = [];
-        window.__VORAM_IPC__.listen("deep-link", (e) => window.__deepLinks.push(e.payload));
-        window.__VORAM_IPC__.invoke("plugin:event|listen", { event: "deep-link" }).then(() => done(true), done);`),
-      true,
-    );
+    assert.equal(await program.listen("deep-link"), true);
     const env = { ...process.env, ...program.home.env, XDG_DATA_DIRS: `${join(prefix, "share")}:/usr/share` };
     const handler = execFileSync("gio", ["mime", "x-scheme-handler/voram"], { env, encoding: "utf8" });
     assert.match(handler, /com\.voram\.desktop\.desktop/);
     const url = "voram://oauth/callback?handoff=from-the-desktop";
     execFileSync("gio", ["open", url], { env });
     assert.deepEqual(
-      await waitFor(() => program.execute("return window.__deepLinks.length && window.__deepLinks"), {
-        what: "the link opened by the desktop",
-      }),
+      await program.waitForReceived("deep-link", { what: "the link opened by the desktop" }),
       [[url]],
     );
   } finally {

@@ -30,14 +30,7 @@ test("a layout change reaches its file, survives the exit and is answered after 
   const first = await startProgram();
   const file = join(first.home.env.XDG_DATA_HOME, "com.voram.desktop", "layout", `${identity}.json`);
   try {
-    assert.equal(
-      await first.executeAsync(`
-        const done = arguments[arguments.length - 1];
-        window.__changes = [];
-        window.__VORAM_IPC__.listen("layout:changed", (e) => window.__changes.push(e.payload));
-        window.__VORAM_IPC__.invoke("plugin:event|listen", { event: "layout:changed" }).then(() => done(true), done);`),
-      true,
-    );
+    assert.equal(await first.listen("layout:changed"), true);
     assert.deepEqual(await first.invoke("layout_get", { identity }), {
       ok: { tree: { revision: 0, value: null }, panelState: { revision: 0, value: {} } },
     });
@@ -56,7 +49,7 @@ test("a layout change reaches its file, survives the exit and is answered after 
       `{"tree":{"revision":1,"value":${sortedJson(tree)}},"panel_state":{"revision":0,"value":{}}}`,
     );
     assert.equal(statSync(file).mode & 0o777, 0o600);
-    assert.deepEqual(await first.execute("return window.__changes"), [{ identity, domain: "tree", revision: 1 }]);
+    assert.deepEqual(await first.received("layout:changed"), [{ identity, domain: "tree", revision: 1 }]);
 
     assert.deepEqual(await first.invoke("layout_set", { identity, mutation: ["tree", {}] }), {
       error:

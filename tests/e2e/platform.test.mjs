@@ -89,26 +89,20 @@ test("invoke resolves set_branded_cursor with null and rejects an unknown name",
 test("an event emitted by one window reaches every window that listens", async () => {
   const program = await startProgram();
   try {
-    const listen = `
-      const done = arguments[arguments.length - 1];
-      window.__received = [];
-      window.__VORAM_IPC__.listen("e2e:ping", (e) => window.__received.push(e.payload));
-      window.__VORAM_IPC__.invoke("plugin:event|listen", { event: "e2e:ping" }).then(() => done(true), done);`;
     const main = await program.windowHandle();
-    assert.equal(await program.executeAsync(listen), true);
+    assert.equal(await program.listen("e2e:ping"), true);
     const second = await program.newWindow();
     await program.switchTo(second);
-    await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"));
+    await program.pageLoaded();
     const label = await program.execute("return window.__VORAM_WINDOW__.label");
     assert.match(label, /^panel-home__/);
-    assert.equal(await program.executeAsync(listen), true);
+    assert.equal(await program.listen("e2e:ping"), true);
     assert.deepEqual(await program.invoke("plugin:event|emit", { event: "e2e:ping", payload: { from: label } }), {
       ok: null,
     });
     for (const handle of [second, main]) {
       await program.switchTo(handle);
-      const received = await waitFor(() => program.execute("return window.__received.length && window.__received"));
-      assert.deepEqual(received, [{ from: label }]);
+      assert.deepEqual(await program.waitForReceived("e2e:ping"), [{ from: label }]);
     }
   } finally {
     await program.close();

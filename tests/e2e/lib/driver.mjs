@@ -154,6 +154,33 @@ export async function startProgram({ args = [], env = {}, home, binary = program
         args,
       );
     },
+    // Waits until the current window's page has loaded, its IPC script there.
+    pageLoaded() {
+      return waitFor(() => this.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"), {
+        what: "the page to load",
+      });
+    },
+    // Has the current window's page collect `event`'s payloads for `received`; resolves true.
+    listen(event) {
+      return this.executeAsync(
+        "const [event, done] = arguments;" +
+          "const payloads = ((window.__received ??= {})[event] = []);" +
+          "window.__VORAM_IPC__.listen(event, (e) => payloads.push(e.payload));" +
+          "window.__VORAM_IPC__.invoke('plugin:event|listen', { event }).then(() => done(true), done);",
+        event,
+      );
+    },
+    // The payloads of `event` the current window's page has collected since `listen`.
+    received(event) {
+      return this.execute("return window.__received[arguments[0]]", event);
+    },
+    // Waits until the current window's page has collected `event` at least once; resolves the payloads.
+    waitForReceived(event, options) {
+      return waitFor(() => this.received(event).then((payloads) => payloads.length > 0 && payloads), {
+        what: `the event ${event}`,
+        ...options,
+      });
+    },
     windowHandles() {
       return this.session("GET", "/window/handles");
     },
@@ -203,11 +230,7 @@ export async function startProgram({ args = [], env = {}, home, binary = program
     program.sessionId = session.sessionId;
     program.pid = childPids(driver.pid)[0] ?? null;
     // The page has loaded once its IPC script is there.
-    if (waitForIpc) {
-      await waitFor(() => program.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"), {
-        what: "the page to load",
-      });
-    }
+    if (waitForIpc) await program.pageLoaded();
   } catch (error) {
     await program.close();
     throw new Error(`${error.message}\n${driverLog}`);
