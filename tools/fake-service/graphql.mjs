@@ -8,7 +8,7 @@ import { GraphQLError, buildSchema, graphql } from "graphql";
 import { sendJson } from "./http.mjs";
 import { bearerSubject } from "./tokens.mjs";
 
-export const schema = buildSchema(readFileSync(join(dirname(fileURLToPath(import.meta.url)), "schema.graphql"), "utf8"));
+const schema = buildSchema(readFileSync(join(dirname(fileURLToPath(import.meta.url)), "schema.graphql"), "utf8"));
 
 /**
  * `resolvers` adds root fields that live in another module (the upload mutations, for one); each

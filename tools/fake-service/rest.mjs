@@ -157,7 +157,7 @@ export function signInUser(world, email) {
   return id;
 }
 
-export function requireUser(req, world) {
+function requireUser(req, world) {
   const userId = bearerSubject(req, world.tokens);
   if (!userId) throw new HttpError(401, "unauthorized", "A valid access token is required");
   return userId;
