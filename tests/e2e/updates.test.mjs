@@ -11,12 +11,13 @@ import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { startProgram, waitFor } from "./lib/driver.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const build = join(repo, "build-test");
 const fixtures = join(repo, "tests/fixtures");
 
-let scratch, root, feedServer, driver;
+let scratch, root, feedServer;
 
 function writeExecutable(path, text) {
   writeFileSync(path, text, { mode: 0o755 });
@@ -69,9 +70,6 @@ before(async () => {
   writeFileSync(join(root, "test-trust/update-key.hex"),
     publicKey.export({ type: "spki", format: "der" }).subarray(-32).toString("hex"));
   writeFileSync(join(root, "test-trust/update-base-url"), `https://localhost:${ports.https}/`);
-
-  process.env.VORAM_BINARY = join(root, "current/voram");
-  driver = await import("./lib/driver.mjs");
 });
 
 after(() => {
@@ -81,24 +79,20 @@ after(() => {
 
 describe("self-update", () => {
   it("announces a release found on a new channel to the page, and installs it once the program ends", async () => {
-    const program = await driver.startProgram();
+    const program = await startProgram({ binary: join(root, "current/voram") });
     try {
-      await program.execute(
-        "window.__ready = []; window.__VORAM_IPC__.listen('update://ready', (e) => window.__ready.push(e.payload));");
-      assert.deepEqual(await program.invoke("plugin:event|listen", { event: "update://ready" }), { ok: null });
+      assert.equal(await program.listen("update://ready"), true);
       assert.deepEqual(await program.invoke("set_update_channel", { channel: "beta" }), { ok: null });
-      const announced = await driver.waitFor(
-        () => program.execute("return window.__ready.length ? window.__ready : null"),
-        { what: "update://ready in the page" });
+      const announced = await program.waitForReceived("update://ready", { what: "update://ready in the page" });
       assert.deepEqual(announced, ["0.1.0-beta.8"]);
       assert.match(program.driverLog(), /^update 0\.1\.0-beta\.8 found, downloading$/m);
     } finally {
       await program.close();
     }
     // The check handed the release to a silent updater that waited for the program to end.
-    await driver.waitFor(() => readlinkSync(join(root, "current")) === "versions/0.1.0-beta.8",
+    await waitFor(() => readlinkSync(join(root, "current")) === "versions/0.1.0-beta.8",
       { what: "the updater to switch to 0.1.0-beta.8" });
-    await driver.waitFor(() => !existsSync(join(root, "packages/0.1.0-beta.8")), { what: "the download to be cleared" });
+    await waitFor(() => !existsSync(join(root, "packages/0.1.0-beta.8")), { what: "the download to be cleared" });
     const calls = readFileSync(join(root, "program-calls.log"), "utf8").split("\n").filter(Boolean);
     assert.deepEqual(calls, ["0.1.0-beta.8 --voram-updated 0.1.0-beta.8"]);
   });
