@@ -71,10 +71,7 @@ describe("passkey commands in the real program", () => {
     const main = await program.windowHandle();
     const panel = await program.newWindow();
     await program.switchTo(panel);
-    await program.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      const check = () => (document.readyState === "complete" && window.__VORAM_IPC__ ? done(true) : setTimeout(check, 50));
-      check();`);
+    await program.pageLoaded();
 
     await program.switchTo(main);
     const start = (await post("/v1/passkeys/start", { email: "e2e.player@example.test" })).body;
