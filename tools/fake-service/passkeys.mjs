@@ -21,7 +21,7 @@ export function registerPasskeyRoutes(router) {
   router.add("POST", "/v1/passkeys/start", async ({ body, world }) => {
     const email = text(body, "email");
     const code = text(body, "code", false);
-    const { sessions, credentials } = passkeyState(world);
+    const { passkeySessions: sessions, passkeyCredentials: credentials } = world.store;
     const rpID = relyingPartyId();
     const account = world.store.users.find((u) => u.email?.toLowerCase() === email.toLowerCase());
     const registered = account ? credentials.get(account.id) ?? [] : [];
@@ -54,7 +54,7 @@ export function registerPasskeyRoutes(router) {
   });
 
   router.add("POST", "/v1/passkeys/finish", async ({ req, body, world }) => {
-    const { sessions, credentials } = passkeyState(world);
+    const { passkeySessions: sessions, passkeyCredentials: credentials } = world.store;
     const sessionId = text(body, "session_id");
     const session = sessions.get(sessionId);
     sessions.delete(sessionId);
@@ -98,15 +98,8 @@ function relyingPartyId() {
   return process.env.FAKE_SERVICE_PASSKEY_RP_ID || "localhost";
 }
 
-/** Passkey sessions and the registered credentials per user id; part of the store, so a reset clears them. */
-function passkeyState(world) {
-  world.store.passkeySessions ??= new Map();
-  world.store.passkeyCredentials ??= new Map();
-  return { sessions: world.store.passkeySessions, credentials: world.store.passkeyCredentials };
-}
-
 function spendRecoveryCode(world, email, code) {
-  const expected = world.store.recoveryCodes?.get(email.toLowerCase());
+  const expected = world.store.recoveryCodes.get(email.toLowerCase());
   if (!code || !expected || code !== expected) return false;
   world.store.recoveryCodes.delete(email.toLowerCase());
   return true;

@@ -12,7 +12,7 @@ export function registerRestRoutes(router) {
   router.add("GET", "/v1/availability", ({ world }) => world.store.availability);
 
   router.add("POST", "/v1/availability/interest", ({ body, world }) => {
-    world.store.interest = [...(world.store.interest ?? []), { country: text(body, "country", false), email: text(body, "email") }];
+    world.store.interest.push({ country: text(body, "country", false), email: text(body, "email") });
   });
 
   router.add("POST", "/v1/claim-code/redeem", ({ req, body, world }) => {
@@ -109,7 +109,6 @@ export function registerRestRoutes(router) {
 
   router.add("POST", "/v1/recovery/email-code/request", ({ body, world }) => {
     const email = text(body, "email");
-    world.store.recoveryCodes = world.store.recoveryCodes ?? new Map();
     world.store.recoveryCodes.set(email.toLowerCase(), String(randomBytes(3).readUIntBE(0, 3) % 1_000_000).padStart(6, "0"));
   });
 

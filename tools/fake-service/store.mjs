@@ -318,6 +318,13 @@ export function seedStore() {
     reports: [],
     uploads: new Map(),
     pendingConnections: new Map(),
+    interest: [],
+    /** E-mail recovery codes by lower-case address. */
+    recoveryCodes: new Map(),
+    /** Passkey ceremonies started and not yet finished, by session id. */
+    passkeySessions: new Map(),
+    /** Registered passkey credentials by user id. */
+    passkeyCredentials: new Map(),
     desktopUpdate: { channel: "stable", minSupportedVersion: "0.1.0-beta.1" },
     availability: {
       status: "open",
