@@ -207,10 +207,15 @@ function requireSelf(ctx, userId) {
   if (userId !== ctx.viewerId) fail("you can only change your own account", "FORBIDDEN");
 }
 
+const USERNAME_FORMAT = /^[A-Za-z0-9_]{3,20}$/;
+
+/** Another account holds the name, whatever its case. */
+const usernameTaken = (ctx, username) =>
+  ctx.store.users.some((u) => u.id !== ctx.viewerId && u.username?.toLowerCase() === username.toLowerCase());
+
 function claimUsername(ctx, username) {
-  if (!/^[A-Za-z0-9_]{3,20}$/.test(username)) fail("usernames are 3 to 20 letters, digits or underscores");
-  const taken = ctx.store.users.some((u) => u.id !== ctx.viewerId && u.username?.toLowerCase() === username.toLowerCase());
-  if (taken) fail("username is taken", "USERNAME_TAKEN");
+  if (!USERNAME_FORMAT.test(username)) fail("usernames are 3 to 20 letters, digits or underscores");
+  if (usernameTaken(ctx, username)) fail("username is taken", "USERNAME_TAKEN");
 }
 
 function setMark(ctx, set, postId, counter, on) {
@@ -238,9 +243,7 @@ const root = {
     const user = findUser(ctx.store, userId);
     return user ? fullUser(ctx, user) : null;
   },
-  usernameAvailable: ({ username }, ctx) =>
-    /^[A-Za-z0-9_]{3,20}$/.test(username) &&
-    !ctx.store.users.some((u) => u.id !== ctx.viewerId && u.username?.toLowerCase() === username.toLowerCase()),
+  usernameAvailable: ({ username }, ctx) => USERNAME_FORMAT.test(username) && !usernameTaken(ctx, username),
   desktopUpdate: (_args, ctx) => ctx.store.desktopUpdate,
   unifiedFeed: ({ first, after }, ctx) => ({ requestId: randomUUID(), ...connection(feedCards(ctx), first, after) }),
   postComments: ({ postId, limit, offset, sort }, ctx) => {
