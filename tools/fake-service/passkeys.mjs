@@ -13,7 +13,7 @@ import {
   verifyRegistrationResponse,
 } from "@simplewebauthn/server";
 import { HttpError } from "./http.mjs";
-import { openSession, signInUser, text } from "./rest.mjs";
+import { accountByEmail, openSession, signInUser, text } from "./rest.mjs";
 
 const RP_NAME = "Voram";
 
@@ -23,7 +23,7 @@ export function registerPasskeyRoutes(router) {
     const code = text(body, "code", false);
     const { passkeySessions: sessions, passkeyCredentials: credentials } = world.store;
     const rpID = relyingPartyId();
-    const account = world.store.users.find((u) => u.email?.toLowerCase() === email.toLowerCase());
+    const account = accountByEmail(world, email);
     const registered = account ? credentials.get(account.id) ?? [] : [];
 
     let action;

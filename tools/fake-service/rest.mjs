@@ -146,10 +146,15 @@ export function openSession(world, userId, body, req) {
   };
 }
 
+/** The account with that e-mail, whatever its case. */
+export function accountByEmail(world, email) {
+  return world.store.users.find((u) => u.email?.toLowerCase() === email.toLowerCase());
+}
+
 /** The user a sign-in lands on: the account with that e-mail, a new account, or the seeded viewer. */
 export function signInUser(world, email) {
   if (!email) return VIEWER_ID;
-  const known = world.store.users.find((u) => u.email?.toLowerCase() === email.toLowerCase());
+  const known = accountByEmail(world, email);
   if (known) return known.id;
   const id = randomUUID();
   world.store.users.push({ ...world.store.users.find((u) => !u.onboardingCompleted), id, email, createdAt: new Date().toISOString() });
