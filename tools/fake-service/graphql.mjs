@@ -63,6 +63,12 @@ const follows = (store, a, b) => store.follows.has(`${a}>${b}`);
 const friendsOf = (store, id) => store.friendships.filter((f) => f.user1Id === id || f.user2Id === id);
 const followersOf = (store, id) => store.users.filter((u) => follows(store, u.id, id));
 const followingOf = (store, id) => store.users.filter((u) => follows(store, id, u.id));
+const areFriends = (store, a, b) => friendsOf(store, a).some((f) => f.user1Id === b || f.user2Id === b);
+const socialCounts = (store, id) => ({
+  followerCount: followersOf(store, id).length,
+  followingCount: followingOf(store, id).length,
+  friendCount: friendsOf(store, id).length,
+});
 const gameById = (store, id) => store.games.find((g) => g.id === id);
 const gameSummary = ({ igdbId, name, slug, coverUrl }) => ({ igdbId, name, slug, coverUrl });
 
@@ -74,18 +80,12 @@ function publicUser(ctx, user) {
     verified: user.verified, level: user.level,
     isFollowedByMe: follows(store, viewerId, user.id),
     followsMe: follows(store, user.id, viewerId),
-    isFriend: friendsOf(store, user.id).some((f) => f.user1Id === viewerId || f.user2Id === viewerId),
+    isFriend: areFriends(store, user.id, viewerId),
   };
 }
 
 function fullUser(ctx, user) {
-  const { store } = ctx;
-  return {
-    ...user,
-    followerCount: followersOf(store, user.id).length,
-    followingCount: followingOf(store, user.id).length,
-    friendCount: friendsOf(store, user.id).length,
-  };
+  return { ...user, ...socialCounts(ctx.store, user.id) };
 }
 
 function flareView(flare) {
@@ -104,7 +104,7 @@ function memberView(ctx, circle, member) {
 
 function postView(ctx, post) {
   const { store } = ctx;
-  const likers = store.users.filter((u) => store.likes.has(`${u.id}>${post.id}`) && friendsOf(store, ctx.viewerId).some((f) => f.user1Id === u.id || f.user2Id === u.id));
+  const likers = store.users.filter((u) => store.likes.has(`${u.id}>${post.id}`) && areFriends(store, ctx.viewerId, u.id));
   return { ...post, friendsWhoLiked: likers.map((u) => publicUser(ctx, u)) };
 }
 
@@ -125,9 +125,7 @@ function profileView(ctx, user) {
     ...publicUser(ctx, user),
     bio: user.bio, bannerUrl: user.bannerUrl, language: user.language, timezone: user.timezone,
     preferredPlaytimes: user.preferredPlaytimes, compositeTrustScore: user.compositeTrustScore, createdAt: user.createdAt,
-    followerCount: followersOf(store, user.id).length,
-    followingCount: followingOf(store, user.id).length,
-    friendCount: friendsOf(store, user.id).length,
+    ...socialCounts(store, user.id),
     momentCount: postsBy.length,
     favoriteGames: user.favoriteGameIds.map((igdbId) => store.games.find((g) => g.igdbId === igdbId)).filter(Boolean).map(gameSummary),
     gamingCv: {
