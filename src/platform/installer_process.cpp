@@ -93,8 +93,6 @@ Result<pid_t> fork_exec(const std::vector<std::string>& argv, bool detached, int
 
 }  // namespace
 
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
-
 Status spawn_detached(const std::vector<std::string>& argv) {
   auto child = fork_exec(argv, true);
   if (!child) return Error{child.error()};

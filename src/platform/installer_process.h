@@ -40,7 +40,4 @@ class FileLock {
   int fd_;
 };
 
-// "<what>: <strerror(errno)>", for error texts.
-std::string errno_text(const std::string& what);
-
 }  // namespace voram::platform

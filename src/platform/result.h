@@ -1,5 +1,7 @@
 #pragma once
 // A value or an error text: failures are values here, never exceptions across a boundary.
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <variant>
@@ -29,5 +31,8 @@ class Result {
 struct Unit {};
 using Status = Result<Unit>;
 inline Status success() { return Unit{}; }
+
+// "<what>: <strerror(errno)>", for error texts.
+inline std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 }  // namespace voram

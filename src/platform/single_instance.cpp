@@ -25,8 +25,6 @@ constexpr std::size_t max_hand_over = 1 << 20;
 constexpr int read_timeout_ms = 5000;  // a peer that stalls must not block later launches
 constexpr std::size_t header_size = 8;
 
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
-
 std::string valid_utf8(std::string_view text) {
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   std::string out(valid);

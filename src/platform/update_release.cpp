@@ -13,8 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/installer_process.h"
-
 #ifndef VORAM_UPDATE_PUBLIC_KEY
 #define VORAM_UPDATE_PUBLIC_KEY ""
 #endif
