@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <glib.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -20,13 +21,6 @@
 namespace voram::platform {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_lower_hex(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
@@ -37,7 +31,7 @@ Result<std::array<unsigned char, 32>> parse_key(std::string_view hex) {
   if (hex.empty()) return Error{"this build has no update signing key"};
   if (hex.size() != 64) return Error{"the update signing key is not 32 bytes of hex"};
   for (std::size_t i = 0; i < 32; ++i) {
-    int hi = hex_value(hex[2 * i]), lo = hex_value(hex[2 * i + 1]);
+    int hi = g_ascii_xdigit_value(hex[2 * i]), lo = g_ascii_xdigit_value(hex[2 * i + 1]);
     if (hi < 0 || lo < 0) return Error{"the update signing key is not 32 bytes of hex"};
     key[i] = static_cast<unsigned char>(hi * 16 + lo);
   }
