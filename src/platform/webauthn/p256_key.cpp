@@ -5,6 +5,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <openssl/x509.h>
 
 namespace voram::platform::webauthn {
@@ -19,6 +20,12 @@ Error openssl_error(const char* what) {
 }
 
 }  // namespace
+
+Bytes sha256(std::string_view bytes) {
+  Bytes hash(SHA256_DIGEST_LENGTH);
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), hash.data());
+  return hash;
+}
 
 void P256Key::Free::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 

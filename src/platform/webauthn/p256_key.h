@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "platform/result.h"
 #include "platform/webauthn/base64url.h"
@@ -11,6 +12,9 @@
 typedef struct evp_pkey_st EVP_PKEY;
 
 namespace voram::platform::webauthn {
+
+// SHA-256, the hash of ES256 and of the records the authenticator signs over.
+Bytes sha256(std::string_view bytes);
 
 class P256Key {
  public:

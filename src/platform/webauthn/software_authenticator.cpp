@@ -1,7 +1,6 @@
 #include "platform/webauthn/software_authenticator.h"
 
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 
@@ -18,14 +17,8 @@ constexpr std::size_t kCredentialIdSize = 32;
 constexpr std::uint8_t kUserPresent = 0x01;
 constexpr std::uint8_t kAttestedCredentialData = 0x40;
 
-Bytes rp_id_hash(const std::string& rp_id) {
-  Bytes hash(SHA256_DIGEST_LENGTH);
-  SHA256(reinterpret_cast<const unsigned char*>(rp_id.data()), rp_id.size(), hash.data());
-  return hash;
-}
-
 Bytes authenticator_data(const std::string& rp_id, std::uint8_t flags, std::uint32_t sign_count) {
-  Bytes data = rp_id_hash(rp_id);
+  Bytes data = sha256(rp_id);
   data.push_back(flags);
   for (int shift : {24, 16, 8, 0}) data.push_back(static_cast<std::uint8_t>(sign_count >> shift));
   return data;

@@ -1,6 +1,6 @@
 #include "platform/webauthn/webauthn_client.h"
 
-#include <openssl/sha.h>
+#include "platform/webauthn/p256_key.h"
 
 namespace voram::platform::webauthn {
 namespace {
@@ -15,12 +15,6 @@ std::string client_data_json(const char* type, const Bytes& challenge, const Ori
   data["origin"] = origin.serialise();
   data["crossOrigin"] = false;
   return data.dump();
-}
-
-Bytes sha256(const std::string& text) {
-  Bytes hash(SHA256_DIGEST_LENGTH);
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), hash.data());
-  return hash;
 }
 
 }  // namespace
