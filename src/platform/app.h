@@ -45,7 +45,6 @@ class Invoke {
 
   void resolve(std::string_view compact_json);
   void reject(std::string_view error_text);
-  bool settled() const { return reply_ == nullptr; }
 
  private:
   std::string command_;
