@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <future>
 
 #include "lib/commands.h"
@@ -13,6 +12,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless_app.h"
 #include "platform/single_instance.h"
+#include "test_support.h"
 
 namespace voram {
 namespace {
@@ -157,9 +157,7 @@ TEST(WindowOpacity, PaintsAndClearsTheCallingWindowAndItsWebView) {
 class SecondLaunch : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "voram-run-XXXXXX").string();
-    runtime_ = ::mkdtemp(pattern.data());
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     h = start_headless([](AppBuilder& b) {
       b.plugin(std::make_unique<SingleInstance>(focus_main_on_second_instance))
           .plugin(std::make_unique<DeepLink>())
@@ -176,10 +174,7 @@ class SecondLaunch : public ::testing::Test {
       h.backend->window(w->label())->focused = false;
     }
   }
-  void TearDown() override {
-    h.app.reset();
-    std::filesystem::remove_all(runtime_);
-  }
+  void TearDown() override { h.app.reset(); }
 
   // A second launch from another thread, while the main loop turns here.
   InstanceClaim::Outcome launch(const std::vector<std::string>& args) {
@@ -193,7 +188,7 @@ class SecondLaunch : public ::testing::Test {
     return claim.value().outcome;
   }
 
-  std::string runtime_;
+  test::ScratchFolder runtime_;
   testing::HeadlessApp h;
 };
 

@@ -4,17 +4,13 @@
 
 #include "platform/deep_link.h"
 #include "headless_app.h"
+#include "test_support.h"
 
 namespace voram::platform {
 namespace {
 
 using testing::resolved;
 using testing::start_headless;
-
-struct Recorder : EventSink {
-  std::vector<std::pair<std::string, nlohmann::json>> events;
-  void emit_all(const std::string& event, const nlohmann::json& payload) override { events.emplace_back(event, payload); }
-};
 
 TEST(DeepLinks, AcceptsExactlyOneUrlOfAConfiguredScheme) {
   struct Case {
@@ -35,25 +31,25 @@ TEST(DeepLinks, AcceptsExactlyOneUrlOfAConfiguredScheme) {
       {{"voram", "--automation"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    auto sink = std::make_shared<Recorder>();
+    auto sink = std::make_shared<test::RecordingSink>();
     AppHandle app(std::make_shared<AppCore>(sink));
     DeepLinks links({"voram"});
     links.handle_args(app, c.args);
     std::string what = c.args.size() > 1 ? c.args[1] : "(no argument)";
     if (c.accepted) {
       ASSERT_EQ(links.current(), std::vector<std::string>{*c.accepted}) << what;
-      ASSERT_EQ(sink->events.size(), 1u) << what;
-      EXPECT_EQ(sink->events[0].first, "deep-link://new-url");
-      EXPECT_EQ(sink->events[0].second, nlohmann::json::array({*c.accepted}));
+      ASSERT_EQ(sink->events().size(), 1u) << what;
+      EXPECT_EQ(sink->events()[0].first, "deep-link://new-url");
+      EXPECT_EQ(sink->events()[0].second, nlohmann::json::array({*c.accepted}));
     } else {
       EXPECT_EQ(links.current(), std::nullopt) << what;
-      EXPECT_TRUE(sink->events.empty()) << what;
+      EXPECT_TRUE(sink->events().empty()) << what;
     }
   }
 }
 
 TEST(DeepLinks, EachAcceptedListReplacesTheCurrentOne) {
-  auto sink = std::make_shared<Recorder>();
+  auto sink = std::make_shared<test::RecordingSink>();
   AppHandle app(std::make_shared<AppCore>(sink));
   DeepLinks links({"voram"});
   links.handle_args(app, {"voram", "voram://a"});
@@ -61,7 +57,7 @@ TEST(DeepLinks, EachAcceptedListReplacesTheCurrentOne) {
   EXPECT_EQ(links.current(), std::vector<std::string>{"voram://a"});
   links.handle_args(app, {"voram", "voram://b"});
   EXPECT_EQ(links.current(), std::vector<std::string>{"voram://b"});
-  EXPECT_EQ(sink->events.size(), 2u);
+  EXPECT_EQ(sink->events().size(), 2u);
   // Without schemes nothing is accepted.
   DeepLinks none({});
   none.handle_args(app, {"voram", "voram://a"});

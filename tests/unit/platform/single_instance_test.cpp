@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/single_instance.h"
+#include "test_support.h"
 
 namespace voram::platform {
 namespace {
@@ -65,19 +66,6 @@ TEST(HandOverText, ReceivedTextEndsAtTheFirstZeroAndInvalidUtf8IsReplaced) {
   EXPECT_TRUE(h.args.empty());
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "voram-si-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
@@ -92,16 +80,16 @@ class ScopedEnv {
 };
 
 TEST(InstancePaths, RuntimeFolderOrAPrivateFolderOfOurOwn) {
-  TempDir dir;
+  test::ScratchFolder dir;
   {
     ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().c_str());
     auto paths = instance_paths("com.voram.desktop");
     ASSERT_TRUE(paths) << paths.error();
-    EXPECT_EQ(paths.value().lock, dir.path() + "/com.voram.desktop-sim.lock");
-    EXPECT_EQ(paths.value().socket, dir.path() + "/com.voram.desktop-siw.sock");
+    EXPECT_EQ(paths.value().lock, dir.path().string() + "/com.voram.desktop-sim.lock");
+    EXPECT_EQ(paths.value().socket, dir.path().string() + "/com.voram.desktop-siw.sock");
   }
   ScopedEnv tmp("TMPDIR", dir.path().c_str());
-  std::string fallback = dir.path() + "/com.voram.desktop-" + std::to_string(::geteuid());
+  std::string fallback = dir.path().string() + "/com.voram.desktop-" + std::to_string(::geteuid());
   for (const char* unset : {static_cast<const char*>(nullptr), "", "relative/run"}) {
     ScopedEnv runtime("XDG_RUNTIME_DIR", unset);
     auto paths = instance_paths("com.voram.desktop");
@@ -116,8 +104,8 @@ TEST(InstancePaths, RuntimeFolderOrAPrivateFolderOfOurOwn) {
   ::chmod(fallback.c_str(), 0755);
   EXPECT_FALSE(instance_paths("com.voram.desktop"));
   fs::remove(fallback);
-  fs::create_directory(dir.path() + "/elsewhere");
-  fs::create_directory_symlink(dir.path() + "/elsewhere", fallback);
+  fs::create_directory(dir.path().string() + "/elsewhere");
+  fs::create_directory_symlink(dir.path().string() + "/elsewhere", fallback);
   EXPECT_FALSE(instance_paths("com.voram.desktop"));
 }
 
@@ -147,8 +135,8 @@ struct Received {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  TempDir dir;
-  InstancePaths paths{dir.path() + "/id-sim.lock", dir.path() + "/id-siw.sock"};
+  test::ScratchFolder dir;
+  InstancePaths paths{dir.path().string() + "/id-sim.lock", dir.path().string() + "/id-siw.sock"};
 };
 
 TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndWaitsUntilHandled) {

@@ -52,7 +52,7 @@ int wait_exit_code(pid_t pid) {
 
 std::vector<std::string> lines_of(const fs::path& file) {
   std::vector<std::string> lines;
-  std::istringstream in(read_text(file));
+  std::istringstream in(read_file(file));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
@@ -111,7 +111,7 @@ TEST_F(StartupHook, ADamagedLeftOverReleaseIsIgnoredSilently) {
   feed.publish("stable-linux-x64", release);
   InstallRoot root(feed);
   download(root, feed);
-  write_text(root.root() / "packages" / "0.1.0-beta.8" / release.package, "a packagE");
+  write_file(root.root() / "packages" / "0.1.0-beta.8" / release.package, "a packagE");
   InstallLayout::override_for_tests(root.root());
 
   ::testing::internal::CaptureStderr();
@@ -124,13 +124,13 @@ TEST_F(StartupHook, ADamagedLeftOverReleaseIsIgnoredSilently) {
 class Updater : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempDir content;
-    write_text(content.path() / "voram",
+    ScratchFolder content;
+    write_file(content.path() / "voram",
                "#!/bin/sh\necho \"0.1.0-beta.8 $*\" >> \"" + (root.root() / "program-calls.log").string() + "\"\n", true);
     fs::copy_file(VORAM_UPDATER_PROGRAM, content.path() / "voram-updater");
     shell("tar -czf " + (content.path() / "package.tar.gz").string() + " -C " + content.path().string() +
           " voram voram-updater");
-    release.package_bytes = read_text(content.path() / "package.tar.gz");
+    release.package_bytes = read_file(content.path() / "package.tar.gz");
     feed.publish("stable-linux-x64", release);
     download(root, feed);
   }
@@ -147,8 +147,8 @@ class Updater : public ::testing::Test {
 };
 
 TEST_F(Updater, WaitsForTheProgramThenInstallsOnceSwitchesAndRestarts) {
-  write_text(root.root() / "packages" / "0.1.0-beta.6" / "manifest.json", "{}");  // an old download
-  write_text(root.root() / "versions" / ".incoming-x1y2z3" / "voram", "");      // an interrupted unpacking
+  write_file(root.root() / "packages" / "0.1.0-beta.6" / "manifest.json", "{}");  // an old download
+  write_file(root.root() / "versions" / ".incoming-x1y2z3" / "voram", "");      // an interrupted unpacking
   pid_t program = start({"/bin/sleep", "30"});
   // The check's silent request and the interactive one of apply_update, for one release.
   pid_t silent = start(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(program), "--silent"}));
@@ -175,9 +175,9 @@ TEST_F(Updater, WaitsForTheProgramThenInstallsOnceSwitchesAndRestarts) {
 
 TEST_F(Updater, RefusesAPackageChangedAfterStaging) {
   auto package = root.root() / "packages" / "0.1.0-beta.8" / release.package;
-  auto bytes = read_text(package);
+  auto bytes = read_file(package);
   bytes[bytes.size() / 2] ^= 1;
-  write_text(package, bytes);
+  write_file(package, bytes);
   pid_t ended = start({"/bin/true"});
   waitpid(ended, nullptr, 0);
 
@@ -202,7 +202,7 @@ TEST_F(Updater, HoldsOnToThePackageItVerified) {
 
   // Another file renamed over the package after the check is not what the installer reads.
   auto package = root.root() / "packages" / "0.1.0-beta.8" / release.package;
-  write_text(package.string() + ".other", "another package");
+  write_file(package.string() + ".other", "another package");
   fs::rename(package.string() + ".other", package);
   std::string bytes(release.package_bytes.size() + 16, '\0');
   auto n = pread(staged.value().package_file.fd(), bytes.data(), bytes.size(), 0);
@@ -212,7 +212,7 @@ TEST_F(Updater, HoldsOnToThePackageItVerified) {
 
   // A package that is a link to somewhere else is not read at all.
   fs::remove(package);
-  write_text(root.root() / "elsewhere.tar.gz", release.package_bytes);
+  write_file(root.root() / "elsewhere.tar.gz", release.package_bytes);
   fs::create_symlink(root.root() / "elsewhere.tar.gz", package);
   auto linked = platform::verify_staged_release(layout.value(), "0.1.0-beta.8", trust.value());
   ASSERT_FALSE(linked);
@@ -223,9 +223,9 @@ TEST_F(Updater, HoldsOnToThePackageItVerified) {
 // new version folder, whatever names its members carry.
 TEST(UpdaterUnpacking, NothingLandsOutsideTheVersionFolder) {
   UpdateFeed feed;
-  TempDir scratch;
+  ScratchFolder scratch;
   const fs::path content = scratch.path() / "content", outside = scratch.path() / "outside";
-  write_text(content / "voram", "#!/bin/sh\n", true);
+  write_file(content / "voram", "#!/bin/sh\n", true);
   fs::copy_file(VORAM_UPDATER_PROGRAM, content / "voram-updater");
   fs::create_directories(outside);
   fs::create_symlink(outside, content / "link");
@@ -243,10 +243,10 @@ TEST(UpdaterUnpacking, NothingLandsOutsideTheVersionFolder) {
     SCOPED_TRACE(row.name);
     InstallRoot root(feed, "", true);
     // The members exist while the package is made, and are gone before it is unpacked.
-    for (const char* name : {"dotdot", "absolute", "through-link"}) write_text(outside / name, "member");
+    for (const char* name : {"dotdot", "absolute", "through-link"}) write_file(outside / name, "member");
     FeedRelease release;
     shell("cd " + content.string() + " && tar -czPf ../package.tar.gz voram voram-updater " + row.members);
-    release.package_bytes = read_text(scratch.path() / "package.tar.gz");
+    release.package_bytes = read_file(scratch.path() / "package.tar.gz");
     feed.publish("stable-linux-x64", release);
     download(root, feed);
     for (const char* name : {"dotdot", "absolute", "through-link"}) fs::remove(outside / name);

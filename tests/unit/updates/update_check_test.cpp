@@ -55,7 +55,7 @@ TEST_F(UpdateCheck, StagesANewerReleaseAndHandsItToTheSilentUpdater) {
     auto dir = root.root() / "packages" / "0.1.0-beta.8";
     EXPECT_EQ(downloaded(root), (std::vector<std::string>{"0.1.0-beta.8/manifest.json", "0.1.0-beta.8/manifest.sig",
                                                           "0.1.0-beta.8/" + release.package}));
-    EXPECT_EQ(read_text(dir / release.package), release.package_bytes);
+    EXPECT_EQ(read_file(dir / release.package), release.package_bytes);
   }
 }
 

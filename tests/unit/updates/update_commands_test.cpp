@@ -79,7 +79,7 @@ TEST_F(UpdateCommands, ApplyAnswersWhenNothingIsStagedOrTheStateIsPoisoned) {
 TEST_F(UpdateCommands, ApplyWritesTheLayoutsStartsTheInteractiveUpdaterWithRestartAndEnds) {
   feed.publish("stable-linux-x64", {});
   stage();
-  TempDir layouts;
+  ScratchFolder layouts;
   auto store = std::make_shared<layout::LayoutStore>(layouts.path());
   app.handle.manage(store);
   store->set("user-1", {layout::LayoutMutation::Tree{{{"type", "leaf"}}, 0}});

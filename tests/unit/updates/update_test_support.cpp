@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -17,19 +16,6 @@
 #include "platform/update_release.h"
 
 namespace voram::test {
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& path, const std::string& text, bool executable) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  if (executable) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-}
 
 void shell(const std::string& command) {
   int rc = std::system(command.c_str());
@@ -42,15 +28,6 @@ bool eventually(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return done();
-}
-
-TempDir::TempDir() {
-  std::string t = (fs::temp_directory_path() / "voram-updates-XXXXXX").string();
-  path_ = mkdtemp(t.data());
-}
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
 }
 
 SigningKey::SigningKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
@@ -138,52 +115,42 @@ void UpdateFeed::publish(const std::string& folder, const FeedRelease& r) {
                              {"sha256", r.declared_sha256.value_or(sha256_hex(r.package_bytes))}};
   auto text = manifest.dump();
   auto dir = served_ / folder;
-  write_text(dir / "manifest.json", text);
-  write_text(dir / "manifest.sig", (r.signed_by_other_key ? other_key_ : key_).sign(text));
-  if (r.package.find('/') == std::string::npos) write_text(dir / r.package, r.package_bytes);
+  write_file(dir / "manifest.json", text);
+  write_file(dir / "manifest.sig", (r.signed_by_other_key ? other_key_ : key_).sign(text));
+  if (r.package.find('/') == std::string::npos) write_file(dir / r.package, r.package_bytes);
 }
 
 std::vector<std::string> UpdateFeed::requests() const {
   std::vector<std::string> lines;
-  std::istringstream in(read_text(dir_.path() / "requests.log"));
+  std::istringstream in(read_file(dir_.path() / "requests.log"));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
 InstallRoot::InstallRoot(const UpdateFeed& feed, const std::string& base_url, bool real_updater) {
   auto v = version_dir("0.1.0-beta.7");
-  write_text(root() / ".installed", "com.voram.desktop\n");
+  write_file(root() / ".installed", "com.voram.desktop\n");
   fs::create_directories(root() / "packages");
   fs::create_symlink("versions/0.1.0-beta.7", root() / "current");
-  write_text(v / "voram", "#!/bin/sh\necho \"0.1.0-beta.7 $*\" >> \"" + (root() / "program-calls.log").string() + "\"\n", true);
+  write_file(v / "voram", "#!/bin/sh\necho \"0.1.0-beta.7 $*\" >> \"" + (root() / "program-calls.log").string() + "\"\n", true);
   if (real_updater) {
     fs::copy_file(VORAM_UPDATER_PROGRAM, v / "voram-updater");
   } else {
-    write_text(v / "voram-updater", "#!/bin/sh\necho \"$*\" >> \"" + (root() / "updater-calls.log").string() + "\"\n", true);
+    write_file(v / "voram-updater", "#!/bin/sh\necho \"$*\" >> \"" + (root() / "updater-calls.log").string() + "\"\n", true);
   }
-  write_text(root() / "test-trust" / "ca.pem", read_text(feed.ca_file()));
-  write_text(root() / "test-trust" / "update-key.hex", feed.key().public_hex());
-  write_text(root() / "test-trust" / "update-base-url", base_url.empty() ? feed.base_url() : base_url);
+  write_file(root() / "test-trust" / "ca.pem", read_file(feed.ca_file()));
+  write_file(root() / "test-trust" / "update-key.hex", feed.key().public_hex());
+  write_file(root() / "test-trust" / "update-base-url", base_url.empty() ? feed.base_url() : base_url);
 }
 
 std::vector<std::string> InstallRoot::updater_calls() const {
   std::vector<std::string> lines;
-  std::istringstream in(read_text(root() / "updater-calls.log"));
+  std::istringstream in(read_file(root() / "updater-calls.log"));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
 std::string InstallRoot::current() const { return fs::read_symlink(root() / "current").string(); }
-
-void RecordingEvents::emit_all(const std::string& event, const nlohmann::json& payload) {
-  std::lock_guard lock(mutex_);
-  events_.emplace_back(event, payload);
-}
-
-std::vector<std::pair<std::string, nlohmann::json>> RecordingEvents::events() const {
-  std::lock_guard lock(mutex_);
-  return events_;
-}
 
 TestApp::TestApp(const std::string& channel_name) {
   handle.manage(pending);

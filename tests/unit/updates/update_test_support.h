@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app_handle.h"
+#include "test_support.h"
 #include "updates/update_state.h"
 
 struct evp_pkey_st;
@@ -23,22 +23,10 @@ namespace voram::test {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path);
-void write_text(const fs::path& path, const std::string& text, bool executable = false);
 // Runs a shell command and fails the test when it does not exit 0.
 void shell(const std::string& command);
 // Polls `done` for up to five seconds.
 bool eventually(const std::function<bool()>& done);
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 class SigningKey {
  public:
@@ -79,7 +67,7 @@ class UpdateFeed {
   const SigningKey& key() const { return key_; }
 
  private:
-  TempDir dir_;
+  ScratchFolder dir_;
   fs::path served_, ca_file_;
   SigningKey key_, other_key_;
   pid_t server_ = -1;
@@ -97,23 +85,12 @@ class InstallRoot {
   std::string current() const;
 
  private:
-  TempDir dir_;
-};
-
-// Events sent to all windows, recorded.
-class RecordingEvents : public platform::EventSink {
- public:
-  void emit_all(const std::string& event, const nlohmann::json& payload) override;
-  std::vector<std::pair<std::string, nlohmann::json>> events() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, nlohmann::json>> events_;
+  ScratchFolder dir_;
 };
 
 // An application handle over recorded events with the two update states registered.
 struct TestApp {
-  std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
+  std::shared_ptr<RecordingSink> events = std::make_shared<RecordingSink>();
   std::shared_ptr<updates::PendingUpdate> pending = std::make_shared<updates::PendingUpdate>();
   std::shared_ptr<updates::UpdateChannel> channel = std::make_shared<updates::UpdateChannel>();
   platform::AppHandle handle{std::make_shared<platform::AppCore>(events)};
