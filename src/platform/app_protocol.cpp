@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include <glib.h>
 #include <openssl/rand.h>
+
+#include "platform/hex.h"
 
 namespace voram::platform {
 
@@ -31,13 +32,7 @@ std::string random_nonce() {
   std::array<unsigned char, 16> bytes{};
   // Without randomness a nonce would be guessable; an empty value admits nothing instead.
   if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return {};
-  std::string out;
-  char hex[3];
-  for (unsigned char b : bytes) {
-    std::snprintf(hex, sizeof hex, "%02x", b);
-    out += hex;
-  }
-  return out;
+  return lower_hex(bytes);
 }
 
 // Replaces every occurrence of `placeholder` in `body` with its own fresh nonce and returns the

@@ -5,23 +5,12 @@
 #include <openssl/rand.h>
 
 #include <array>
-#include <cstdio>
 
+#include "platform/hex.h"
 #include "signin/credential_names.h"
 
 namespace voram::signin {
 namespace {
-
-std::string hex(const unsigned char* bytes, size_t size) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0x0f];
-  }
-  return out;
-}
 
 Result<std::string> random_uuid_v4() {
   std::array<unsigned char, 16> b{};
@@ -32,7 +21,7 @@ Result<std::string> random_uuid_v4() {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
-  std::string h = hex(b.data(), b.size());
+  std::string h = platform::lower_hex(b);
   return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
 }
 
@@ -46,7 +35,7 @@ std::string fingerprint_of(const SystemFacts& facts, const std::string& uuid) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_Digest(source.data(), source.size(), digest, &size, EVP_sha256(), nullptr);
-  return hex(digest, size);
+  return platform::lower_hex(std::span<const unsigned char>(digest, size));
 }
 
 CommandResult get_device_fingerprint(platform::CredentialStore& store, const FingerprintSources& sources) {

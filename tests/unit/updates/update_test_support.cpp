@@ -7,12 +7,12 @@
 #include <openssl/evp.h>
 
 #include <chrono>
-#include <cstdio>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/hex.h"
 #include "platform/update_release.h"
 
 namespace voram::test {
@@ -37,13 +37,7 @@ std::string SigningKey::public_hex() const {
   unsigned char raw[32];
   size_t n = sizeof raw;
   EVP_PKEY_get_raw_public_key(key_, raw, &n);
-  std::string hex;
-  for (size_t i = 0; i < n; ++i) {
-    char b[3];
-    std::snprintf(b, sizeof b, "%02x", raw[i]);
-    hex += b;
-  }
-  return hex;
+  return platform::lower_hex(std::span<const unsigned char>(raw, n));
 }
 
 std::string SigningKey::sign(const std::string& message) const {
