@@ -2,6 +2,7 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 
 import {
+  activeIndex,
   addTab,
   countPanels,
   createLeaf,
@@ -23,6 +24,7 @@ import {
   setActiveTab,
   type SplitNode,
   splitLeaf,
+  splitWeights,
 } from "./layoutTree";
 import { SECTION_IDS, type SectionId } from "./sectionIds";
 
@@ -225,22 +227,69 @@ describe("validation", () => {
     ["a panel without id", { ...leaf("A", ["a"]), tabs: [{ section: "home" }] }],
     ["active equal to the number of tabs", leaf("A", ["a", "b"], 2)],
     ["a negative active", leaf("A", ["a"], -1)],
-    ["a fractional active", leaf("A", ["a", "b"], 0.5)],
     ["active as text", { ...leaf("A", ["a"]), active: "0" }],
     ["active missing", { kind: "leaf", id: "A", tabs: [panel("a")] }],
     ["a split with one child", split("s", "row", [leaf("A", ["a"])], [1])],
     ["sizes one shorter than children", { ...good, sizes: [1] }],
     ["an unknown direction", { ...good, dir: "diagonal" }],
     ["a weight that is text", { ...good, sizes: [0.5, "0.5"] }],
-    ["a zero weight", { ...good, sizes: [0, 1] }],
-    ["a negative weight", { ...good, sizes: [-1, 2] }],
-    ["an infinite weight", { ...good, sizes: [Infinity, 1] }],
-    ["a NaN weight", { ...good, sizes: [Number.NaN, 1] }],
     ["a weight that became null in JSON", JSON.parse(JSON.stringify({ ...good, sizes: [Infinity, 1] }))],
     ["an invalid grandchild", split("t", "col", [good, { ...leaf("C", ["c"]), active: 3 }], [1, 1])],
   ];
   it.each(corruptions)("refuses %s", (_, value) => {
     expect(isLayoutNode(value)).toBe(false);
+  });
+
+  // Odd but well-shaped values are the user's layout all the same: they are kept and drawn.
+  const oddities: [string, LayoutNode][] = [
+    ["a fractional active", leaf("A", ["a", "b"], 1.5)],
+    ["a zero weight", { ...good, sizes: [0, 1] }],
+    ["a negative weight", { ...good, sizes: [-1, 2] }],
+    ["an infinite weight", { ...good, sizes: [Infinity, 1] }],
+    ["weights whose sum overflows", { ...good, sizes: [1e308, 1e308] }],
+  ];
+  it.each(oddities)("accepts %s", (_, value) => {
+    expect(isLayoutNode(value)).toBe(true);
+  });
+});
+
+describe("odd stored values", () => {
+  const weightsOf = (sizes: number[]) => splitWeights(split("s", "row", [leaf("A", ["a"]), leaf("B", ["b"]), leaf("C", ["c"])], sizes));
+
+  it.each([
+    ["usable weights as they are", [0.2, 0.3, 0.5], [0.2, 0.3, 0.5]],
+    ["a zero weight gets the smallest usable share", [0, 1, 2], [0.5, 0.5, 1]],
+    ["a negative and an infinite weight", [-3, Infinity, 4], [1, 1, 1]],
+    ["no usable weight: equal shares", [0, -1, Number.NaN], [1, 1, 1]],
+    ["a sum that overflows keeps the proportions", [1e308, 1e308, 5e307], [1, 1, 0.5]],
+  ])("splitWeights: %s", (_, sizes, want) => {
+    expect(weightsOf(sizes)).toEqual(want);
+  });
+
+  it.each([
+    [0, 0],
+    [1.5, 1],
+    [2.999, 2],
+  ])("a leaf with active %s shows tab %s", (active, shown) => {
+    expect(activeIndex(leaf("A", ["a", "b", "c"], active))).toBe(shown);
+  });
+
+  it("replacing and removing tabs follow the tab a fractional active shows", () => {
+    const l = leaf("A", ["a", "b", "c"], 1.5);
+    expect(panelIds(replaceActiveTab(l, "A", panel("x")))).toEqual(["a", "x", "c"]);
+    expect(removePanel(l, "a")).toMatchObject({ active: 0 });
+    expect(removePanel(l, "b")).toMatchObject({ active: 1 });
+    expect(removePanel(l, "c")).toMatchObject({ active: 1.5 });
+    expect(removePanel(leaf("A", ["a", "b"], 0.5), "a")).toMatchObject({ active: 0 });
+  });
+
+  it("splits with unusable weights stay usable through every operation", () => {
+    const zero = split("s", "row", [leaf("A", ["a"]), leaf("B", ["b"])], [0, 0]);
+    expect((resizeSplit(zero, "s", 0, 0.1) as SplitNode).sizes).toEqual([1.2, 0.8]);
+    const negative = split("s", "row", [leaf("A", ["a"]), leaf("B", ["b"])], [-1, 2]);
+    expect((splitLeaf(negative, "A", "right", leaf("X", ["x"])) as SplitNode).sizes).toEqual([0.5, 0.5, 1]);
+    const freed = split("s", "row", [leaf("A", ["a"]), leaf("B", ["b"]), leaf("C", ["c"])], [0, 0, 1]);
+    expect((removePanel(freed, "c") as SplitNode).sizes).toEqual([1.5, 1.5]);
   });
 });
 

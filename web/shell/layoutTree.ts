@@ -91,6 +91,29 @@ export function firstLeaf(node: LayoutNode): LeafNode {
   return current;
 }
 
+/**
+ * The tab a leaf shows. A stored `active` need not be a whole number; it shows the tab it falls in.
+ */
+export function activeIndex(leaf: LeafNode): number {
+  return Math.min(Math.max(Math.floor(leaf.active) || 0, 0), leaf.tabs.length - 1);
+}
+
+const isUsableWeight = (w: number) => Number.isFinite(w) && w > 0;
+
+/**
+ * The weights a split is drawn and changed with. Stored weights may be zero, negative or so large
+ * that their sum overflows; then the usable ones keep their proportions and every other child gets
+ * the smallest usable share (all children equal shares when none is usable).
+ */
+export function splitWeights(split: SplitNode): readonly number[] {
+  const { sizes } = split;
+  if (sizes.every(isUsableWeight) && Number.isFinite(sizes.reduce((sum, w) => sum + w, 0))) return sizes;
+  const largest = Math.max(0, ...sizes.filter(isUsableWeight));
+  const scaled = sizes.map((w) => (isUsableWeight(w) ? w / largest : 0));
+  const smallest = Math.min(1, ...scaled.filter((w) => w > 0));
+  return scaled.map((w) => (w > 0 ? w : smallest));
+}
+
 export function countPanels(node: LayoutNode | null): number {
   if (!node) return 0;
   if (node.kind === "leaf") return node.tabs.length;
@@ -122,11 +145,12 @@ export function splitLeaf(root: LayoutNode, leafId: string, zone: EdgeZone, node
     const at = current.dir === dir ? current.children.findIndex((c) => c.kind === "leaf" && c.id === leafId) : -1;
     if (at >= 0) {
       // Same direction: the new node becomes a sibling and takes half of the leaf's weight.
-      const half = current.sizes[at]! / 2;
+      const weights = splitWeights(current);
+      const half = weights[at]! / 2;
       const insertAt = before ? at : at + 1;
       const children = [...current.children];
       children.splice(insertAt, 0, node);
-      const sizes = [...current.sizes];
+      const sizes = [...weights];
       sizes.splice(at, 1, half);
       sizes.splice(insertAt, 0, half);
       return { ...current, children, sizes };
@@ -154,9 +178,9 @@ export function setActiveTab(root: LayoutNode, leafId: string, index: number): L
 
 export function replaceActiveTab(root: LayoutNode, leafId: string, panel: PanelInstance): LayoutNode {
   return mapLeaf(root, leafId, (leaf) =>
-    leaf.tabs[leaf.active] === panel
+    leaf.tabs[activeIndex(leaf)] === panel
       ? leaf
-      : { ...leaf, tabs: leaf.tabs.map((tab, i) => (i === leaf.active ? panel : tab)) },
+      : { ...leaf, tabs: leaf.tabs.map((tab, i) => (i === activeIndex(leaf) ? panel : tab)) },
   );
 }
 
@@ -164,15 +188,16 @@ export function resizeSplit(root: LayoutNode, splitId: string, index: number, de
   const visit = (node: LayoutNode): LayoutNode => {
     if (node.kind === "leaf") return node;
     if (node.id !== splitId) return withChildren(node, node.children.map(visit));
-    const a = node.sizes[index];
-    const b = node.sizes[index + 1];
+    const weights = splitWeights(node);
+    const a = weights[index];
+    const b = weights[index + 1];
     if (a === undefined || b === undefined || Number.isNaN(delta)) return node;
     const pair = a + b;
-    const total = node.sizes.reduce((sum, w) => sum + w, 0);
+    const total = weights.reduce((sum, w) => sum + w, 0);
     // The pointer moved `delta` of the split's length: the weight moves by that share of the total.
     const next = Math.min(Math.max(a + delta * total, MIN_PAIR_SHARE * pair), (1 - MIN_PAIR_SHARE) * pair);
     if (next === a) return node;
-    const sizes = [...node.sizes];
+    const sizes = [...weights];
     sizes[index] = next;
     sizes[index + 1] = pair - next;
     return { ...node, sizes };
@@ -188,22 +213,24 @@ export function removePanel(root: LayoutNode, panelId: string): LayoutNode | nul
       if (removed < 0) return node;
       if (node.tabs.length === 1) return null;
       const tabs = node.tabs.filter((_, i) => i !== removed);
+      const shown = activeIndex(node);
       let active = node.active;
-      if (removed < active) active -= 1;
-      else if (removed === active) active = Math.min(active, tabs.length - 1);
+      if (removed < shown) active = shown - 1;
+      else if (removed === shown) active = Math.min(shown, tabs.length - 1);
       return { ...node, tabs, active };
     }
     const visited = node.children.map(visit);
     if (visited.every((child, i) => child === node.children[i])) return node;
+    const weights = splitWeights(node);
     const children: LayoutNode[] = [];
     const kept: number[] = [];
     let freed = 0;
     visited.forEach((child, i) => {
       if (child) {
         children.push(child);
-        kept.push(node.sizes[i]!);
+        kept.push(weights[i]!);
       } else {
-        freed += node.sizes[i]!;
+        freed += weights[i]!;
       }
     });
     if (children.length === 0) return null;
@@ -242,9 +269,9 @@ export function isPanelInstance(value: unknown): value is PanelInstance {
 }
 
 /**
- * Checks a tree that comes from outside (the native store, another window). Besides the shape,
- * `active` must index a tab and weights must be finite and positive: the views divide by them
- * and index with them.
+ * Checks the shape of a tree that comes from outside (the native store, another window). A
+ * fractional `active` and weights of any value pass: `activeIndex` and `splitWeights` make them
+ * drawable, and refusing them would throw the user's whole layout away.
  */
 export function isLayoutNode(value: unknown): value is LayoutNode {
   if (!isRecord(value) || typeof value.id !== "string") return false;
@@ -254,9 +281,9 @@ export function isLayoutNode(value: unknown): value is LayoutNode {
       Array.isArray(tabs) &&
       tabs.length > 0 &&
       tabs.every(isPanelInstance) &&
-      Number.isInteger(active) &&
-      (active as number) >= 0 &&
-      (active as number) < tabs.length
+      typeof active === "number" &&
+      active >= 0 &&
+      active < tabs.length
     );
   }
   if (value.kind === "split") {
@@ -267,7 +294,7 @@ export function isLayoutNode(value: unknown): value is LayoutNode {
       children.length >= 2 &&
       Array.isArray(sizes) &&
       sizes.length === children.length &&
-      sizes.every((w) => typeof w === "number" && Number.isFinite(w) && w > 0) &&
+      sizes.every((w) => typeof w === "number") &&
       children.every(isLayoutNode)
     );
   }
