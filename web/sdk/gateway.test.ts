@@ -272,33 +272,74 @@ describe("GatewayClient", () => {
       },
     ],
     [
-      "closes a connection whose heartbeat went unanswered with 4000 and reconnects",
+      "keeps a connection whose acknowledgements come late or whose events keep coming",
+      async () => {
+        const client = await connected();
+        const socket = last();
+        // Each acknowledgement arrives just before the next heartbeat is due.
+        for (let beat = 0; beat < 5; beat++) {
+          await vi.advanceTimersByTimeAsync(9_999);
+          socket.receive({ op: 5 });
+          await vi.advanceTimersByTimeAsync(1);
+        }
+        // No acknowledgement at all, but events.
+        for (let beat = 0; beat < 5; beat++) {
+          socket.receive({ op: 0, t: "TYPING_START", d: {} });
+          await vi.advanceTimersByTimeAsync(10_000);
+        }
+        expect(socket.closedWith).toBeUndefined();
+        expect(socket.sent.filter((f) => (f as { op: number }).op === 1)).toHaveLength(10);
+        expect(client.isConnected).toBe(true);
+      },
+    ],
+    [
+      "closes a connection on which nothing arrived for two whole intervals with 4000 and reconnects",
       async () => {
         const client = await connected();
         const socket = last();
         await vi.advanceTimersByTimeAsync(10_000);
         expect(socket.sent.at(-1)).toEqual({ op: 1 });
         socket.receive({ op: 5 });
-        await vi.advanceTimersByTimeAsync(10_000);
+        // Silent since 10 s: at 30 s not yet two whole intervals have passed between beats.
+        await vi.advanceTimersByTimeAsync(20_000);
         expect(socket.closedWith).toBeUndefined();
         await vi.advanceTimersByTimeAsync(10_000);
         expect(socket.closedWith).toBe(4000);
-        expect(socket.sent.filter((f) => (f as { op: number }).op === 1)).toHaveLength(2);
+        expect(socket.sent.filter((f) => (f as { op: number }).op === 1)).toHaveLength(3);
         expect(client.connectionState).toBe("reconnecting");
         await vi.advanceTimersByTimeAsync(3_000);
         expect(sockets()).toHaveLength(2);
       },
     ],
     [
-      "grows the waits while sockets are accepted and dropped without a frame; a frame resets them",
+      "takes a heartbeat interval beyond the timer's range for the default 30 s",
+      async () => {
+        for (const interval of [3e9, Infinity, 0, "10"]) {
+          FakeSocket.instances = [];
+          const client = new GatewayClient(URL, async () => "tok");
+          client.connect();
+          last().accept();
+          await settle();
+          last().receive({ op: 4, d: { session_id: "S", heartbeat_interval: interval } });
+          await vi.advanceTimersByTimeAsync(29_999);
+          expect(last().sent.filter((f) => (f as { op: number }).op === 1)).toHaveLength(0);
+          await vi.advanceTimersByTimeAsync(1);
+          expect(last().sent.at(-1)).toEqual({ op: 1 });
+          client.disconnect();
+        }
+      },
+    ],
+    [
+      "grows the waits until a connection is identified: frames and accepted sockets do not reset them",
       async () => {
         const client = new GatewayClient(URL, async () => "tok");
         client.connect();
         last().accept();
         last().drop();
         await acceptNext(client);
+        last().receive({ op: 9, d: { resumable: false } });
         last().drop();
-        // The second wait is 4-6 s: the accepted-then-dropped socket did not reset it.
+        // The second wait is 4-6 s: neither the accepted socket nor its frame reset it.
         await vi.advanceTimersByTimeAsync(3_999);
         expect(sockets()).toHaveLength(2);
         await acceptNext(client, 2_001);
@@ -307,6 +348,50 @@ describe("GatewayClient", () => {
         last().drop();
         await vi.advanceTimersByTimeAsync(3_000);
         expect(sockets()).toHaveLength(4);
+      },
+    ],
+    [
+      "gives up on a service that answers every Identify with InvalidSession and a close",
+      async () => {
+        const client = new GatewayClient(URL, async () => "tok");
+        client.connect();
+        const pending = track(client.fetchConversations());
+        for (let i = 0; i < 10 && client.connectionState !== "gaveUp"; i++) {
+          last().accept();
+          await settle();
+          expect(last().sent).toEqual([{ op: 2, d: { token: "tok" } }]);
+          last().receive({ op: 9, d: { resumable: false } });
+          last().drop(4004);
+          await vi.advanceTimersToNextTimerAsync();
+        }
+        expect(sockets()).toHaveLength(6);
+        expect(client.connectionState).toBe("gaveUp");
+        expect(pending.error?.message).toBe("Connection closed");
+      },
+    ],
+    [
+      "fails only the command whose payload cannot be encoded, sent or queued",
+      async () => {
+        const client = new GatewayClient(URL, async () => "tok");
+        client.connect();
+        const cycle: Record<string, unknown> = {};
+        cycle.self = cycle;
+        const before = track(client.fetchConversations());
+        const queuedBad = track(client.sendCommand("SEND_MESSAGE", cycle));
+        const after = track(client.startTyping("c1"));
+        last().accept();
+        await settle();
+        last().receive(HELLO);
+        expect(commands(last()).map((f) => (f as { t: string }).t)).toEqual(["FETCH_CONVERSATIONS", "START_TYPING"]);
+        const sentBad = track(client.sendCommand("MARK_READ", { message_id: 1n }));
+        const next = track(client.markRead("c1", "m1"));
+        last().receive({ op: 7, d: { n: 1 } });
+        last().receive({ op: 7, d: { n: 2 } });
+        last().receive({ op: 7, d: { n: 3 } });
+        await settle();
+        expect([queuedBad.error, sentBad.error]).toEqual([expect.any(TypeError), expect.any(TypeError)]);
+        expect([before.value, after.value, next.value]).toEqual([{ n: 1 }, { n: 2 }, { n: 3 }]);
+        expect(client.isConnected).toBe(true);
       },
     ],
   ];

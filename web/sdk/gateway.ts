@@ -9,6 +9,7 @@ import {
   GatewayOpcode,
   HeartbeatTimer,
   closeQuietly,
+  isHeartbeatInterval,
   isRecord,
   openSocket,
   tokenOrNothing,
@@ -53,7 +54,8 @@ export class ReconnectPolicy {
 }
 
 interface PendingCommand {
-  readonly frame: GatewayFrame;
+  /** The command frame, encoded when it was issued. */
+  readonly data: string;
   resolve(payload: unknown): void;
   reject(error: Error): void;
 }
@@ -84,8 +86,10 @@ export class GatewayClient {
   private queued: PendingCommand[] = [];
   private readonly policy = new ReconnectPolicy();
   private readonly heartbeat = new HeartbeatTimer();
-  private heartbeatUnanswered = false;
-  private frameSeen = false;
+  // Whether anything arrived since the last heartbeat, and how many heartbeat intervals in a row
+  // passed in silence.
+  private heardSinceBeat = false;
+  private silentIntervals = 0;
   private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
   private state: GatewayConnectionState = "idle";
   private readonly stateListeners = new Set<(state: GatewayConnectionState) => void>();
@@ -144,14 +148,16 @@ export class GatewayClient {
   sendCommand<T = unknown>(name: string, payload: unknown): Promise<T> {
     if (this.state === "gaveUp") return Promise.reject(new Error("Connection closed"));
     return new Promise<T>((resolve, reject) => {
+      // Encoded before it is recorded: a payload that cannot be encoded (a BigInt, a cycle) fails
+      // this call alone and never takes an acknowledgement meant for another command.
       const command: PendingCommand = {
-        frame: { op: GatewayOpcode.Command, t: name, d: payload },
+        data: FrameCodec.encode({ op: GatewayOpcode.Command, t: name, d: payload }),
         resolve: resolve as (payload: unknown) => void,
         reject,
       };
       if (this.isConnected) {
         this.inFlight.push(command);
-        this.sendFrame(command.frame);
+        this.sendData(command.data);
       } else {
         this.queued.push(command);
       }
@@ -286,7 +292,6 @@ export class GatewayClient {
       this.scheduleReconnect();
       return;
     }
-    this.frameSeen = false;
     this.setState("connecting");
   }
 
@@ -305,50 +310,54 @@ export class GatewayClient {
   private becomeIdentified(intervalMs: number): void {
     this.identified = true;
     this.heartbeatIntervalMs = intervalMs;
-    this.heartbeatUnanswered = false;
+    this.heardSinceBeat = false;
+    this.silentIntervals = 0;
     this.heartbeat.start(intervalMs, () => this.beat());
+    // Only an identified connection starts the count afresh: a service that answers every
+    // Identify with InvalidSession and a close is given up on after five attempts.
+    this.policy.reset();
     this.setState("connected");
-    const queued = this.queued;
-    this.queued = [];
-    for (const command of queued) {
+    // One at a time, so that a command is in flight exactly when its frame went out.
+    while (this.queued.length > 0 && this.isConnected) {
+      const command = this.queued.shift()!;
       this.inFlight.push(command);
-      this.sendFrame(command.frame);
+      this.sendData(command.data);
     }
   }
 
-  /** A connection that left the previous heartbeat unanswered is dead: drop it and reconnect. */
+  /**
+   * A late acknowledgement is no reason to drop a connection; one on which nothing at all arrived
+   * for two whole heartbeat intervals is dead: drop it and reconnect.
+   */
   private beat(): void {
-    if (this.heartbeatUnanswered) {
+    this.silentIntervals = this.heardSinceBeat ? 0 : this.silentIntervals + 1;
+    this.heardSinceBeat = false;
+    if (this.silentIntervals >= 2) {
       this.abandonSocket(RECONNECT_CLOSE_CODE);
       return;
     }
-    this.heartbeatUnanswered = true;
     this.sendFrame({ op: GatewayOpcode.Heartbeat });
   }
 
   private handleMessage(ws: WebSocket, data: unknown): void {
-    const frame = ws === this.ws ? FrameCodec.tryDecode(data) : undefined;
+    if (ws !== this.ws) return;
+    this.heardSinceBeat = true;
+    const frame = FrameCodec.tryDecode(data);
     if (!frame) return;
-    // The waits grow until the service has really spoken on a connection, so one that accepts
-    // sockets and drops them at once is not hammered.
-    if (!this.frameSeen) {
-      this.frameSeen = true;
-      this.policy.reset();
-    }
     const d = frame.d;
     switch (frame.op) {
       case GatewayOpcode.Hello: {
         const hello = isRecord(d) ? d : {};
         if (typeof hello.session_id === "string") this.sessionId = hello.session_id;
         const interval = hello.heartbeat_interval;
-        this.becomeIdentified(typeof interval === "number" && interval > 0 ? interval : this.heartbeatIntervalMs);
+        this.becomeIdentified(isHeartbeatInterval(interval) ? interval : this.heartbeatIntervalMs);
         break;
       }
       case GatewayOpcode.Dispatch:
         if (typeof frame.t === "string") this.eventHandlers.emit(frame.t, d);
         break;
       case GatewayOpcode.HeartbeatAck:
-        this.heartbeatUnanswered = false;
+        // Like any frame, it only shows the connection is alive.
         break;
       case GatewayOpcode.Reconnect:
         this.abandonSocket(RECONNECT_CLOSE_CODE);
@@ -408,7 +417,11 @@ export class GatewayClient {
   }
 
   private sendFrame(frame: GatewayFrame): void {
-    if (this.ws?.readyState === SOCKET_OPEN) this.ws.send(FrameCodec.encode(frame));
+    this.sendData(FrameCodec.encode(frame));
+  }
+
+  private sendData(data: string): void {
+    if (this.ws?.readyState === SOCKET_OPEN) this.ws.send(data);
   }
 
   private failAll(message: string): void {

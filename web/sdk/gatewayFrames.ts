@@ -53,6 +53,14 @@ export const FrameCodec = {
   },
 };
 
+/** The largest delay a page timer takes; a longer one fires at once. */
+const MAX_TIMER_DELAY_MS = 2 ** 31 - 1;
+
+/** Whether a heartbeat interval from the service can drive a timer. */
+export function isHeartbeatInterval(value: unknown): value is number {
+  return typeof value === "number" && value > 0 && value <= MAX_TIMER_DELAY_MS;
+}
+
 /** One repeating timer: starting it replaces any running one. */
 export class HeartbeatTimer {
   private timer: ReturnType<typeof setInterval> | undefined;

@@ -36,6 +36,13 @@ describe("VoiceClient", () => {
     expect(socket().sent).toEqual([{ op: "IDENTIFY", d: { token: "tok" } }, { op: "HEARTBEAT" }, { op: "HEARTBEAT" }]);
   });
 
+  it.each([0, 3e9, Infinity])("starts no heartbeat for the interval %s, which a timer cannot take", async (interval) => {
+    await connected();
+    socket().receive({ op: "READY", d: { heartbeat_interval_ms: interval } });
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(socket().sent).toEqual([{ op: "IDENTIFY", d: { token: "tok" } }]);
+  });
+
   it.each([
     ["room first", [JOINED, { op: "PRODUCER_CREATED", d: { producer_id: "p1" } }]],
     ["producer first", [{ op: "PRODUCER_CREATED", d: { producer_id: "p1" } }, JOINED]],

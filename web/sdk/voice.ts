@@ -1,7 +1,16 @@
 // The voice signalling client: joins rooms and negotiates media producers and consumers over one
 // socket, keeping a model of the room. It carries no media itself and never reconnects.
 import type { TokenProvider } from "./graphql/client";
-import { FrameCodec, HandlerRegistry, HeartbeatTimer, closeQuietly, isRecord, openSocket, tokenOrNothing } from "./gatewayFrames";
+import {
+  FrameCodec,
+  HandlerRegistry,
+  HeartbeatTimer,
+  closeQuietly,
+  isHeartbeatInterval,
+  isRecord,
+  openSocket,
+  tokenOrNothing,
+} from "./gatewayFrames";
 
 const SOCKET_OPEN = 1;
 
@@ -248,7 +257,7 @@ export class VoiceClient {
     switch (op) {
       case VoiceOp.Ready: {
         const interval = d.heartbeat_interval_ms;
-        if (typeof interval === "number" && interval > 0) this.heartbeat.start(interval, () => this.send(VoiceOp.Heartbeat));
+        if (isHeartbeatInterval(interval)) this.heartbeat.start(interval, () => this.send(VoiceOp.Heartbeat));
         break;
       }
       case VoiceOp.RoomJoined:
