@@ -47,7 +47,7 @@ function fakeNetwork(graphqlData: Record<string, unknown>, storage: StorageReply
 const client = () => new UploadClient(ENDPOINT, () => "tok");
 const bytes = (size: number) => new Blob([new Uint8Array(size)]);
 
-function multipartAnswer(size: number, chunkSize: number, partNumbers: number[], totalChunks = Math.ceil(size / chunkSize)) {
+function multipartAnswer(size: number, chunkSize: number, partNumbers: number[], totalChunks: number | null = Math.ceil(size / chunkSize)) {
   const initUpload: UploadAnswer = {
     uploadId: "u1",
     uploadType: "multipart",
@@ -134,6 +134,15 @@ describe("upload", () => {
     });
   });
 
+  it.each([null, 4])("takes a part list that covers the file whatever its totalChunks (%s) says", async (totalChunks) => {
+    const net = fakeNetwork({
+      InitUpload: multipartAnswer(10 * MiB, 4 * MiB, [2, 1, 3], totalChunks),
+      CompleteMultipartUpload: { data: { completeMultipartUpload: { uploadId: "u1", status: "processing" } } },
+    });
+    await expect(client().upload("v.mp4", 10 * MiB, "video/mp4", bytes(10 * MiB))).resolves.toEqual({ uploadId: "u1", status: "processing" });
+    expect(net.puts().map((c) => (c.body as Blob).size)).toEqual([4 * MiB, 4 * MiB, 2 * MiB]);
+  });
+
   it("stops at a part whose reply has no ETag", async () => {
     const net = fakeNetwork({ InitUpload: multipartAnswer(10 * MiB, 4 * MiB, [1, 2, 3]) }, [{}, { etag: null }]);
     await expect(client().upload("v.mp4", 10 * MiB, "video/mp4", bytes(10 * MiB))).rejects.toThrow(
@@ -148,7 +157,6 @@ describe("upload", () => {
     ["a part listed twice", [1, 2, 2], 3],
     ["a part beyond the file", [1, 2, 3, 4], 4],
     ["part 0", [0, 1, 2], 3],
-    ["a total that disagrees", [1, 2, 3], 4],
   ])("refuses a part list with %s before any PUT", async (_name, parts, totalChunks) => {
     const net = fakeNetwork({ InitUpload: multipartAnswer(10 * MiB, 4 * MiB, parts, totalChunks) });
     await expect(client().upload("v.mp4", 10 * MiB, "video/mp4", bytes(10 * MiB))).rejects.toThrow(

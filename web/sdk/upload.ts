@@ -105,7 +105,7 @@ export class UploadClient {
 
     if (answer.uploadType === "multipart" && answer.presignedUrls && answer.chunkSize) {
       const chunkSize = answer.chunkSize;
-      checkPartsCoverFile(answer.presignedUrls, answer.totalChunks, chunkSize, blob.size);
+      checkPartsCoverFile(answer.presignedUrls, chunkSize, blob.size);
       const parts: { partNumber: number; etag: string }[] = [];
       let sent = 0;
       for (const { partNumber, presignedUrl } of answer.presignedUrls) {
@@ -211,18 +211,13 @@ export class UploadClient {
 
 /**
  * The service's part list must name parts 1..n exactly once, n being the parts the file needs:
- * a gap would complete a file with a hole in it, and an extra part would send bytes twice.
+ * a gap would complete a file with a hole in it, and an extra part would send bytes twice. The
+ * reported `totalChunks` is not needed for that, and the service may leave it null.
  */
-function checkPartsCoverFile(
-  parts: readonly PresignedPart[],
-  totalChunks: number | null | undefined,
-  chunkSize: number,
-  size: number,
-): void {
+function checkPartsCoverFile(parts: readonly PresignedPart[], chunkSize: number, size: number): void {
   const needed = Math.ceil(size / chunkSize);
   const numbers = new Set(parts.map((part) => part.partNumber));
   const covers =
-    totalChunks === needed &&
     parts.length === needed &&
     numbers.size === needed &&
     [...numbers].every((n) => Number.isInteger(n) && n >= 1 && n <= needed);
