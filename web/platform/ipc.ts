@@ -26,12 +26,13 @@ function bridge(): IpcBridge {
   return ipc;
 }
 
-// Calls a native command. Resolves with its value; rejects with its error text (a string).
-export function invoke<T = unknown>(
+// Calls a native command. Resolves with its value; rejects with its error text (a string). Never
+// throws: without the bridge (a page outside the app) the promise rejects too.
+export async function invoke<T = unknown>(
   cmd: string,
   args: Record<string, unknown> | Uint8Array | ArrayBuffer = {},
 ): Promise<T> {
-  return bridge().invoke(cmd, args) as Promise<T>;
+  return (await bridge().invoke(cmd, args)) as T;
 }
 
 // Page-local listener registration; native delivery is arranged by events.ts.

@@ -1,5 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emitTo, listen } from "./events";
+import { invoke } from "./ipc";
 import { getCurrentWindow, LogicalSize } from "./window";
 
 // A stand-in for the injected IPC script: records calls and dispatches events like it does.
@@ -20,8 +21,10 @@ function fakeBridge(answers: Record<string, (args: unknown) => unknown> = {}) {
     },
     unlisten: (id) => void listeners.delete(id),
   };
+  // Hands back what the callbacks returned, which the real script drops: a rejection there would
+  // go unhandled.
   const dispatch = (event: string, payload: unknown) =>
-    listeners.forEach((l, id) => l.event === event && l.callback({ event, id, payload }));
+    [...listeners].filter(([, l]) => l.event === event).map(([id, l]) => l.callback({ event, id, payload }));
   return { calls, listeners, dispatch };
 }
 
@@ -83,5 +86,27 @@ describe("web platform layer", () => {
     bridge.dispatch("window://close-requested", null);
     await new Promise((r) => setTimeout(r, 0));
     expect(bridge.calls.filter(([cmd]) => cmd === "plugin:window|destroy")).toHaveLength(1);
+  });
+
+  it("answers a rejected promise, not a throw, when the page has no bridge", async () => {
+    let call: Promise<unknown> | undefined;
+    expect(() => (call = invoke("layout_get"))).not.toThrow();
+    await expect(call).rejects.toThrow("native IPC is not available in this page");
+    await expect(getCurrentWindow().show()).rejects.toThrow("native IPC is not available in this page");
+  });
+
+  it.each([
+    ["a handler that throws", () => { throw new Error("bug"); }, {}, "close request handler failed"],
+    ["a handler that rejects", async () => { throw new Error("bug"); }, {}, "close request handler failed"],
+    ["a destroy that fails", () => {}, { "plugin:window|destroy": () => { throw "window is gone"; } }, "destroying the window failed"],
+  ])("handles a close request with %s without an unhandled rejection", async (_name, handler, answers, logged) => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    const bridge = fakeBridge(answers);
+    await getCurrentWindow().onCloseRequested(handler);
+    const [handling] = bridge.dispatch("window://close-requested", null);
+    await expect(handling).resolves.toBeUndefined();
+    expect(bridge.calls.filter(([cmd]) => cmd === "plugin:window|destroy")).toHaveLength(1);
+    expect(errors).toHaveBeenCalledWith(logged, expect.anything());
+    errors.mockRestore();
   });
 });

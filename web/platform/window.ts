@@ -114,12 +114,18 @@ export class AppWindow {
   }
 
   // While a handler is registered, a close request of this window comes here first; the window
-  // is destroyed afterwards unless a handler called preventDefault.
+  // is destroyed afterwards unless a handler called preventDefault. A handler that fails before
+  // preventing does not keep the window open: the user asked to close it.
   onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<UnlistenFn> {
     return listen("window://close-requested", async () => {
       let prevented = false;
-      await handler({ preventDefault: () => (prevented = true) });
-      if (!prevented) await this.destroy();
+      try {
+        await handler({ preventDefault: () => (prevented = true) });
+      } catch (error) {
+        console.error("close request handler failed", error);
+      }
+      if (prevented) return;
+      await this.destroy().catch((error: unknown) => console.error("destroying the window failed", error));
     });
   }
 }
