@@ -2,40 +2,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emitTo, listen } from "./events";
 import { invoke } from "./ipc";
 import { getCurrentWindow, LogicalSize } from "./window";
+import { installFakeBridge, removeFakeBridge } from "./testing/fakeBridge";
 
-// A stand-in for the injected IPC script: records calls and dispatches events like it does.
 function fakeBridge(answers: Record<string, (args: unknown) => unknown> = {}) {
-  const calls: Array<[string, unknown]> = [];
-  const listeners = new Map<number, { event: string; callback: (e: unknown) => void }>();
-  let next = 1;
-  window.__VORAM_WINDOW__ = { label: "panel-home__1" };
-  window.__VORAM_IPC__ = {
-    invoke: async (cmd, args) => {
-      calls.push([cmd, args]);
-      const answer = answers[cmd];
-      return answer ? answer(args) : null;
-    },
-    listen: (event, callback) => {
-      listeners.set(next, { event, callback: callback as (e: unknown) => void });
-      return next++;
-    },
-    unlisten: (id) => void listeners.delete(id),
-  };
-  // Hands back what the callbacks returned, which the real script drops: a rejection there would
-  // go unhandled.
-  const dispatch = (event: string, payload: unknown) =>
-    [...listeners].filter(([, l]) => l.event === event).map(([id, l]) => l.callback({ event, id, payload }));
-  return { calls, listeners, dispatch };
+  return installFakeBridge({ label: "panel-home__1", answers });
 }
 
 describe("web platform layer", () => {
   beforeEach(() => {
     delete window.__VORAM_IPC__;
   });
-  afterEach(() => {
-    delete window.__VORAM_IPC__;
-    delete window.__VORAM_WINDOW__;
-  });
+  afterEach(removeFakeBridge);
 
   it("registers a listener natively and removes it once", async () => {
     const bridge = fakeBridge();

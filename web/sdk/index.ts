@@ -9,3 +9,15 @@ export { GatewayClient, ReconnectPolicy, type GatewayConnectionState, type Gatew
 export { FrameCodec, GatewayCommand, GatewayEvent, GatewayOpcode, HeartbeatTimer, type GatewayFrame } from "./gatewayFrames";
 export { UploadClient, type UploadProgress, type UploadResult, type CarouselImage, type CarouselResult, type ProgressCallback } from "./upload";
 export { VoiceClient, VoiceOp, type RoomState, type ParticipantState, type ProducerState, type ConsumerState, type VoiceHandler } from "./voice";
+export {
+  VoramClient,
+  PasskeyCodeRequiredError,
+  fingerprintHeaders,
+  makeHandoffVerifier,
+  type DeviceInfo,
+  type DeviceFingerprintProvider,
+  type OAuthCallbackHandler,
+  type PasskeyAction,
+  type PasskeyCeremonyProvider,
+  type TokenRefreshHandler,
+} from "./client";

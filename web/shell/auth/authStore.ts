@@ -1,0 +1,262 @@
+// The sign-in life cycle of one window. The main window checks availability, restores the stored
+// session, decides the phase, refreshes the access token every 13 minutes and answers the panel
+// windows; a panel window mirrors the main window's token and closes when it signs out.
+import { createSignal, type Accessor } from "solid-js";
+import { commands, getCurrentWindow, type UnlistenFn } from "../../platform";
+import { onboardingStatus, VoramApiError, type AvailabilityReply, type VoramClient } from "../../sdk";
+import { createClient } from "./createClient";
+import { jwtSubject } from "./jwtSubject";
+import { isPasskeyPlatform } from "./platformKind";
+
+export type AuthPhase = "checking" | "unavailable" | "signedOut" | "onboarding" | "ready";
+export type RegistrationMode = "open" | "waitlist" | "invite_only";
+
+export interface AgePolicy {
+  min_account_age: number;
+  teen_band_ceiling: number;
+  digital_consent_age: number;
+  requires_assurance: boolean;
+}
+
+export const DEFAULT_AGE_POLICY: Readonly<AgePolicy> = {
+  min_account_age: 13,
+  teen_band_ceiling: 18,
+  digital_consent_age: 16,
+  requires_assurance: false,
+};
+
+export const REFRESH_PERIOD_MS = 780_000;
+export const OAUTH_REDIRECT_URI = "voram://oauth/callback";
+
+export interface AuthStore {
+  readonly phase: Accessor<AuthPhase>;
+  readonly country: Accessor<string | null>;
+  readonly registrationMode: Accessor<RegistrationMode>;
+  readonly agePolicy: Accessor<AgePolicy>;
+  readonly identityId: Accessor<string | null>;
+  readonly sdk: VoramClient;
+  readonly oauthRedirectUri: string;
+  readonly passkeyAvailable: boolean;
+  /** Main window, once: availability, the stored session, the phase. */
+  initialize(): Promise<void>;
+  /** Panel windows, once: adopt the main window's token, close at its sign-out. */
+  mirrorSession(): Promise<void>;
+  /** After a successful sign-in flow: save the session, start refreshing, decide the phase. */
+  completeSignIn(): Promise<void>;
+  completeOnboardingPhase(): void;
+  signOut(): Promise<void>;
+  /** The window's page ends: stop the timer and every listener. */
+  dispose(): void;
+}
+
+export function normaliseRegistrationMode(value: unknown): RegistrationMode {
+  return value === "open" || value === "waitlist" ? value : "invite_only";
+}
+
+/** The service refused the session (as opposed to not being reachable). */
+function refusedByService(error: unknown): boolean {
+  return error instanceof VoramApiError && error.status >= 400 && error.status < 500;
+}
+
+export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
+  const [phase, setPhase] = createSignal<AuthPhase>("checking");
+  const [country, setCountry] = createSignal<string | null>(null);
+  const [registrationMode, setRegistrationMode] = createSignal<RegistrationMode>("invite_only");
+  const [agePolicy, setAgePolicy] = createSignal<AgePolicy>({ ...DEFAULT_AGE_POLICY });
+  const [identityId, setIdentityId] = createSignal<string | null>(null);
+
+  let refreshTimer: ReturnType<typeof setInterval> | undefined;
+  const unlisteners: UnlistenFn[] = [];
+  let disposed = false;
+  // Moves on at every sign-out: work begun for an earlier session sees it and stops.
+  let sessionGeneration = 0;
+
+  const keep = (unlisten: UnlistenFn) => {
+    if (disposed) unlisten();
+    else unlisteners.push(unlisten);
+  };
+
+  const rotationHandler = () => {
+    const refreshToken = sdk.getRefreshToken();
+    if (!refreshToken) return;
+    commands.sessionSave(refreshToken, sdk.getDeviceId()).catch((error: unknown) => {
+      console.error("failed to persist rotated session", error);
+    });
+  };
+  const registerRotationHandler = () => {
+    if (!sdk.tokenRefreshHandlers.has(rotationHandler)) sdk.onTokenRefresh(rotationHandler);
+  };
+  registerRotationHandler();
+
+  const broadcastToken = () => {
+    const accessToken = sdk.accessToken;
+    if (!accessToken) return;
+    commands.emitEvent("auth:access-token", { accessToken, identityId: identityId() }).catch((error: unknown) => {
+      console.warn("token broadcast failed", error);
+    });
+  };
+
+  const stopRefreshTimer = () => {
+    if (refreshTimer !== undefined) clearInterval(refreshTimer);
+    refreshTimer = undefined;
+  };
+
+  const startRefreshTimer = () => {
+    stopRefreshTimer();
+    refreshTimer = setInterval(() => void timedRefresh(), REFRESH_PERIOD_MS);
+  };
+
+  const timedRefresh = async () => {
+    const generation = sessionGeneration;
+    try {
+      await sdk.refreshAccessToken();
+      if (generation === sessionGeneration) broadcastToken();
+    } catch (error) {
+      if (generation !== sessionGeneration) return;
+      if (refusedByService(error)) {
+        console.error("silent token refresh failed, signing out", error);
+        await signOut();
+      } else {
+        // Not reachable is not refused: the session stays and the next period tries again.
+        console.warn("silent token refresh failed, retrying at the next period", error);
+      }
+    }
+  };
+
+  const resolvePhase = async () => {
+    const subject = jwtSubject(sdk.accessToken ?? "");
+    setIdentityId(subject);
+    if (subject === null) {
+      console.error("access token carries no subject — signing out");
+      await signOut();
+      return;
+    }
+    broadcastToken();
+    const generation = sessionGeneration;
+    let next: AuthPhase;
+    try {
+      next = (await onboardingStatus(sdk.graphql, subject)).onboardingCompleted ? "ready" : "onboarding";
+    } catch (error) {
+      console.warn("onboarding status unavailable, assuming wizard", error);
+      next = "onboarding";
+    }
+    if (generation === sessionGeneration) setPhase(next);
+  };
+
+  const applyAvailability = (reply: AvailabilityReply) => {
+    setCountry(reply.country ?? null);
+    setRegistrationMode(normaliseRegistrationMode(reply.registration_mode));
+    if (reply.age_policy) setAgePolicy({ ...DEFAULT_AGE_POLICY, ...reply.age_policy });
+  };
+
+  const restoreSession = async () => {
+    let stored: commands.PersistedSession | null = null;
+    try {
+      stored = await commands.sessionLoad();
+    } catch {
+      stored = null;
+    }
+    if (!stored) {
+      setPhase("signedOut");
+      return;
+    }
+    sdk.setTokens("", stored.refresh_token, stored.device_id ?? undefined);
+    try {
+      await sdk.refreshAccessToken();
+    } catch (error) {
+      sdk.logout();
+      if (refusedByService(error)) {
+        console.warn("persisted session no longer valid", error);
+        await commands.sessionClear().catch(() => {});
+      } else {
+        // The service could not be reached: the stored session stays for the next start.
+        console.warn("persisted session could not be refreshed, keeping it for the next start", error);
+      }
+      setPhase("signedOut");
+      return;
+    }
+    startRefreshTimer();
+    await resolvePhase();
+  };
+
+  const initialize = async () => {
+    try {
+      keep(await commands.listenTo("auth:request", () => broadcastToken()));
+    } catch (error) {
+      console.warn("token broadcast failed", error);
+    }
+    try {
+      const reply = await sdk.getAvailability();
+      applyAvailability(reply);
+      if (reply.status !== "open") {
+        setPhase("unavailable");
+        return;
+      }
+    } catch (error) {
+      console.warn("availability check failed, continuing to auth", error);
+    }
+    await restoreSession();
+  };
+
+  const completeSignIn = async () => {
+    registerRotationHandler();
+    const refreshToken = sdk.getRefreshToken();
+    if (refreshToken) await commands.sessionSave(refreshToken, sdk.getDeviceId());
+    startRefreshTimer();
+    await resolvePhase();
+  };
+
+  const signOut = async () => {
+    stopRefreshTimer();
+    sessionGeneration += 1;
+    sdk.dropPendingRefresh();
+    await commands.emitEvent("auth:signed-out").catch(() => {});
+    const deviceId = sdk.getDeviceId();
+    if (deviceId) {
+      try {
+        await sdk.removeDevice(deviceId);
+      } catch (error) {
+        console.warn("device removal during sign-out failed", error);
+      }
+    }
+    sdk.logout();
+    await commands.sessionClear().catch(() => {});
+    setIdentityId(null);
+    setPhase("signedOut");
+  };
+
+  const mirrorSession = async () => {
+    keep(
+      await commands.listenTo("auth:access-token", ({ accessToken, identityId: id }) => {
+        sdk.setTokens(accessToken, "");
+        setIdentityId(id);
+        setPhase("ready");
+      }),
+    );
+    // Destroyed rather than asked to close: a panel window refuses close requests (it hands
+    // them to the main window), and after a sign-out it must go.
+    keep(await commands.listenTo("auth:signed-out", () => void getCurrentWindow().destroy()));
+    await commands.emitEvent("auth:request");
+  };
+
+  return {
+    phase,
+    country,
+    registrationMode,
+    agePolicy,
+    identityId,
+    sdk,
+    oauthRedirectUri: OAUTH_REDIRECT_URI,
+    passkeyAvailable: isPasskeyPlatform(),
+    initialize,
+    mirrorSession,
+    completeSignIn,
+    completeOnboardingPhase: () => setPhase("ready"),
+    signOut,
+    dispose() {
+      disposed = true;
+      stopRefreshTimer();
+      unlisteners.splice(0).forEach((unlisten) => unlisten());
+    },
+  };
+}
