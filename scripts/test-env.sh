@@ -21,12 +21,16 @@ cleanup() {
 trap cleanup EXIT
 
 printf 'voram-test' | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+# The daemon may return before it owns its name on the bus.
+gdbus wait --session --timeout 30 org.freedesktop.secrets
 
 if [ -z "${DISPLAY:-}" ]; then
+  # Xvfb writes its display number once it accepts clients; the read waits for that line.
+  mkfifo "$scratch/display"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
   pids+=($!)
-  for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$scratch/display")"
+  read -r display <"$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$display"
 fi
 
 "$@"

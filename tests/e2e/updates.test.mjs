@@ -87,7 +87,7 @@ describe("self-update", () => {
       assert.deepEqual(announced, ["0.1.0-beta.8"]);
       assert.match(program.driverLog(), /^update 0\.1\.0-beta\.8 found, downloading$/m);
     } finally {
-      await program.close();
+      await program.close({ letFinish: 30000 });
     }
     // The check handed the release to a silent updater that waited for the program to end.
     await waitFor(() => readlinkSync(join(root, "current")) === "versions/0.1.0-beta.8",

@@ -19,7 +19,7 @@
 //   waitForIpc false: do not wait for the page's IPC script (for programs without it)
 // Links the program hands to the desktop are recorded, not opened: program.openedUrls().
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync, existsSync, readdirSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readlinkSync, rmSync, existsSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
@@ -37,6 +37,30 @@ function freePort() {
       server.close(() => resolvePort(port));
     });
   });
+}
+
+// Whether process `pid` itself listens on TCP `port` (another process may have taken the port
+// between our choosing it and the driver binding it).
+function listensOn(pid, port) {
+  const hexPort = port.toString(16).toUpperCase().padStart(4, "0");
+  const inodes = new Set();
+  for (const table of ["/proc/net/tcp", "/proc/net/tcp6"]) {
+    for (const line of readFileSync(table, "utf8").split("\n").slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      if (fields[1]?.endsWith(`:${hexPort}`) && fields[3] === "0A") inodes.add(fields[9]);
+    }
+  }
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return inodes.has(/^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`))?.[1]);
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -76,19 +100,50 @@ function makeHome() {
   return { home, env, log };
 }
 
-function childPids(pid) {
-  const found = [];
+// pid -> { ppid, environ } of every process but this one (environ null where it cannot be read).
+function processTable() {
+  const table = new Map();
   for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === pid) found.push(Number(entry));
+      let environ = null;
+      try {
+        environ = readFileSync(`/proc/${entry}/environ`, "utf8");
+      } catch {
+        // a process of another user, or one ending right now
+      }
+      table.set(Number(entry), { ppid: Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]), environ });
     } catch {
       // the process ended meanwhile
     }
   }
-  return found;
+  return table;
+}
+
+function childPids(pid) {
+  return [...processTable()].filter(([, p]) => p.ppid === pid).map(([child]) => child);
+}
+
+// Every process of this run: the descendants of `roots`, and every process whose environment has
+// this run's HOME: WebKit's web and network processes outlive the program for a moment and are
+// re-parented when it ends, and the program may have started others (a desktop opener, a second
+// instance).
+function runProcesses(roots, home) {
+  const table = processTable();
+  const marker = `\0HOME=${home}\0`;
+  const found = new Set(roots.filter((pid) => table.has(pid)));
+  for (const [pid, p] of table) if (p.environ !== null && `\0${p.environ}`.includes(marker)) found.add(pid);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, p] of table) {
+      if (!found.has(pid) && found.has(p.ppid)) {
+        found.add(pid);
+        grew = true;
+      }
+    }
+  }
+  return [...found];
 }
 
 function processAlive(pid) {
@@ -101,17 +156,58 @@ function processAlive(pid) {
   }
 }
 
+function signal(pid, name) {
+  try {
+    process.kill(pid, name);
+  } catch {
+    // already gone
+  }
+}
+
+// Asks `pids` to end (SIGTERM), kills those still there after `grace` ms, and waits until all are gone.
+async function endProcesses(pids, grace = 5000) {
+  for (const pid of pids) signal(pid, "SIGTERM");
+  const gone = () => pids.every((pid) => !processAlive(pid));
+  await waitFor(gone, { timeout: grace, interval: 20 }).catch(() => {
+    for (const pid of pids) if (processAlive(pid)) signal(pid, "SIGKILL");
+    return waitFor(gone, { interval: 20, what: `processes ${pids.join(", ")} to end` });
+  });
+}
+
+// Removes `path`; a file created while the tree is being walked fails that walk with ENOTEMPTY, and
+// the next walk takes it too.
+function removeTree(path) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return rmSync(path, { recursive: true, force: true });
+    } catch (error) {
+      if (error.code !== "ENOTEMPTY" || attempt === 10) throw error;
+    }
+  }
+}
+
 class WebDriverError extends Error {}
+
+// WebKitWebDriver on a free port. The port is chosen before the driver binds it and another
+// process may take it meanwhile: the driver then ends, or someone else listens there, and another
+// port is tried.
+async function startDriver(env) {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+    const log = { text: "" };
+    driver.stderr.on("data", (chunk) => (log.text += chunk));
+    driver.once("error", (error) => (log.text += `${error.message}\n`));
+    const ended = () => driver.pid === undefined || !processAlive(driver.pid);
+    await waitFor(() => ended() || listensOn(driver.pid, port), { interval: 20, what: "WebKitWebDriver to listen" });
+    if (!ended()) return { driver, port, log };
+    if (attempt === 5) throw new Error(`WebKitWebDriver did not start:\n${log.text}`);
+  }
+}
 
 export async function startProgram({ args = [], env = {}, home, binary = programPath, waitForIpc = true } = {}) {
   const folders = home ?? makeHome();
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env: { ...process.env, ...folders.env, ...env },
-    stdio: ["ignore", "ignore", "pipe"],
-  });
-  let driverLog = "";
-  driver.stderr.on("data", (chunk) => (driverLog += chunk));
+  const { driver, port, log } = await startDriver({ ...process.env, ...folders.env, ...env });
   const base = `http://127.0.0.1:${port}`;
 
   async function request(method, path, body) {
@@ -129,7 +225,7 @@ export async function startProgram({ args = [], env = {}, home, binary = program
 
   const program = {
     home: folders,
-    driverLog: () => driverLog,
+    driverLog: () => log.text,
     request,
     sessionId: null,
     pid: null,
@@ -199,20 +295,21 @@ export async function startProgram({ args = [], env = {}, home, binary = program
     alive() {
       return this.pid !== null && processAlive(this.pid);
     },
-    async close({ keepHome = false } = {}) {
+    // Ends the program and every process it started, waits for them, then removes the temporary
+    // folders (unless kept, or given by the caller). With `letFinish`, the processes the program
+    // leaves behind (an updater waiting for it to end) get that many ms to end by themselves first.
+    async close({ keepHome = false, letFinish = 0 } = {}) {
+      // Taken while the program still runs: once it ends, its children are re-parented.
+      const started = runProcesses([driver.pid], folders.env.HOME);
       if (this.sessionId) await request("DELETE", `/session/${this.sessionId}`).catch(() => {});
       this.sessionId = null;
-      if (this.pid && processAlive(this.pid)) {
-        process.kill(this.pid, "SIGTERM");
-        await waitFor(() => !processAlive(this.pid), { timeout: 5000, what: "the program to end" }).catch(() => {
-          process.kill(this.pid, "SIGKILL");
-        });
-      }
-      if (driver.exitCode === null) {
-        driver.kill("SIGTERM");
-        await new Promise((r) => (driver.exitCode === null ? driver.once("exit", r) : r()));
-      }
-      if (!keepHome && !home) rmSync(folders.home, { recursive: true, force: true });
+      // The program first, so that it ends as it would for a user (it writes its state on the way out).
+      if (this.pid) await endProcesses([this.pid]);
+      await endProcesses([driver.pid]);
+      const left = () => runProcesses(started, folders.env.HOME).filter(processAlive);
+      if (letFinish) await waitFor(() => left().length === 0, { timeout: letFinish, what: "the program's processes to end" }).catch(() => {});
+      for (let pids; (pids = left()).length > 0; ) await endProcesses(pids);
+      if (!keepHome && !home) removeTree(folders.home);
     },
   };
 
@@ -233,7 +330,7 @@ export async function startProgram({ args = [], env = {}, home, binary = program
     if (waitForIpc) await program.pageLoaded();
   } catch (error) {
     await program.close();
-    throw new Error(`${error.message}\n${driverLog}`);
+    throw new Error(`${error.message}\n${log.text}`);
   }
   return program;
 }
