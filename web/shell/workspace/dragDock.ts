@@ -1,0 +1,83 @@
+// Drag to dock: a section icon pressed on the navigation rail and dragged onto a docked panel
+// lands there as a new panel, beside the panel or as its tab depending on where it is dropped.
+import { createSignal } from "solid-js";
+import type { DockZone } from "../layoutTree";
+import type { SectionId } from "../sectionIds";
+
+export interface DropTarget {
+  leafId: string;
+  zone: DockZone;
+}
+
+export interface DragState {
+  section: SectionId;
+  x: number;
+  y: number;
+  target: DropTarget | null;
+}
+
+export type DropHandler = (section: SectionId, leafId: string, zone: DockZone) => void;
+
+/** A press becomes a drag once the pointer is this far (px) from where it went down. */
+export const DRAG_THRESHOLD_PX = 5;
+/** Within this share of a panel's width or height from an edge, a drop docks to that edge. */
+export const DOCK_EDGE_BAND = 0.28;
+
+const [drag, setDrag] = createSignal<DragState | null>(null);
+export { drag };
+
+let dropHandler: DropHandler = () => {};
+
+export function setDropHandler(handler: DropHandler): void {
+  dropHandler = handler;
+}
+
+/** The zone of a point given as fractions of the panel's width and height. */
+export function zoneAt(fx: number, fy: number): DockZone {
+  const distances: [DockZone, number][] = [
+    ["left", fx],
+    ["right", 1 - fx],
+    ["top", fy],
+    ["bottom", 1 - fy],
+  ];
+  let [zone, nearest] = distances[0]!;
+  for (const [edge, distance] of distances) {
+    if (distance < nearest) [zone, nearest] = [edge, distance];
+  }
+  return nearest > DOCK_EDGE_BAND ? "center" : zone;
+}
+
+/** The docked panel under the client point, and the zone of the point within it. */
+export function hitTest(x: number, y: number): DropTarget | null {
+  const panel = document.elementFromPoint(x, y)?.closest<HTMLElement>("[data-leaf-id]");
+  const leafId = panel?.dataset.leafId;
+  if (!panel || !leafId) return null;
+  const box = panel.getBoundingClientRect();
+  return { leafId, zone: zoneAt((x - box.left) / box.width, (y - box.top) / box.height) };
+}
+
+/** Follows a press on a rail icon: a click runs `onClick`, a drag docks a new panel where it ends. */
+export function startRailDrag(section: SectionId, down: PointerEvent, onClick: () => void): void {
+  down.preventDefault();
+  const startX = down.clientX;
+  const startY = down.clientY;
+  let started = false;
+  const move = (event: PointerEvent) => {
+    if (!started && Math.hypot(event.clientX - startX, event.clientY - startY) < DRAG_THRESHOLD_PX) return;
+    started = true;
+    setDrag({ section, x: event.clientX, y: event.clientY, target: hitTest(event.clientX, event.clientY) });
+  };
+  const up = (event: PointerEvent) => {
+    window.removeEventListener("pointermove", move);
+    window.removeEventListener("pointerup", up);
+    if (!started) {
+      onClick();
+      return;
+    }
+    const target = hitTest(event.clientX, event.clientY);
+    setDrag(null);
+    if (target) dropHandler(section, target.leafId, target.zone);
+  };
+  window.addEventListener("pointermove", move);
+  window.addEventListener("pointerup", up);
+}
