@@ -1,0 +1,75 @@
+// Shows a section's content in a panel: loaded on demand, with its loading state, and with an
+// error box that keeps a failing section inside its own panel.
+import { createResource, ErrorBoundary, Show, Suspense, type Component, type JSX } from "solid-js";
+import { Dynamic } from "solid-js/web";
+import { css } from "../../styled-system/css";
+import { m } from "../i18n";
+import type { SectionId } from "../shell/sectionIds";
+import { SectionRegistry, type SectionProps } from "./registry";
+
+const loaded = new Map<SectionId, Promise<Component<SectionProps>>>();
+
+/** The section's content component, loaded once; a failed load is tried again next time. */
+function loadSection(section: SectionId): Promise<Component<SectionProps>> {
+  let pending = loaded.get(section);
+  if (!pending) {
+    pending = SectionRegistry[section].load().then((module) => module.default);
+    pending.catch(() => loaded.delete(section));
+    loaded.set(section, pending);
+  }
+  return pending;
+}
+
+const box = css({
+  minHeight: "100%",
+  display: "flex",
+  flexDirection: "column",
+  alignItems: "center",
+  justifyContent: "center",
+  gap: "10px",
+  padding: "48px 32px",
+  textAlign: "center",
+  color: "onSurfaceMuted",
+  fontSize: "0.9rem",
+});
+const retry = css({
+  padding: "8px 16px",
+  borderRadius: "8px",
+  border: "none",
+  fontSize: "0.85rem",
+  color: "onSurface",
+  background: "rgba(255,255,255,0.08)",
+  cursor: "pointer",
+  _hover: { background: "rgba(255,255,255,0.14)" },
+});
+
+function Content(props: SectionProps) {
+  const [content] = createResource(() => props.section, loadSection);
+  return (
+    <Show when={content()}>
+      {(component) => <Dynamic component={component()} section={props.section} instanceId={props.instanceId} />}
+    </Show>
+  );
+}
+
+function Failed(props: { error: unknown; retry: () => void }): JSX.Element {
+  console.error("section failed to render", props.error);
+  return (
+    <div class={box}>
+      <p>{m.sectionHost.failed()}</p>
+      <button type="button" class={retry} onClick={() => props.retry()}>
+        {m.progress.tryAgain()}
+      </button>
+    </div>
+  );
+}
+
+export function SectionHost(props: SectionProps) {
+  return (
+    <ErrorBoundary fallback={(error, reset) => <Failed error={error} retry={reset} />}>
+      <Suspense fallback={<div class={box}>{m.sectionHost.loading()}</div>}>
+        <Content section={props.section} instanceId={props.instanceId} />
+      </Suspense>
+    </ErrorBoundary>
+  );
+}

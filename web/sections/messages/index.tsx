@@ -1,0 +1,6 @@
+import type { SectionProps } from "../registry";
+import { EmptyPanel } from "../../ui/EmptyPanel";
+
+export default function MessagesContent(props: SectionProps) {
+  return <EmptyPanel section={props.section} />;
+}
