@@ -11,6 +11,9 @@ function nativeStore(bridge: FakeBridge) {
   const trees = new Map<string, { revision: number; value: unknown }>();
   const held: Array<() => void> = [];
   let holding = false;
+  let announcing = true;
+  const announce = (identity: string, revision: number) =>
+    announcing && bridge.dispatch("layout:changed", { identity, domain: "tree", revision });
   const tree = (identity: string) => trees.get(identity) ?? { revision: 0, value: null };
   const gate = () => (holding ? new Promise<void>((go) => held.push(go)) : Promise.resolve());
   bridge.answer("layout_get", async (args) => {
@@ -25,7 +28,7 @@ function nativeStore(bridge: FakeBridge) {
     if (mutation.baseRevision !== stored.revision) return { status: "conflict", tree: stored };
     const next = { revision: stored.revision + 1, value: mutation.value };
     trees.set(identity, next);
-    bridge.dispatch("layout:changed", { identity, domain: "tree", revision: next.revision });
+    announce(identity, next.revision);
     await gate();
     return { status: "ok", revision: next.revision };
   });
@@ -35,8 +38,10 @@ function nativeStore(bridge: FakeBridge) {
     write(identity: string, value: unknown) {
       const next = { revision: tree(identity).revision + 1, value };
       trees.set(identity, next);
-      bridge.dispatch("layout:changed", { identity, domain: "tree", revision: next.revision });
+      announce(identity, next.revision);
     },
+    /** From now on changes go unannounced: only a push's conflict tells of them. */
+    quiet: () => void (announcing = false),
     hold: () => void (holding = true),
     release() {
       holding = false;
@@ -128,8 +133,8 @@ describe("layout session", () => {
 
   it("adopts a conflict whole: tree, focus and floating list", async () => {
     await start();
+    native.quiet();
     native.write("u1", stored(leaf("Z", "circles"), "Z", [{ id: "f", section: "flare" }]));
-    bridge.dispatch = () => {}; // the announcement is lost: only the push's conflict tells
     store.openSection("messages");
     await store.whenPushed();
     expect(store.root()).toEqual(leaf("Z", "circles"));
@@ -289,8 +294,8 @@ describe("panel windows", () => {
 
   it("opens no window when the tear-off's push comes back as a conflict", async () => {
     await twoLeaves();
+    native.quiet();
     native.write("u1", stored(leaf("C", "circles"), "C"));
-    bridge.dispatch = () => {};
     await store.tearOff("B0");
     expect(store.floating()).toEqual([]);
     expect(bridge.callsOf("open_panel_window")).toEqual([]);

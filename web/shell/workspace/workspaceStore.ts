@@ -14,6 +14,7 @@ import {
 } from "../../platform/commands";
 import type { UnlistenFn } from "../../platform/events";
 import {
+  activeIndex,
   countPanels,
   createLeaf,
   createPanel,
@@ -43,7 +44,7 @@ export const RESIZE_PUSH_DELAY_MS = 150;
 
 const LEGACY_LAYOUT_KEY = "voram:desktop:layout:v1:";
 
-const activeTab = (leaf: LeafNode): PanelInstance | undefined => leaf.tabs[leaf.active];
+const activeTab = (leaf: LeafNode): PanelInstance | undefined => leaf.tabs[activeIndex(leaf)];
 
 function homeLeaf(): LeafNode {
   return createLeaf(createPanel("home"));
