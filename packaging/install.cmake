@@ -1,4 +1,4 @@
-# `cmake --install`: the program in our installer's layout (see src/platform/installer.h), a
+# `cmake --install`: the program in our installer's layout (see src/platform/installer/installer.h), a
 # launcher in bin/, an icon, and the desktop entry through which the desktop opens voram:// links
 # with the program. Registering the scheme is installation's job: the program never does it.
 include(GNUInstallDirs)

@@ -22,7 +22,7 @@ const fail = (message) => {
 // ---- window record -------------------------------------------------------------------------
 
 // Configuration key -> [C++ member, kind]. Members absent from the document keep the framework
-// defaults written in platform/app_context.h.
+// defaults written in platform/webview/app_context.h.
 const WINDOW_KEYS = {
   label: ["label", "string"],
   url: ["url", "string"],

@@ -9,7 +9,7 @@
 
 #include "layout/layout_records.h"
 #include "lib/command_result.h"
-#include "platform/app_handle.h"
+#include "platform/webview/app_handle.h"
 #include "platform/result.h"
 
 namespace voram::layout {

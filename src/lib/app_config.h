@@ -1,6 +1,6 @@
 #pragma once
 // The constants generated from config/ by tools/gen-app-context.mjs.
-#include "platform/app_context.h"
+#include "platform/webview/app_context.h"
 
 namespace voram::config {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The application context, assembled from the constants the build generates from config/.
-#include "platform/app_context.h"
+#include "platform/webview/app_context.h"
 
 namespace voram {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "lib/command_result.h"
-#include "platform/window.h"
+#include "platform/webview/window.h"
 
 namespace voram {
 

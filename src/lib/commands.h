@@ -1,7 +1,7 @@
 #pragma once
 // The command dispatcher: every call of the web application's own commands arrives here.
 #include "lib/command_result.h"
-#include "platform/app.h"
+#include "platform/webview/app.h"
 
 namespace voram {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/deep_link.h"
+#include "platform/desktop/deep_link.h"
 
 namespace voram {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/app_handle.h"
+#include "platform/webview/app_handle.h"
 
 namespace voram {
 

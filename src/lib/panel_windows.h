@@ -5,8 +5,8 @@
 #include <string>
 
 #include "lib/command_result.h"
-#include "platform/app_handle.h"
-#include "platform/window.h"
+#include "platform/webview/app_handle.h"
+#include "platform/webview/window.h"
 
 namespace voram {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_context.h"
-#include "platform/app_handle.h"
+#include "platform/webview/app_context.h"
+#include "platform/webview/app_handle.h"
 #include "platform/result.h"
 
 namespace voram {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lib/command_result.h"
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 #include "platform/result.h"
 #include "signin/system_facts.h"
 

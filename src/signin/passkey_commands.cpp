@@ -1,6 +1,6 @@
 #include "signin/passkey_commands.h"
 
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 #include "platform/webauthn/consent_dialog.h"
 #include "platform/webauthn/software_authenticator.h"
 #include "platform/webauthn/webauthn_client.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lib/command_result.h"
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 
 namespace voram::signin {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/update_manager.h"
+#include "platform/installer/update_manager.h"
 #include "updates/update_state.h"
 
 namespace voram::updates {

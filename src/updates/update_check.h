@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/app_handle.h"
+#include "platform/webview/app_handle.h"
 #include "platform/result.h"
 
 namespace voram::updates {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lib/command_result.h"
-#include "platform/app_handle.h"
+#include "platform/webview/app_handle.h"
 #include "updates/update_state.h"
 
 namespace voram::updates {

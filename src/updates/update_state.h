@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/app_handle.h"
-#include "platform/update_manager.h"
+#include "platform/webview/app_handle.h"
+#include "platform/installer/update_manager.h"
 
 namespace voram::updates {
 

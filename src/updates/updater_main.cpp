@@ -1,4 +1,4 @@
-// voram-updater: installs a downloaded release beside the program (see platform/installer_updater.h).
-#include "platform/installer_updater.h"
+// voram-updater: installs a downloaded release beside the program (see platform/installer/installer_updater.h).
+#include "platform/installer/installer_updater.h"
 
 int main(int argc, char** argv) { return voram::platform::run_updater(argc, argv); }

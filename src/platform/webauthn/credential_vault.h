@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 #include "platform/result.h"
 #include "platform/webauthn/base64url.h"
 

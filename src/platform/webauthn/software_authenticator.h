@@ -5,7 +5,7 @@
 // require verification.
 #include <string>
 
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 #include "platform/webauthn/authenticator.h"
 
 namespace voram::platform::webauthn {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/app_context.h"
-#include "platform/app_protocol.h"
+#include "platform/webview/app_protocol.h"
 
 using namespace voram;
 

@@ -12,7 +12,7 @@
 
 #include "layout/layout_records.h"
 #include "layout/layout_store.h"
-#include "platform/app_handle.h"
+#include "platform/webview/app_handle.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "lib/commands.h"
-#include "platform/command_args.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless_app.h"
+#include "platform/webview/command_args.h"
+#include "platform/webview/headless/headless_backend.h"
+#include "platform/webview/headless_app.h"
 
 namespace voram {
 namespace {

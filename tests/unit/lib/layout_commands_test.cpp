@@ -7,7 +7,7 @@
 #include "layout/layout_store.h"
 #include "layout/layout_test_support.h"
 #include "lib/commands.h"
-#include "platform/headless_app.h"
+#include "platform/webview/headless_app.h"
 
 namespace voram {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "lib/program_entry.h"
-#include "platform/embedded_assets.h"
+#include "platform/webview/embedded_assets.h"
 
 namespace voram {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/commands.h"
-#include "platform/headless_app.h"
+#include "platform/webview/headless_app.h"
 #include "updates/update_state.h"
 
 namespace voram {

@@ -8,10 +8,10 @@
 
 #include "lib/commands.h"
 #include "lib/deep_links.h"
-#include "platform/deep_link.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless_app.h"
-#include "platform/single_instance.h"
+#include "platform/desktop/deep_link.h"
+#include "platform/webview/headless/headless_backend.h"
+#include "platform/webview/headless_app.h"
+#include "platform/desktop/single_instance.h"
 #include "test_support.h"
 
 namespace voram {

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/headless/memory_credential_store.h"
+#include "platform/credentials/memory_credential_store.h"
 #include "platform/webauthn/software_authenticator.h"
 #include "platform/webauthn/webauthn_client.h"
 #include "signin/passkey_commands.h"

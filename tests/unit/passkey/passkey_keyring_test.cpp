@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 #include "webauthn_verifier.h"
 
 namespace {

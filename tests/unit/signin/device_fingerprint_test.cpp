@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/headless/memory_credential_store.h"
+#include "platform/credentials/memory_credential_store.h"
 
 namespace voram::signin {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 #include "signin/device_fingerprint.h"
 #include "signin/session_store.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/credential_store.h"
+#include "platform/credentials/credential_store.h"
 #include "signin/device_fingerprint.h"
 #include "signin/session_store.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/memory_credential_store.h"
+#include "platform/credentials/memory_credential_store.h"
 #include "signin/persisted_session.h"
 
 namespace voram::signin {

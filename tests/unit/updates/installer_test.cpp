@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/installer.h"
-#include "platform/installer_process.h"
-#include "platform/update_manager.h"
-#include "platform/update_release.h"
+#include "platform/installer/installer.h"
+#include "platform/installer/installer_process.h"
+#include "platform/installer/update_manager.h"
+#include "platform/installer/update_release.h"
 #include "update_test_support.h"
 
 namespace voram::test {

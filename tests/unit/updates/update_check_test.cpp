@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/installer.h"
-#include "platform/update_release.h"
+#include "platform/installer/installer.h"
+#include "platform/installer/update_release.h"
 #include "update_test_support.h"
 #include "updates/update_check.h"
 #include "updates/update_state.h"

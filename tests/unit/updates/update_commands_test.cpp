@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/layout_store.h"
-#include "platform/installer.h"
+#include "platform/installer/installer.h"
 #include "update_test_support.h"
 #include "updates/update_check.h"
 #include "updates/update_commands.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/hex.h"
-#include "platform/update_release.h"
+#include "platform/installer/update_release.h"
 
 namespace voram::test {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/app_handle.h"
+#include "platform/webview/app_handle.h"
 #include "test_support.h"
 #include "updates/update_state.h"
 

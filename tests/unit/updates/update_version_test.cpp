@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/update_version.h"
+#include "platform/installer/update_version.h"
 
 using voram::platform::ReleaseVersion;
 

@@ -1,0 +1,106 @@
+#include "platform/webview/ipc.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace voram::platform {
+
+namespace {
+
+struct UriDeleter {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using UriPtr = std::unique_ptr<GUri, UriDeleter>;
+
+UriPtr parse_uri(std::string_view url) {
+  std::string text(url);
+  return UriPtr(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+}
+
+// Values are written out again recursively (an event's payload, a record in an answer): a message
+// nested deeper than any call of ours needs would overflow the main thread's stack doing so.
+constexpr int max_ipc_depth = 512;
+
+bool nested_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<IpcCall> parse_ipc_message(std::string_view text) {
+  if (nested_deeper_than(text, max_ipc_depth)) return Error{"malformed IPC message: nested too deeply"};
+  auto message = nlohmann::json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return Error{"malformed IPC message"};
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string()) return Error{"malformed IPC message: no command name"};
+  IpcCall call{cmd->get<std::string>(), nlohmann::json::object(), std::nullopt};
+  if (auto bytes = message.find("bytes"); bytes != message.end()) {
+    if (!bytes->is_string()) return Error{"malformed IPC message: bytes must be base64 text"};
+    gsize length = 0;
+    guchar* data = g_base64_decode(bytes->get_ref<const std::string&>().c_str(), &length);
+    call.bytes.emplace(data, data + length);
+    g_free(data);
+    call.args = nullptr;
+  } else if (auto args = message.find("args"); args != message.end()) {
+    call.args = *args;
+  }
+  return call;
+}
+
+std::string to_wire_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string ipc_resolve_reply(std::string_view compact_json) { return "R" + std::string(compact_json); }
+
+std::string ipc_reject_reply(std::string_view error_text) {
+  return "E" + to_wire_json(std::string(error_text));
+}
+
+std::string ipc_event_message(const std::string& event, const nlohmann::json& payload) {
+  return to_wire_json({{"event", event}, {"payload", payload}});
+}
+
+std::string window_metadata_script(std::string_view label) {
+  // JSON text is a valid script literal; no page text reaches it except the label itself.
+  return "Object.defineProperty(window,\"__VORAM_WINDOW__\",{value:Object.freeze({label:" +
+         to_wire_json(std::string(label)) + "})});";
+}
+
+bool is_app_url(std::string_view url) {
+  auto uri = parse_uri(url);
+  if (!uri) return false;
+  const char* scheme = g_uri_get_scheme(uri.get());
+  const char* host = g_uri_get_host(uri.get());
+  return scheme && host && app_scheme == scheme && std::string_view(host) == "localhost" &&
+         g_uri_get_port(uri.get()) == -1 && g_uri_get_userinfo(uri.get()) == nullptr;
+}
+
+bool is_openable_url(std::string_view url) {
+  auto uri = parse_uri(url);
+  if (!uri) return false;
+  std::string_view scheme = g_uri_get_scheme(uri.get());
+  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+}  // namespace voram::platform
