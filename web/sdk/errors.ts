@@ -38,12 +38,3 @@ export class UploadError extends Error {
     super(message, options);
   }
 }
-
-/** The service wants an e-mail possession code before the passkey ceremony. */
-export class PasskeyCodeRequiredError extends VoramSDKError {
-  override readonly name = "PasskeyCodeRequiredError";
-
-  constructor() {
-    super("Email-possession code required — call requestRecoveryCode() and retry with the code");
-  }
-}

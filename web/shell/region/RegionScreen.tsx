@@ -7,7 +7,8 @@ import { m } from "../../i18n";
 import { FieldBar, fieldButton } from "../../ui/FieldBar";
 import { PulseBadge } from "../../ui/PulseBadge";
 import { enter, enterAfter, shakeOnce } from "../../ui/motion";
-import { createRegionStore, type RegionDeps, type RegionStore } from "./regionStore";
+import { createRegionStore, type RegionStore } from "./regionStore";
+import { useAuth } from "../auth";
 
 const screen = css({
   position: "relative",
@@ -91,6 +92,6 @@ export function RegionView(props: { store: RegionStore }) {
 }
 
 /** The screen of the phase "unavailable", over the window's auth store. */
-export function RegionScreen(props: RegionDeps) {
-  return <RegionView store={createRegionStore(props)} />;
+export default function RegionScreen() {
+  return <RegionView store={createRegionStore(useAuth())} />;
 }

@@ -9,7 +9,8 @@ import { enter, enterAfter, visuallyHidden } from "../../ui/motion";
 import { listenForInviteLinks } from "./inviteLinks";
 import { ProviderWheel } from "./ProviderWheel";
 import { InviteGate, PasskeyForm, StatusBlock } from "./SignInForms";
-import { createSignInStore, type SignInDeps, type SignInStore } from "./signInStore";
+import { createSignInStore, type SignInStore } from "./signInStore";
+import { useAuth } from "../auth";
 import * as s from "./SignInScreen.styles";
 
 /** The tagline's sentences: each run up to and with its ".", trimmed. */
@@ -63,8 +64,9 @@ export function SignInView(props: { store: SignInStore; passkeyAvailable: boolea
 }
 
 /** The screen of the phase "signedOut", over the window's auth store. */
-export function SignInScreen(props: SignInDeps & { passkeyAvailable: boolean }) {
-  const store = createSignInStore(props);
+export function SignInScreen() {
+  const auth = useAuth();
+  const store = createSignInStore(auth);
   onCleanup(listenForInviteLinks(store.setInviteCode));
-  return <SignInView store={store} passkeyAvailable={props.passkeyAvailable} />;
+  return <SignInView store={store} passkeyAvailable={auth.passkeyAvailable} />;
 }

@@ -1,5 +1,5 @@
 // Invite codes arrive as voram://invite/<code> deep links from a second launch of the program.
-import { listen } from "../../platform";
+import { commands } from "../../platform";
 
 const INVITE_PREFIX = "voram://invite/";
 
@@ -20,8 +20,8 @@ export function parseInviteLink(url: string): string | undefined {
 /** Calls `onCode` with the code of every invite link that arrives, in order, until stopped. */
 export function listenForInviteLinks(onCode: (code: string) => void): () => void {
   let stopped = false;
-  const listening = listen<string[]>("deep-link", ({ payload }) => {
-    for (const url of Array.isArray(payload) ? payload : []) {
+  const listening = commands.listenTo("deep-link", (urls) => {
+    for (const url of Array.isArray(urls) ? urls : []) {
       const code = typeof url === "string" ? parseInviteLink(url) : undefined;
       if (code && !stopped) onCode(code);
     }

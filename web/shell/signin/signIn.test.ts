@@ -4,16 +4,10 @@ import { PasskeyCodeRequiredError, VoramApiError, VoramSDKError } from "../../sd
 import { mapSignInError, type SignInStatus } from "./signInErrors";
 import { listenForInviteLinks, parseInviteLink } from "./inviteLinks";
 import { providerButtonState, providerDelayMs, providerOffset, RING_CIRCUMFERENCE, SLOT_STEP_MS } from "./wheelGeometry";
-import { createSignInStore, type RegistrationMode, type SignInClient } from "./signInStore";
+import { createSignInStore, type SignInClient } from "./signInStore";
+import type { RegistrationMode } from "../auth";
 import { providers } from "./providers";
-
-const deepLinkHandlers: Array<(event: { payload: unknown }) => void> = [];
-vi.mock("../../platform", () => ({
-  listen: async (event: string, handler: (event: { payload: unknown }) => void) => {
-    if (event === "deep-link") deepLinkHandlers.push(handler);
-    return () => deepLinkHandlers.splice(deepLinkHandlers.indexOf(handler), 1);
-  },
-}));
+import { installFakeBridge } from "../../platform/testing/fakeBridge";
 
 describe("wheel geometry", () => {
   it.each([
@@ -85,13 +79,15 @@ describe("invite links", () => {
   });
 
   it("passes every carried code in payload order until stopped", async () => {
+    const bridge = installFakeBridge();
     const codes: string[] = [];
     const stop = listenForInviteLinks((code) => codes.push(code));
-    await vi.waitFor(() => expect(deepLinkHandlers).toHaveLength(1));
-    deepLinkHandlers[0]!({ payload: ["voram://oauth/callback?handoff=x", "voram://invite/one", "voram://invite/two"] });
-    deepLinkHandlers[0]!({ payload: ["voram://invite/"] });
+    await vi.waitFor(() => expect(bridge.listeners.size).toBe(1));
+    bridge.dispatch("deep-link", ["voram://oauth/callback?handoff=x", "voram://invite/one", "voram://invite/two"]);
+    bridge.dispatch("deep-link", ["voram://invite/"]);
     stop();
-    await vi.waitFor(() => expect(deepLinkHandlers).toHaveLength(0));
+    await vi.waitFor(() => expect(bridge.listeners.size).toBe(0));
+    bridge.dispatch("deep-link", ["voram://invite/three"]);
     expect(codes).toEqual(["ONE", "TWO"]);
   });
 });

@@ -4,8 +4,7 @@ import { batch, createSignal } from "solid-js";
 import { PasskeyCodeRequiredError } from "../../sdk";
 import { mapSignInError, type SignInStatus } from "./signInErrors";
 import type { ProviderId } from "./providers";
-
-export type RegistrationMode = "open" | "waitlist" | "invite_only";
+import type { RegistrationMode } from "../auth";
 
 interface DeviceInfo {
   deviceType?: string;
