@@ -4,31 +4,10 @@
 // focuses the main window; a process of another user is not listened to.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { chmodSync } from "node:fs";
 import { join, dirname } from "node:path";
-import { startProgram, programPath, waitFor, sleep } from "./lib/driver.mjs";
-
-// A second launch of the real program with the running instance's folders; resolves its exit.
-function secondLaunch(program, args) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(programPath, args, {
-      env: { ...process.env, ...program.home.env },
-      stdio: ["ignore", "pipe", "pipe"],
-    });
-    let output = "";
-    child.stdout.on("data", (chunk) => (output += chunk));
-    child.stderr.on("data", (chunk) => (output += chunk));
-    const timer = setTimeout(() => {
-      child.kill("SIGKILL");
-      reject(new Error(`the second launch did not end: ${output}`));
-    }, 15000);
-    child.on("exit", (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal, output });
-    });
-  });
-}
+import { startProgram, secondLaunch, waitFor, sleep } from "./lib/driver.mjs";
 
 // The main window (shown, so that it can take the focus) and a panel-labelled second window,
 // both listening for "deep-link". Ends with the panel window focused.

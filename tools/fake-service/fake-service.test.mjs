@@ -96,3 +96,42 @@ it("moves every port by the offset", async () => {
     await moved.close();
   }
 });
+
+describe("sign-up policy", () => {
+  /** A browser sign-in up to the consent page's redirect; answers the callback's query. */
+  async function consent(body) {
+    const start = await post("/v1/oauth/steam/start", {
+      client_redirect: "voram://oauth/callback",
+      handoff_challenge: createHash("sha256").update(randomBytes(32).toString("hex")).digest("hex"),
+      ...body,
+    });
+    const { auth_url } = await start.json();
+    const page = await fetch(auth_url, { redirect: "manual" });
+    return Object.fromEntries(new URL(page.headers.get("location")).searchParams);
+  }
+
+  it.each([
+    ["no code", { email: "first@example.test" }, { error: "signup_invite_only" }],
+    ["an unknown code", { email: "second@example.test", claim_code: "VORAM-NOPE" }, { error: "claim_code_not_found" }],
+    ["a used code", { email: "third@example.test", claim_code: "VORAM-BETA-USED" }, { error: "claim_code_already_used" }],
+    ["an existing account", { email: "ada@example.test" }, { handoff: expect.any(String) }],
+  ])("refuses or admits a sign-up with %s while invite-only", async (_name, body, query) => {
+    fake.world.store.availability.registration_mode = "invite_only";
+    try {
+      expect(await consent(body)).toEqual(query);
+    } finally {
+      fake.world.store.availability.registration_mode = "open";
+    }
+  });
+
+  it("redeems the claim code of an admitted sign-up", async () => {
+    fake.world.store.availability.registration_mode = "invite_only";
+    try {
+      expect(await consent({ email: "fourth@example.test", claim_code: "VORAM-BETA-0002" })).toHaveProperty("handoff");
+      const newcomer = fake.world.store.users.find((u) => u.email === "fourth@example.test");
+      expect(fake.world.store.claimCodes.get("VORAM-BETA-0002").redeemedBy).toBe(newcomer.id);
+    } finally {
+      fake.world.store.availability.registration_mode = "open";
+    }
+  });
+});

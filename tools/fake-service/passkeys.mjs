@@ -74,7 +74,7 @@ export function registerPasskeyRoutes(router) {
 
     if (session.action === "register") {
       const result = await verified(() => verifyRegistrationResponse({ response, ...expected, requireUserVerification: false }));
-      const userId = signInUser(world, session.email);
+      const userId = signInUser(world, session.email, text(body, "claim_code", false));
       const { id, publicKey, counter, transports } = result.registrationInfo.credential;
       credentials.set(userId, [...(credentials.get(userId) ?? []), { id, publicKey, counter, transports }]);
       return openSession(world, userId, body, req);

@@ -3,6 +3,7 @@ import { createHash, randomBytes, randomUUID } from "node:crypto";
 import { HttpError } from "./http.mjs";
 import { bearerSubject } from "./tokens.mjs";
 import { VIEWER_ID } from "./store.mjs";
+import { admitNewcomer } from "./signup.mjs";
 
 const OAUTH_PROVIDERS = new Set(["discord", "google", "steam", "twitch", "riot", "apple", "epic", "xbox"]);
 const CLAIM_CODE_FORMAT = /^[A-Z0-9-]{4,32}$/;
@@ -88,9 +89,16 @@ export function registerRestRoutes(router) {
     if (query.get("deny") === "1") {
       target.searchParams.set("error", "access_denied");
     } else {
-      const handoff = randomBytes(24).toString("base64url");
-      world.oauth.handoffs.set(handoff, { ...request, userId: signInUser(world, request.email) });
-      target.searchParams.set("handoff", handoff);
+      try {
+        const userId = signInUser(world, request.email, request.claimCode);
+        const handoff = randomBytes(24).toString("base64url");
+        world.oauth.handoffs.set(handoff, { ...request, userId });
+        target.searchParams.set("handoff", handoff);
+      } catch (error) {
+        // A refused sign-up goes back to the client like any other refusal of the provider.
+        if (!(error instanceof HttpError)) throw error;
+        target.searchParams.set("error", error.code);
+      }
     }
     res.writeHead(302, { Location: target.toString() }).end();
   });
@@ -151,12 +159,17 @@ export function accountByEmail(world, email) {
   return world.store.users.find((u) => u.email?.toLowerCase() === email.toLowerCase());
 }
 
-/** The user a sign-in lands on: the account with that e-mail, a new account, or the seeded viewer. */
-export function signInUser(world, email) {
+/**
+ * The user a sign-in lands on: the account with that e-mail, a new account (as the sign-up policy
+ * admits it, redeeming the claim code), or the seeded viewer.
+ */
+export function signInUser(world, email, claimCode) {
   if (!email) return VIEWER_ID;
   const known = accountByEmail(world, email);
   if (known) return known.id;
+  const claim = admitNewcomer(world, claimCode);
   const id = randomUUID();
+  if (claim) claim.redeemedBy = id;
   world.store.users.push({ ...world.store.users.find((u) => !u.onboardingCompleted), id, email, createdAt: new Date().toISOString() });
   return id;
 }

@@ -8,12 +8,16 @@
 //
 // Both programs start with a hidden window; once the page has loaded, it asks its program to
 // show the window and waits for two animation frames: "first paint" is then, measured from the
-// moment the session (and so the program) was requested. Memory is the resident size of the
-// program and its WebKit processes after the first paint.
+// moment the session (and so the program) was requested. The shell's own first screen is timed
+// the same way: from the request to two frames after the sign-in screen's wheel is in the page
+// (the availability check and the session read against tools/fake-service included), beside the
+// bare program's first paint, the floor. Memory is the resident size of the program and its
+// WebKit processes after the first paint.
 import { readFileSync, readdirSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startProgram } from "../../e2e/lib/driver.mjs";
+import { startFakeService } from "../../../tools/fake-service/main.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 const runs = Number(process.argv[2] ?? 7);
@@ -27,6 +31,7 @@ const programs = {
     args: [],
     show: "window.__VORAM_IPC__.invoke('plugin:window|show', {})",
     call: "window.__VORAM_IPC__.invoke('set_branded_cursor', { enabled: true })",
+    firstScreen: "[data-testid=provider-wheel]",
   },
   bare: {
     binary: join(root, "build-test/tests/bench/startup_ipc/bench_bare_webkit"),
@@ -70,7 +75,16 @@ async function start(name) {
     const shown = () => Promise.resolve(${p.show}).then(() =>
       requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()))));
     if (document.readyState === "complete") shown(); else addEventListener("load", shown);`);
-  return { program, paint: painted - started, rss: treeRssKiB(program.pid) };
+  const screen = p.firstScreen && (await program.executeAsync(`
+    const [selector, done] = arguments;
+    const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now())));
+    if (document.querySelector(selector)) painted();
+    else new MutationObserver((_, observer) => {
+      if (!document.querySelector(selector)) return;
+      observer.disconnect();
+      painted();
+    }).observe(document, { childList: true, subtree: true });`, p.firstScreen));
+  return { program, paint: painted - started, screen: screen ? screen - started : painted - started, rss: treeRssKiB(program.pid) };
 }
 
 // Mean time of one call over a batch, in ms.
@@ -95,7 +109,10 @@ async function measure(order) {
       for (const name of order) perCall[name].push(await batch(name, started[name].program, calls / batches));
     }
     return Object.fromEntries(
-      order.map((name) => [name, { paint: started[name].paint, rss: started[name].rss, perCall: median(perCall[name]) }]),
+      order.map((name) => {
+        const { paint, screen, rss } = started[name];
+        return [name, { paint, screen, rss, perCall: median(perCall[name]) }];
+      }),
     );
   } finally {
     for (const name of order) await started[name].program.close();
@@ -103,14 +120,20 @@ async function measure(order) {
 }
 
 const results = { shell: [], bare: [] };
-for (let i = 0; i < runs; i++) {
-  const run = await measure(i % 2 ? ["bare", "shell"] : ["shell", "bare"]);
-  for (const name of Object.keys(results)) results[name].push(run[name]);
+const fake = await startFakeService();
+try {
+  for (let i = 0; i < runs; i++) {
+    const run = await measure(i % 2 ? ["bare", "shell"] : ["shell", "bare"]);
+    for (const name of Object.keys(results)) results[name].push(run[name]);
+  }
+} finally {
+  await fake.close();
 }
 const summary = {};
 for (const [name, rs] of Object.entries(results)) {
   summary[name] = {
     paintMs: median(rs.map((r) => r.paint)),
+    screenMs: median(rs.map((r) => r.screen)),
     rssMiB: median(rs.map((r) => r.rss)) / 1024,
     roundTripUs: median(rs.map((r) => r.perCall)) * 1000,
   };
@@ -123,5 +146,6 @@ const row = (label, key, digits) =>
       `${(summary.shell[key] / summary.bare[key]).toFixed(2).padStart(10)}`,
   );
 row("start-up to paint, ms", "paintMs", 0);
+row("to sign-in screen, ms", "screenMs", 0);
 row("round trip, µs", "roundTripUs", 1);
 row("memory after, MiB", "rssMiB", 0);

@@ -186,6 +186,28 @@ function removeTree(path) {
   }
 }
 
+// A second launch of the real program with the running instance's folders (how the desktop hands
+// over a voram:// link); resolves its exit.
+export function secondLaunch(program, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(programPath, args, {
+      env: { ...process.env, ...program.home.env },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => (output += chunk));
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      reject(new Error(`the second launch did not end: ${output}`));
+    }, 15000);
+    child.on("exit", (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, output });
+    });
+  });
+}
+
 class WebDriverError extends Error {}
 
 // WebKitWebDriver on a free port. The port is chosen before the driver binds it and another
