@@ -1,7 +1,7 @@
 // The onboarding wizard's state and steps: the username with its availability check, the profile
 // texts, the birth date against the age policy, the waitlist code, and the one save at the end.
 import { createStore } from "solid-js/store";
-import { VoramApiError, type CompleteOnboardingInput } from "../../sdk";
+import { VoramApiError, type documents } from "../../sdk";
 import { m } from "../../i18n";
 import { ageOn, parseIsoDate, type AgeLimits } from "./birthDate";
 
@@ -14,7 +14,7 @@ export const stepIndex: Record<OnboardingStep, number> = { username: 0, profile:
 export interface OnboardingService {
   usernameAvailable(username: string): Promise<boolean>;
   redeemClaimCode(code: string): Promise<unknown>;
-  completeOnboarding(userId: string, input: CompleteOnboardingInput): Promise<unknown>;
+  completeOnboarding(userId: string, input: documents.CompleteOnboardingInput): Promise<unknown>;
   identityId(): string | null;
   agePolicy(): AgeLimits;
   completeOnboardingPhase(): void;
@@ -141,7 +141,7 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
     const username = state.username.trim();
     // A save never goes ahead on a name the service has not yet confirmed as free.
     if (!(await usernameStillFree(username))) return;
-    const input: CompleteOnboardingInput = { username, birthDate: state.birthDate };
+    const input: documents.CompleteOnboardingInput = { username, birthDate: state.birthDate };
     const displayName = state.displayName.trim();
     const bio = state.bio.trim();
     if (displayName !== "") input.displayName = displayName;
