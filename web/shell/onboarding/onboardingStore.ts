@@ -1,7 +1,8 @@
 // The onboarding wizard's state and steps: the username with its availability check, the profile
 // texts, the birth date against the age policy, the waitlist code, and the one save at the end.
 import { createStore } from "solid-js/store";
-import { VoramApiError, type documents } from "../../sdk";
+import { completeOnboarding, usernameAvailable, VoramApiError, type documents } from "../../sdk";
+import type { AuthStore } from "../auth";
 import { m } from "../../i18n";
 import { ageOn, parseIsoDate, type AgeLimits } from "./birthDate";
 
@@ -18,6 +19,18 @@ export interface OnboardingService {
   identityId(): string | null;
   agePolicy(): AgeLimits;
   completeOnboardingPhase(): void;
+}
+
+/** The wizard's calls, through the window's service client and auth store. */
+export function onboardingServiceOf(auth: AuthStore): OnboardingService {
+  return {
+    usernameAvailable: (username) => usernameAvailable(auth.sdk.graphql, username),
+    redeemClaimCode: (code) => auth.sdk.redeemClaimCode(code),
+    completeOnboarding: (userId, input) => completeOnboarding(auth.sdk.graphql, userId, input),
+    identityId: auth.identityId,
+    agePolicy: auth.agePolicy,
+    completeOnboardingPhase: auth.completeOnboardingPhase,
+  };
 }
 
 export interface OnboardingState {

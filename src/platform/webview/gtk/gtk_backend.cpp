@@ -4,9 +4,11 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/webview/ipc.h"
@@ -266,6 +268,13 @@ void GtkAppWindow::open(const WindowOptions& config) {
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.context(), "user-content-manager",
                                        content_, "is-controlled-by-automation", backend_.automation(), nullptr));
+#ifdef VORAM_TEST_BUILD
+  // Test builds only: VORAM_TEST_DISABLE_WEBGL=1 turns WebGL off, so tests can see what pages do
+  // on a machine without it.
+  if (const char* off = std::getenv("VORAM_TEST_DISABLE_WEBGL"); off != nullptr && std::string_view(off) == "1") {
+    webkit_settings_set_enable_webgl(webkit_web_view_get_settings(view_), FALSE);
+  }
+#endif
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
