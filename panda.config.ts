@@ -17,4 +17,15 @@ export default defineConfig({
     },
   },
   globalCss,
+  utilities: {
+    extend: {
+      // Cuts each corner of a box at 45 degrees, the given length in from both sides.
+      cornerCut: {
+        className: "corner-cut",
+        transform: (cut: string) => ({
+          clipPath: `polygon(${cut} 0, calc(100% - ${cut}) 0, 100% ${cut}, 100% calc(100% - ${cut}), calc(100% - ${cut}) 100%, ${cut} 100%, 0 calc(100% - ${cut}), 0 ${cut})`,
+        }),
+      },
+    },
+  },
 });

@@ -55,9 +55,6 @@ function ageLine(age: AgeClass): string {
   }
 }
 
-const clipped = (cut: string) =>
-  `polygon(${cut} 0, calc(100% - ${cut}) 0, 100% ${cut}, 100% calc(100% - ${cut}), calc(100% - ${cut}) 100%, ${cut} 100%, 0 calc(100% - ${cut}), 0 ${cut})`;
-
 const styles = {
   root: css({ display: "flex", flexDirection: "column", gap: "12px", width: "min(400px, 90vw)", marginInline: "auto" }),
   wheels: css({ position: "relative", height: `${ROW_PX * VISIBLE_ROWS}px`, display: "grid", gridTemplateColumns: "repeat(3, 1fr)" }),
@@ -117,7 +114,7 @@ const styles = {
     paddingInline: "34px",
     background: "consoleBg",
     border: "1px solid color-mix(in oklch, {colors.accent} 35%, transparent)",
-    clipPath: clipped("12px"),
+    cornerCut: "12px",
     transition: "border-color 0.2s",
     "&:focus-within": { borderColor: "color-mix(in oklch, {colors.accent} 85%, transparent)" },
   }),

@@ -13,9 +13,6 @@ const USERNAME_MAX = 20;
 const DISPLAY_NAME_MAX = 50;
 const BIO_MAX = 160;
 
-const clipped = (cut: string) =>
-  `polygon(${cut} 0, calc(100% - ${cut}) 0, 100% ${cut}, 100% calc(100% - ${cut}), calc(100% - ${cut}) 100%, ${cut} 100%, 0 calc(100% - ${cut}), 0 ${cut})`;
-
 const styles = {
   main: css({
     position: "relative",
@@ -35,7 +32,7 @@ const styles = {
     alignItems: "center",
     height: "24px",
     paddingInline: "12px",
-    clipPath: clipped("6px"),
+    cornerCut: "6px",
     background: "color-mix(in oklch, {colors.accent} 14%, transparent)",
     fontFamily: "display",
     fontSize: "0.6rem",
@@ -59,7 +56,7 @@ const styles = {
     height: "50px",
     background: "consoleBg",
     border: "1px solid color-mix(in oklch, {colors.accent} 35%, transparent)",
-    clipPath: clipped("10px"),
+    cornerCut: "10px",
     transition: "border-color 0.2s",
     "&:focus-within": { borderColor: "color-mix(in oklch, {colors.accent} 85%, transparent)" },
   }),
@@ -82,7 +79,7 @@ const styles = {
   button: css({
     flex: "1",
     height: "46px",
-    clipPath: clipped("10px"),
+    cornerCut: "10px",
     fontFamily: "display",
     letterSpacing: "0.08em",
     textTransform: "uppercase",
