@@ -30,10 +30,16 @@ export const segmentState = (i: number, completed: number): SegmentState =>
   i < completed ? "done" : i === completed ? "armed" : "pending";
 
 const styles = {
-  box: css({ position: "absolute", inset: "0", display: "flex", alignItems: "center", justifyContent: "center" }),
-  locking: css({
-    animation: "vaultLock 0.9s cubic-bezier(0.34, 1.4, 0.5, 1) both",
-    _motionReduce: { animation: "none" },
+  box: css({
+    position: "absolute",
+    inset: "0",
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    "&[data-locking]": {
+      animation: "vaultLock 0.9s cubic-bezier(0.34, 1.4, 0.5, 1) both",
+      _motionReduce: { animation: "none" },
+    },
   }),
   svg: css({ width: "220px", height: "220px", overflow: "visible" }),
   segment: css({
@@ -59,19 +65,19 @@ export function SvgRing(props: { total: number; completed: number; step: number 
   let frame = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
 
-  // Each time a segment fills, the box locks it in once: the class comes off, and goes back on at
+  // Each time a segment fills, the box locks it in once: the mark comes off, and goes back on at
   // the next frame so the animation restarts even while the last one runs.
   createEffect(
     on(
       () => props.completed,
       (completed, before) => {
         if (before === undefined || completed <= before) return;
-        box.classList.remove(styles.locking);
+        delete box.dataset.locking;
         cancelAnimationFrame(frame);
         clearTimeout(timer);
         frame = requestAnimationFrame(() => {
-          box.classList.add(styles.locking);
-          timer = setTimeout(() => box.classList.remove(styles.locking), LOCK_MS);
+          box.dataset.locking = "";
+          timer = setTimeout(() => delete box.dataset.locking, LOCK_MS);
         });
       },
     ),
