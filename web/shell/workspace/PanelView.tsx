@@ -1,0 +1,79 @@
+// One docked leaf: the active panel's section, its pop-out and close controls on hover, and
+// the drop overlay while a drag targets it.
+import { Show } from "solid-js";
+import ExternalLink from "lucide-solid/icons/external-link";
+import X from "lucide-solid/icons/x";
+import { css } from "../../../styled-system/css";
+import { SectionHost } from "../../sections/SectionHost";
+import { sectionBackground } from "../../sections/registry";
+import { activeIndex, type LeafNode } from "../layoutTree";
+import { chromeTexts } from "./chromeTexts";
+import { drag } from "./dragDock";
+import { panelButton } from "./panelButton";
+import { DropOverlay } from "./DropOverlay";
+import { workspace } from "./workspaceStore";
+
+const panel = css({
+  position: "relative",
+  flex: 1,
+  display: "flex",
+  flexDirection: "column",
+  minWidth: 0,
+  minHeight: 0,
+  overflow: "hidden",
+  "&:hover [data-panel-controls]": { opacity: 1 },
+});
+const content = css({ flex: 1, minHeight: 0, overflow: "auto" });
+const controls = css({
+  position: "absolute",
+  top: "8px",
+  right: "8px",
+  zIndex: 6,
+  display: "flex",
+  gap: "2px",
+  opacity: 0,
+  transition: "opacity 0.12s",
+});
+export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string) => boolean }) {
+  const active = () => props.leaf.tabs[activeIndex(props.leaf)]!;
+  const closable = () => workspace.canClose(active().id);
+  const keep = (event: PointerEvent) => event.stopPropagation();
+  return (
+    <section
+      class={panel}
+      data-leaf-id={props.leaf.id}
+      style={{ background: sectionBackground(active().section) }}
+      onPointerDown={() => workspace.focusLeaf(props.leaf.id)}
+    >
+      <div class={content}>
+        <Show when={active().id} keyed>
+          {(id) => <SectionHost section={active().section} instanceId={id} />}
+        </Show>
+      </div>
+      <div class={controls} data-panel-controls>
+        <button
+          type="button"
+          class={panelButton({ on: "panel" })}
+          title={chromeTexts.popOut}
+          onPointerDown={keep}
+          onClick={() => void workspace.tearOff(active().id)}
+        >
+          <ExternalLink size={15} />
+        </button>
+        <button
+          type="button"
+          class={panelButton({ on: "panel" })}
+          title={closable() ? chromeTexts.close : chromeTexts.lastPanelStays}
+          disabled={!closable()}
+          onPointerDown={keep}
+          onClick={() => workspace.closePanel(active().id)}
+        >
+          <X size={15} />
+        </button>
+      </div>
+      <Show when={props.isDropTarget(props.leaf.id) && drag()}>
+        {(state) => <DropOverlay zone={state().target!.zone} section={state().section} />}
+      </Show>
+    </section>
+  );
+}
