@@ -3,6 +3,7 @@
 import { createEffect, Match, on, Show, splitProps, Switch, type JSX, type ParentProps } from "solid-js";
 import { css, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { shakeOnce } from "../../ui/motion";
 import { useAuth } from "../auth";
 import { BirthDateInput } from "./BirthDateInput";
 import { createOnboardingStore, onboardingServiceOf, stepIndex, type OnboardingStep } from "./onboardingStore";
@@ -103,8 +104,6 @@ const styles = {
     color: "danger",
     fontSize: "0.88rem",
     maxWidth: "26rem",
-    animation: "shake 0.4s",
-    _motionReduce: { animation: "none" },
   }),
 };
 
@@ -257,7 +256,7 @@ export function OnboardingWizard() {
 
       <Show when={state.error} keyed>
         {(error) => (
-          <p class={styles.error} role="alert">
+          <p class={cx(styles.error, shakeOnce)} role="alert">
             {error}
           </p>
         )}
