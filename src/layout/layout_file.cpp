@@ -189,6 +189,9 @@ Result<fs::path> layout_file_path(const Result<fs::path>& folder, const std::str
 std::optional<IdentityLayout> parse_layout_file(std::string_view bytes) {
   // A generic parser would skip the byte-order mark silently; the file format does not allow it.
   if (bytes.substr(0, 3) == "\xef\xbb\xbf") return std::nullopt;
+  // The JSON lexer takes a NUL byte for the end of the input and would ignore what follows it; no
+  // valid file holds one (JSON escapes it inside strings).
+  if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
   StrictLayoutReader reader;
   if (!json::sax_parse(bytes.begin(), bytes.end(), &reader)) return std::nullopt;
   const json root = reader.take();

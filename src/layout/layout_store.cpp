@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -14,6 +16,8 @@
 namespace voram::layout {
 
 namespace {
+
+using nlohmann::json;
 
 constexpr auto kFlushPeriod = std::chrono::milliseconds(400);
 constexpr auto kMaxRevision = std::numeric_limits<std::uint64_t>::max();
@@ -46,61 +50,92 @@ LayoutStore::LayoutStore() : LayoutStore(resolve_layout_folder()) {}
 
 LayoutStore::LayoutStore(Result<std::filesystem::path> folder) : folder_(std::move(folder)) {}
 
-IdentityLayout& LayoutStore::entry(const std::string& identity) {
+LayoutStore::Stored LayoutStore::Stored::from(IdentityLayout layout) {
+  std::map<std::string, Shared> panels;
+  for (auto& [id, value] : layout.panel_state.value.items()) panels.emplace(id, std::make_shared<const json>(std::move(value)));
+  return Stored{layout.tree.revision, std::make_shared<const json>(std::move(layout.tree.value)),
+                layout.panel_state.revision, std::make_shared<const std::map<std::string, Shared>>(std::move(panels))};
+}
+
+IdentityLayout LayoutStore::Stored::copy() const {
+  json panel_values = json::object();
+  for (const auto& [id, value] : *panels) panel_values[id] = *value;
+  return IdentityLayout{{tree_revision, *tree}, {panel_revision, std::move(panel_values)}};
+}
+
+LayoutStore::Stored& LayoutStore::entry(const std::string& identity) {
   auto it = layouts_.find(identity);
-  if (it == layouts_.end()) it = layouts_.emplace(identity, load_identity_layout(folder_, identity)).first;
+  if (it == layouts_.end()) it = layouts_.emplace(identity, Stored::from(load_identity_layout(folder_, identity))).first;
   return it->second;
 }
 
 IdentityLayout LayoutStore::get(const std::string& identity) {
-  Guard guard(*this);
-  if (guard.poisoned()) stop_program("layout mutex poisoned");
-  return entry(identity);
+  Stored snapshot;
+  {
+    Guard guard(*this);
+    if (guard.poisoned()) stop_program("layout mutex poisoned");
+    snapshot = entry(identity);
+  }
+  return snapshot.copy();
 }
 
 LayoutStore::SetOutcome LayoutStore::set(const std::string& identity, LayoutMutation mutation) {
-  Guard guard(*this);
-  if (guard.poisoned()) stop_program("layout mutex poisoned");
-  IdentityLayout& layout = entry(identity);
-  // A revision never wraps: at the largest value the change is refused like a stale one.
-  auto conflict = [&] { return SetOutcome{{LayoutSetResult::Conflict{layout.tree}}, std::nullopt}; };
   LayoutChange change{identity, "", std::nullopt, 0};
-  if (auto* tree = std::get_if<LayoutMutation::Tree>(&mutation.change)) {
-    if (tree->base_revision != layout.tree.revision || layout.tree.revision == kMaxRevision) return conflict();
-    layout.tree.value = std::move(tree->value);
-    change.domain = "tree";
-    change.revision = ++layout.tree.revision;
-  } else {
-    auto& panel = std::get<LayoutMutation::PanelState>(mutation.change);
-    if (layout.panel_state.revision == kMaxRevision) return conflict();
-    if (panel.value.is_null()) {
-      layout.panel_state.value.erase(panel.instance_id);
+  std::optional<std::pair<std::uint64_t, Shared>> conflict;  // the stored tree, copied after the lock
+  {
+    Guard guard(*this);
+    if (guard.poisoned()) stop_program("layout mutex poisoned");
+    Stored& layout = entry(identity);
+    // A revision never wraps: at the largest value the change is refused like a stale one.
+    if (auto* tree = std::get_if<LayoutMutation::Tree>(&mutation.change)) {
+      if (tree->base_revision != layout.tree_revision || layout.tree_revision == kMaxRevision) {
+        conflict.emplace(layout.tree_revision, layout.tree);
+      } else {
+        layout.tree = std::make_shared<const json>(std::move(tree->value));
+        change.domain = "tree";
+        change.revision = ++layout.tree_revision;
+      }
+    } else if (layout.panel_revision == kMaxRevision) {
+      conflict.emplace(layout.tree_revision, layout.tree);
     } else {
-      layout.panel_state.value[panel.instance_id] = std::move(panel.value);
+      auto& panel = std::get<LayoutMutation::PanelState>(mutation.change);
+      auto panels = std::make_shared<std::map<std::string, Shared>>(*layout.panels);
+      if (panel.value.is_null()) {
+        panels->erase(panel.instance_id);
+      } else {
+        (*panels)[panel.instance_id] = std::make_shared<const json>(std::move(panel.value));
+      }
+      layout.panels = std::move(panels);
+      change.domain = "panelState";
+      change.instance_id = std::move(panel.instance_id);
+      change.revision = ++layout.panel_revision;
     }
-    change.domain = "panelState";
-    change.instance_id = std::move(panel.instance_id);
-    change.revision = ++layout.panel_state.revision;
+    if (!conflict) dirty_.insert(identity);
   }
-  dirty_.insert(identity);
+  if (conflict) return SetOutcome{{LayoutSetResult::Conflict{{conflict->first, *conflict->second}}}, std::nullopt};
   return SetOutcome{{LayoutSetResult::Ok{change.revision}}, std::move(change)};
 }
 
 bool LayoutStore::flush() {
   std::lock_guard flushing(flush_mutex_);
-  std::vector<std::pair<std::string, IdentityLayout>> copies;
+  std::vector<std::pair<std::string, Stored>> snapshots;
   {
     Guard guard(*this);
     if (guard.poisoned()) return false;
     for (auto& identity : std::exchange(dirty_, {})) {
       auto it = layouts_.find(identity);
-      if (it != layouts_.end()) copies.emplace_back(identity, it->second);
+      if (it != layouts_.end()) snapshots.emplace_back(identity, it->second);
     }
   }
 
   std::vector<std::string> failed;
-  for (const auto& [identity, layout] : copies) {
-    Status written = write_identity_layout(folder_, identity, layout);
+  for (const auto& [identity, layout] : snapshots) {
+    Status written = success();
+    try {
+      written = write_identity_layout(folder_, identity, layout.copy());
+    } catch (const std::exception& e) {
+      written = Error{e.what()};
+    }
     if (written) {
       reported_errors_.erase(identity);
       continue;
@@ -135,7 +170,14 @@ CommandResult layout_set(const platform::AppHandle& app, LayoutStore& store, con
 
 bool flush_layouts(const platform::AppHandle& app) {
   auto store = app.state<LayoutStore>();
-  return !store || store->flush();
+  if (!store) return true;
+  try {
+    return store->flush();
+  } catch (const std::exception& e) {
+    // Thrown while the lock was held: the store is poisoned and the next flush says so.
+    std::fprintf(stderr, "layout: flush failed: %s\n", e.what());
+    return true;
+  }
 }
 
 void spawn_layout_flush(platform::AppHandle app) {

@@ -1,7 +1,10 @@
 #pragma once
 // Every identity's layout, kept in memory for the life of the process, guarded by the tree
 // revision, announced to all windows on change and written to its file by the flush thread.
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -38,13 +41,25 @@ class LayoutStore {
 
  private:
   class Guard;
-  IdentityLayout& entry(const std::string& identity);  // caller holds the lock
+  using Shared = std::shared_ptr<const nlohmann::json>;
+  // A layout as the store keeps it. Values never change once stored, only get replaced, so a
+  // snapshot (for the flush, a reply) shares them instead of copying trees under the lock.
+  struct Stored {
+    std::uint64_t tree_revision = 0;
+    Shared tree;
+    std::uint64_t panel_revision = 0;
+    std::shared_ptr<const std::map<std::string, Shared>> panels;
+
+    static Stored from(IdentityLayout layout);
+    IdentityLayout copy() const;
+  };
+  Stored& entry(const std::string& identity);  // caller holds the lock
 
   const Result<std::filesystem::path> folder_;
 
   std::mutex mutex_;
   bool poisoned_ = false;                                 // a holder failed while holding mutex_
-  std::unordered_map<std::string, IdentityLayout> layouts_;  // guarded by mutex_
+  std::unordered_map<std::string, Stored> layouts_;       // guarded by mutex_
   std::set<std::string> dirty_;                           // guarded by mutex_
 
   // Serialises flushes (the flush thread and the one at exit) so an older copy never lands after

@@ -43,10 +43,12 @@ Status replace_file(const std::filesystem::path& file, std::string_view bytes) {
   std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return io_error("creating a temporary file in", folder, errno);
+  // Errors name the file being replaced, not the temporary one: its random name would make every
+  // retry of the same failure (a full disk, a quota) read as a new one.
   Status status = write_all(fd, bytes);
-  if (!status) status = Error{"writing " + temporary + ": " + status.error()};
-  if (status && ::fsync(fd) != 0) status = io_error("syncing", temporary, errno);
-  if (::close(fd) != 0 && status) status = io_error("closing", temporary, errno);
+  if (!status) status = Error{"writing " + file.string() + ": " + status.error()};
+  if (status && ::fsync(fd) != 0) status = io_error("syncing", file, errno);
+  if (::close(fd) != 0 && status) status = io_error("closing", file, errno);
   if (status && ::rename(temporary.c_str(), file.c_str()) != 0) status = io_error("replacing", file, errno);
   if (!status) {
     ::unlink(temporary.c_str());

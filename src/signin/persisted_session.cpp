@@ -63,6 +63,9 @@ Result<std::string> stored_text(const PersistedSession& session) {
 }
 
 Result<PersistedSession> read_persisted_session(std::string_view text) {
+  // The JSON lexer takes a NUL byte for the end of the input and would ignore what follows it; no
+  // valid stored text holds one (JSON escapes it inside strings).
+  if (text.find('\0') != std::string_view::npos) return Error{"the stored text holds a NUL byte"};
   // The JSON reader keeps the last of two equal member names; the stored text must not be
   // ambiguous, so the top-level names are watched as they are read.
   std::set<std::string> seen;

@@ -49,6 +49,9 @@ TEST(LayoutFileReader, RejectsInvalidFiles) {
       "\xef\xbb\xbf" + valid,
       valid + "x",
       valid + valid,
+      // The JSON lexer alone would stop at the NUL and take the text before it.
+      valid + '\0' + "garbage",
+      valid + '\0',
       R"({"tree":[1,null],"tree":[2,null],"panel_state":[0,{}]})",
       R"({"tree":{"revision":1,"revision":2,"value":null},"panel_state":[0,{}]})",
       R"({"tree":{"revision":1,"value":null,"value":2},"panel_state":[0,{}]})",

@@ -1,8 +1,11 @@
 // The layout store's command sequences, its flush and the flush thread, with a recording sink.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -58,7 +61,7 @@ TEST_F(LayoutStoreTest, TreeChangesAreGuardedByTheRevision) {
   const auto events = sink->events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].first, "layout:changed");
-  EXPECT_EQ(events[0].second, json::parse(R"({"identity":"u1","domain":"tree","revision":1})"));
+  EXPECT_EQ(events[0].second.dump(), R"({"identity":"u1","domain":"tree","revision":1})");
   EXPECT_EQ(events[1].second["revision"], 2);
 }
 
@@ -69,8 +72,8 @@ TEST_F(LayoutStoreTest, PanelStatesSetReplaceAndRemoveWithoutRevisionCheck) {
   EXPECT_EQ(set("u1", panel("p1", nullptr)), json::parse(R"({"status":"ok","revision":4})"));
   EXPECT_EQ(get("u1")["panelState"], json::parse(R"({"revision":4,"value":{"p2":[1,2]}})"));
   EXPECT_EQ(get("u1")["tree"]["revision"], 0);
-  EXPECT_EQ(sink->events().front().second,
-            json::parse(R"({"identity":"u1","domain":"panelState","instanceId":"p1","revision":1})"));
+  EXPECT_EQ(sink->events().front().second.dump(),
+            R"({"identity":"u1","domain":"panelState","instanceId":"p1","revision":1})");
   ASSERT_TRUE(store->flush());
   EXPECT_EQ(testing::read_file(folder / "u1.json"),
             R"({"tree":{"revision":0,"value":null},"panel_state":{"revision":4,"value":{"p2":[1,2]}}})");
@@ -114,31 +117,52 @@ TEST_F(LayoutStoreTest, ARevisionAtItsLargestValueRefusesChangesInsteadOfWrappin
 }
 
 TEST_F(LayoutStoreTest, AFailedFlushReportsOnceAndRetriesUntilItSucceeds) {
-  // A file where the data folder should be: the layout folder cannot be created.
-  testing::write_file(scratch.path() / "com.voram.desktop", "not a folder");
-  set("u1", tree("kept", 0));
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(store->flush());
-  ASSERT_TRUE(store->flush());
-  const std::string lines = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(lines.rfind("layout: flush failed for u1: ", 0), 0u) << lines;
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-
-  // Another failure is worth its own line, once; the failed write leaves no temporary file.
-  std::filesystem::remove(scratch.path() / "com.voram.desktop");
-  std::filesystem::create_directories(folder / "u1.json" / "in-the-way");
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(store->flush());
-  ASSERT_TRUE(store->flush());
-  const std::string more = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(more.rfind("layout: flush failed for u1: ", 0), 0u) << more;
-  EXPECT_NE(more, lines);
-  EXPECT_EQ(std::count(more.begin(), more.end(), '\n'), 1) << more;
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
-
-  std::filesystem::remove_all(folder / "u1.json");
-  ASSERT_TRUE(store->flush());
-  EXPECT_EQ(parse_layout_file(testing::read_file(folder / "u1.json"))->tree.value, "kept");
+  struct rlimit file_size {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &file_size), 0);
+  const std::filesystem::path data = scratch.path() / "com.voram.desktop";
+  struct Case {
+    const char* what;
+    std::function<void()> fail, mend;
+  };
+  const Case cases[] = {
+      {"a file where the data folder should be",
+       [&] { testing::write_file(data, "not a folder"); }, [&] { std::filesystem::remove(data); }},
+      {"a folder where the layout file should be",
+       [&] { std::filesystem::create_directories(folder / "u1.json" / "in-the-way"); },
+       [&] { std::filesystem::remove_all(folder / "u1.json"); }},
+      // A full disk or a quota: the write itself fails, every time in the same way.
+      {"a file size limit below the layout's size",
+       [&] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         struct rlimit low = file_size;
+         low.rlim_cur = 4096;
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+       },
+       [&] {
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &file_size), 0);
+         ::signal(SIGXFSZ, SIG_DFL);
+       }},
+  };
+  std::uint64_t revision = 0;
+  for (const Case& c : cases) {
+    const std::string value = c.what + std::string(64 << 10, '.');
+    set("u1", tree(value, revision++));
+    c.fail();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(store->flush());
+    const std::string lines = ::testing::internal::GetCapturedStderr();
+    c.mend();
+    EXPECT_EQ(lines.rfind("layout: flush failed for u1: ", 0), 0u) << c.what << ": " << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << c.what << ": " << lines;
+    // The failed write leaves no temporary file behind; the next flush writes the kept change.
+    if (std::filesystem::is_directory(folder))
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0) << c.what;
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(parse_layout_file(testing::read_file(folder / "u1.json"))->tree.value, value) << c.what;
+    std::filesystem::remove(folder / "u1.json");
+  }
 }
 
 TEST_F(LayoutStoreTest, AnIdentityThatIsNoFileNameLivesInMemoryOnly) {

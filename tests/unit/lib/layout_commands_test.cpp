@@ -2,6 +2,12 @@
 // of their arguments, the mutation reader's included.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "layout/layout_store.h"
@@ -54,6 +60,35 @@ TEST(LayoutCommands, AnswerThroughTheDispatcher) {
        R"(R{"tree":{"revision":1,"value":{"a":2,"b":1}},"panelState":{"revision":1,"value":{"p1":{"open":true}}}})"},
   };
   for (const auto& c : cases) EXPECT_EQ(h.call("main", c.command, c.args), c.reply) << c.command << " " << c.args;
+}
+
+// A failure while the store's lock is held (here: no memory left to read a large layout file)
+// rejects that call; the store may be half changed, so the next layout command stops the program.
+TEST(LayoutCommandsDeathTest, AFailureUnderTheStoreLockRejectsThatCallAndStopsTheNext) {
+  layout::testing::ScratchFolder scratch;
+  layout::testing::write_file(scratch.path() / "u1.json", std::string(64 << 20, ' '));
+  EXPECT_EXIT(
+      {
+        auto h = start_headless([&](platform::AppBuilder& b) {
+          b.manage(std::make_shared<layout::LayoutStore>(scratch.path())).invoke_handler(invoke_handler);
+        });
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        struct rlimit memory {};
+        ::getrlimit(RLIMIT_AS, &memory);
+        struct rlimit low = memory;
+        low.rlim_cur = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
+        ::setrlimit(RLIMIT_AS, &low);
+        const std::string first = h.call("main", "layout_get", {{"identity", "u1"}});
+        ::setrlimit(RLIMIT_AS, &memory);
+        if (first != rejected("command layout_get failed: std::bad_alloc")) {
+          std::fprintf(stderr, "first call answered %s\n", first.c_str());
+          std::_Exit(1);
+        }
+        h.call("main", "layout_get", {{"identity", "u2"}});
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(101), "^layout mutex poisoned\n$");
 }
 
 }  // namespace

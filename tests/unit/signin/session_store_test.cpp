@@ -12,13 +12,14 @@ using platform::MemoryCredentialStore;
 const MemoryCredentialStore::Key kEntry{"com.voram.desktop", "session"};
 
 struct ReadCase {
-  const char* text;
+  std::string_view text;
   const char* refresh_token;  // null when the text must be refused
   std::optional<std::string> device_id;
   const char* cause = "";  // part of the refusal's text
 };
 
 TEST(PersistedSessionReader, ReadsAcceptedFormsAndRefusesTheRest) {
+  using namespace std::literals;
   const ReadCase cases[] = {
       {R"({"refresh_token":"r","device_id":"d"})", "r", "d"},
       {R"({"device_id":"d","refresh_token":"r"})", "r", "d"},
@@ -45,6 +46,9 @@ TEST(PersistedSessionReader, ReadsAcceptedFormsAndRefusesTheRest) {
       {R"([null,"d"])", nullptr, {}, "invalid type: null"},
       {R"("r")", nullptr, {}, "invalid type: string"},
       {"null", nullptr, {}, "invalid type: null"},
+      // The JSON lexer alone would stop at the NUL and read the first session.
+      {"{\"refresh_token\":\"r\"}\0{\"refresh_token\":\"s\"}"sv, nullptr, {}, "NUL byte"},
+      {"[\"r\",null]\0"sv, nullptr, {}, "NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
