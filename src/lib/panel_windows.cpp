@@ -1,6 +1,9 @@
 #include "lib/panel_windows.h"
 
+#include <cmath>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace voram {
 
@@ -21,11 +24,26 @@ CommandResult for_instance(const platform::AppHandle& app, const std::string& in
   return CommandResult::value();
 }
 
+// Window sizes and places become the window system's integers: a value outside its range (or not
+// finite) is refused rather than cast.
+constexpr double kMaxSize = 32767, kMinPlace = -32768, kMaxPlace = 32767;
+
+std::optional<std::string> out_of_range(const char* name, std::optional<double> value, double low, double high) {
+  if (!value || (std::isfinite(*value) && *value >= low && *value <= high)) return std::nullopt;
+  return "`" + std::string(name) + "` must be a number from " + std::to_string(static_cast<int>(low)) + " to " +
+         std::to_string(static_cast<int>(high));
+}
+
 }  // namespace
 
 CommandResult open_panel_window(const platform::AppHandle& app, const std::string& instance_id,
                                 const std::string& section, std::optional<double> x, std::optional<double> y,
                                 std::optional<double> width, std::optional<double> height) {
+  if (instance_id.empty()) return CommandResult::error("`instanceId` must not be empty");
+  for (auto refusal : {out_of_range("width", width, 1, kMaxSize), out_of_range("height", height, 1, kMaxSize),
+                       out_of_range("x", x, kMinPlace, kMaxPlace), out_of_range("y", y, kMinPlace, kMaxPlace)}) {
+    if (refusal) return CommandResult::error(*refusal);
+  }
   std::string label = "panel-" + section + "__" + instance_id;
   if (auto open = app.window(label)) return answer(open->set_focus());
 

@@ -50,18 +50,18 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
 // Events sent to all windows, recorded; emitters may be on any thread.
 class RecordingSink : public platform::EventSink {
  public:
-  void emit_all(const std::string& event, const nlohmann::json& payload) override {
+  void emit_all(const std::string& event, const platform::EventPayload& payload) override {
     std::lock_guard lock(mutex_);
     events_.emplace_back(event, payload);
   }
-  std::vector<std::pair<std::string, nlohmann::json>> events() const {
+  std::vector<std::pair<std::string, platform::EventPayload>> events() const {
     std::lock_guard lock(mutex_);
     return events_;
   }
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, nlohmann::json>> events_;
+  std::vector<std::pair<std::string, platform::EventPayload>> events_;
 };
 
 }  // namespace voram::test

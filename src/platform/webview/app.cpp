@@ -1,6 +1,7 @@
 #include "platform/webview/app.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 #include "platform/webview/access.h"
@@ -23,7 +24,21 @@ bool valid_label(std::string_view label) {
   return true;
 }
 
+// Far above any label of ours ("panel-" + section + "__" + a UUID), far below one that costs.
+constexpr std::size_t max_label_length = 256;
+
 constexpr std::string_view close_requested_event = "window://close-requested";
+
+// The rejection of a call whose handler threw: the command and what was thrown.
+std::string failure_text(const std::string& command) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return "command " + command + " failed: " + e.what();
+  } catch (...) {
+    return "command " + command + " failed";
+  }
+}
 
 }  // namespace
 
@@ -126,14 +141,14 @@ int App::run() {
   return exit_code_;
 }
 
-void App::emit_all(const std::string& event, const nlohmann::json& payload) {
+void App::emit_all(const std::string& event, const EventPayload& payload) {
   std::weak_ptr<App> weak = weak_from_this();
   backend_->post([weak, event, payload] {
     if (auto self = weak.lock()) self->deliver(std::nullopt, event, payload);
   });
 }
 
-void App::emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) {
+void App::emit_to(const std::string& label, const std::string& event, const EventPayload& payload) {
   std::weak_ptr<App> weak = weak_from_this();
   backend_->post([weak, label, event, payload] {
     if (auto self = weak.lock()) self->deliver(label, event, payload);
@@ -141,7 +156,7 @@ void App::emit_to(const std::string& label, const std::string& event, const nloh
 }
 
 void App::deliver(const std::optional<std::string>& target, const std::string& event,
-                  const nlohmann::json& payload) {
+                  const EventPayload& payload) {
   if (!target) {
     std::vector<Listener> listeners;
     {
@@ -150,7 +165,10 @@ void App::deliver(const std::optional<std::string>& target, const std::string& e
         if (entry.first == event) listeners.push_back(entry.second);
       }
     }
-    for (auto& listener : listeners) listener(payload);
+    if (!listeners.empty()) {
+      const nlohmann::json value = payload;
+      for (auto& listener : listeners) listener(value);
+    }
   }
   std::string message;
   for (auto& [label, window] : std::map(windows_)) {
@@ -174,6 +192,10 @@ std::vector<std::shared_ptr<Window>> App::windows() {
 }
 
 Result<std::shared_ptr<Window>> App::create_window(const WindowOptions& config) {
+  if (config.label.size() > max_label_length) {
+    return Error{"window label is too long: " + std::to_string(config.label.size()) + " characters, at most " +
+                 std::to_string(max_label_length)};
+  }
   if (!valid_label(config.label)) {
     return Error{"window label `" + config.label +
                  "` is invalid: only letters, digits and the characters - / : _ are allowed"};
@@ -261,7 +283,15 @@ void App::handle_ipc_message(const std::string& label, const std::string& page_u
     return;
   }
   Invoke invoke(command, std::move(args), bytes.has_value(), *target, handle(), std::move(reply));
-  bool handled = command_handler_ && command_handler_(invoke);
+  bool handled = false;
+  try {
+    handled = command_handler_ && command_handler_(invoke);
+  } catch (...) {
+    // A failing handler fails its own call, not the program. State it held a lock on decides for
+    // itself what that means (the layout store stops at its next use).
+    invoke.reject(failure_text(command));
+    return;
+  }
   if (!handled) invoke.reject("Command " + command + " not found");
 }
 
@@ -277,7 +307,12 @@ void App::dispatch_builtin(Window& window, const std::string& command, const nlo
     return;
   }
   AppHandle app = handle();
-  auto result = it->second(BuiltinCall{window, args, app});
+  Result<nlohmann::json> result = Error{""};
+  try {
+    result = it->second(BuiltinCall{window, args, app});
+  } catch (...) {
+    result = Error{failure_text(command)};
+  }
   reply->send(result ? ipc_resolve_reply(to_wire_json(result.value())) : ipc_reject_reply(result.error()));
 }
 

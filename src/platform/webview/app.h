@@ -110,8 +110,8 @@ class App final : public AppRuntime, public WindowHost, public std::enable_share
   int run();
 
   // AppRuntime: the EventSink and window parts. emit_* post to the main loop.
-  void emit_all(const std::string& event, const nlohmann::json& payload) override;
-  void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) override;
+  void emit_all(const std::string& event, const EventPayload& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const EventPayload& payload) override;
   std::shared_ptr<Window> window(std::string_view label) override;
   std::vector<std::shared_ptr<Window>> windows() override;
   Result<std::shared_ptr<Window>> create_window(const WindowOptions& config) override;
@@ -141,7 +141,7 @@ class App final : public AppRuntime, public WindowHost, public std::enable_share
   friend class AppBuilder;
   friend class FacilityContext;
 
-  void deliver(const std::optional<std::string>& target, const std::string& event, const nlohmann::json& payload);
+  void deliver(const std::optional<std::string>& target, const std::string& event, const EventPayload& payload);
   void handle_ipc_message(const std::string& label, const std::string& page_url, std::string message,
                           std::unique_ptr<IpcReply> reply);
   void dispatch_builtin(Window& window, const std::string& command, const nlohmann::json& args,

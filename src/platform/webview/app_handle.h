@@ -18,12 +18,15 @@
 
 namespace voram::platform {
 
+// An event's payload keeps its members in the order they were built, which is the order pages see.
+using EventPayload = nlohmann::ordered_json;
+
 // Where events go: the GTK backend posts them to the main loop, the headless backend records them.
 class EventSink {
  public:
   virtual ~EventSink() = default;
   // Sends `event` with `payload` to every window. Callable from any thread; never blocks on GTK.
-  virtual void emit_all(const std::string& event, const nlohmann::json& payload) = 0;
+  virtual void emit_all(const std::string& event, const EventPayload& payload) = 0;
 };
 
 // The running application beyond state and events: windows by label, native listeners and the
@@ -37,7 +40,7 @@ class AppRuntime : public EventSink {
   virtual std::shared_ptr<Window> window(std::string_view label) = 0;
   virtual std::vector<std::shared_ptr<Window>> windows() = 0;
   virtual Result<std::shared_ptr<Window>> create_window(const WindowOptions& config) = 0;
-  virtual void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) = 0;
+  virtual void emit_to(const std::string& label, const std::string& event, const EventPayload& payload) = 0;
   // The listener runs on the main thread for every later event of that name, from native code
   // or from a page.
   virtual ListenerId listen(const std::string& event, Listener listener) = 0;
@@ -69,7 +72,7 @@ class AppCore {
     return it == state_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
-  Status emit_all(const std::string& event, const nlohmann::json& payload) {
+  Status emit_all(const std::string& event, const EventPayload& payload) {
     if (events_) {
       events_->emit_all(event, payload);
     } else if (auto runtime = runtime_.lock()) {
@@ -95,7 +98,7 @@ class AppHandle {
   explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
   // Fails only when there is no application to send to any more.
-  Status emit(const std::string& event, const nlohmann::json& payload) const { return core_->emit_all(event, payload); }
+  Status emit(const std::string& event, const EventPayload& payload) const { return core_->emit_all(event, payload); }
   // The first value registered for a type stays; later registrations are ignored.
   template <class T>
   void manage(std::shared_ptr<T> value) const {
@@ -121,7 +124,7 @@ class AppHandle {
     if (!rt) return Error{"the application is not running"};
     return rt->create_window(config);
   }
-  void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) const {
+  void emit_to(const std::string& label, const std::string& event, const EventPayload& payload) const {
     if (auto rt = core_->runtime()) rt->emit_to(label, event, payload);
   }
   AppRuntime::ListenerId listen(const std::string& event, AppRuntime::Listener listener) const {

@@ -48,6 +48,10 @@ bool nested_deeper_than(std::string_view text, int limit) {
 }  // namespace
 
 Result<IpcCall> parse_ipc_message(std::string_view text) {
+  if (text.size() > max_ipc_message_bytes) {
+    return Error{"IPC message too large: " + std::to_string(text.size()) + " bytes, at most " +
+                 std::to_string(max_ipc_message_bytes)};
+  }
   if (nested_deeper_than(text, max_ipc_depth)) return Error{"malformed IPC message: nested too deeply"};
   auto message = nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return Error{"malformed IPC message"};
@@ -67,24 +71,20 @@ Result<IpcCall> parse_ipc_message(std::string_view text) {
   return call;
 }
 
-std::string to_wire_json(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string ipc_resolve_reply(std::string_view compact_json) { return "R" + std::string(compact_json); }
 
 std::string ipc_reject_reply(std::string_view error_text) {
-  return "E" + to_wire_json(std::string(error_text));
+  return "E" + to_wire_json(nlohmann::json(error_text));
 }
 
-std::string ipc_event_message(const std::string& event, const nlohmann::json& payload) {
-  return to_wire_json({{"event", event}, {"payload", payload}});
+std::string ipc_event_message(const std::string& event, const nlohmann::ordered_json& payload) {
+  return to_wire_json(nlohmann::ordered_json{{"event", event}, {"payload", payload}});
 }
 
 std::string window_metadata_script(std::string_view label) {
   // JSON text is a valid script literal; no page text reaches it except the label itself.
   return "Object.defineProperty(window,\"__VORAM_WINDOW__\",{value:Object.freeze({label:" +
-         to_wire_json(std::string(label)) + "})});";
+         to_wire_json(nlohmann::json(label)) + "})});";
 }
 
 bool is_app_url(std::string_view url) {

@@ -23,17 +23,25 @@ struct IpcCall {
   std::optional<std::vector<std::uint8_t>> bytes;
 };
 
+// The largest message a page may send. Every call of ours is far smaller; a larger one would hold
+// the main thread (every window) while it is parsed, and its memory afterwards.
+inline constexpr std::size_t max_ipc_message_bytes = 8 << 20;
+
+// Refuses a message above max_ipc_message_bytes before reading any of it.
 Result<IpcCall> parse_ipc_message(std::string_view text);
 
 // Compact JSON for the page. A text that is not UTF-8 (a file path, a system message) gets U+FFFD
 // in place of its bad bytes instead of failing the whole answer.
-std::string to_wire_json(const nlohmann::json& value);
+template <class Json>
+std::string to_wire_json(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string ipc_resolve_reply(std::string_view compact_json);
 std::string ipc_reject_reply(std::string_view error_text);
 
 // The event message that the page script dispatches to its listeners.
-std::string ipc_event_message(const std::string& event, const nlohmann::json& payload);
+std::string ipc_event_message(const std::string& event, const nlohmann::ordered_json& payload);
 
 // The per-window script that tells a page which window it is in.
 std::string window_metadata_script(std::string_view label);

@@ -110,6 +110,34 @@ TEST(PanelWindows, InvalidLabelIsRejectedWithTheWindowLayersText) {
                   .starts_with("E\"invalid args `x` for command `open_panel_window`: invalid type: "));
 }
 
+TEST(PanelWindows, SizesPlacesAndLabelsOutOfRangeAreRefused) {
+  struct Case {
+    nlohmann::json args;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {{{"instanceId", ""}}, "`instanceId` must not be empty"},
+      {{{"width", 1e300}}, "`width` must be a number from 1 to 32767"},
+      {{{"width", 0}}, "`width` must be a number from 1 to 32767"},
+      {{{"height", -480}}, "`height` must be a number from 1 to 32767"},
+      {{{"x", -1e300}, {"y", 0}}, "`x` must be a number from -32768 to 32767"},
+      {{{"x", 0}, {"y", 40000}}, "`y` must be a number from -32768 to 32767"},
+      {{{"y", 40000}}, "`y` must be a number from -32768 to 32767"},
+      {{{"instanceId", std::string(10000, 'a')}}, "window label is too long: 10012 characters, at most 256"},
+  };
+  auto h = start();
+  for (const auto& c : cases) {
+    nlohmann::json args = {{"instanceId", id}, {"section", "home"}};
+    args.update(c.args);
+    EXPECT_EQ(h.call("main", "open_panel_window", args), rejected(c.refusal)) << c.args;
+  }
+  EXPECT_EQ(labels(h), std::vector<std::string>{"main"});
+  // The edges themselves are accepted.
+  EXPECT_EQ(h.call("main", "open_panel_window",
+                   {{"instanceId", id}, {"section", "home"}, {"width", 32767}, {"height", 1}, {"x", -32768}, {"y", 32767}}),
+            resolved(nullptr));
+}
+
 TEST(PanelWindows, CloseAndFocusActOnEveryWindowOfTheInstance) {
   auto h = start();
   for (const char* section : {"home", "messages"}) {

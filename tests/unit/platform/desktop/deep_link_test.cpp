@@ -40,7 +40,7 @@ TEST(DeepLinks, AcceptsExactlyOneUrlOfAConfiguredScheme) {
       ASSERT_EQ(links.current(), std::vector<std::string>{*c.accepted}) << what;
       ASSERT_EQ(sink->events().size(), 1u) << what;
       EXPECT_EQ(sink->events()[0].first, "deep-link://new-url");
-      EXPECT_EQ(sink->events()[0].second, nlohmann::json::array({*c.accepted}));
+      EXPECT_EQ(sink->events()[0].second, platform::EventPayload::array({*c.accepted}));
     } else {
       EXPECT_EQ(links.current(), std::nullopt) << what;
       EXPECT_TRUE(sink->events().empty()) << what;

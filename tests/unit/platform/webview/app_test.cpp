@@ -2,10 +2,12 @@
 // origin checks, built-in operations with their access checks, events, close and exit.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "headless_app.h"
 #include "platform/desktop/url_opener.h"
+#include "platform/webview/ipc.h"
 
 namespace voram::platform {
 namespace {
@@ -99,6 +101,27 @@ TEST(App, UnhandledCommandsAndMalformedMessagesAreRejected) {
             rejected("Command x not found"));
   EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + nested(200000) + "}}"),
             rejected("malformed IPC message: nested too deeply"));
+  // Size: refused before it is parsed, so a huge value never costs the main thread its time.
+  const std::string head = R"({"cmd":"x","args":{"p":")", tail = R"("}})";
+  const std::string largest = head + std::string(max_ipc_message_bytes - head.size() - tail.size(), 'a') + tail;
+  EXPECT_EQ(h.backend->invoke("main", largest), rejected("Command x not found"));
+  EXPECT_EQ(h.backend->invoke("main", largest + " "),
+            rejected("IPC message too large: " + std::to_string(max_ipc_message_bytes + 1) + " bytes, at most " +
+                     std::to_string(max_ipc_message_bytes)));
+}
+
+TEST(App, AHandlerThatThrowsRejectsItsOwnCallOnly) {
+  auto h = start_headless([](AppBuilder& b) {
+    b.invoke_handler([](Invoke& invoke) -> bool {
+      if (invoke.command() == "fails") throw std::runtime_error("out of range");
+      if (invoke.command() == "fails oddly") throw 5;
+      invoke.resolve("1");
+      return true;
+    });
+  });
+  EXPECT_EQ(h.call("main", "fails"), rejected("command fails failed: out of range"));
+  EXPECT_EQ(h.call("main", "fails oddly"), rejected("command fails oddly failed"));
+  EXPECT_EQ(h.call("main", "works"), resolved(1));
 }
 
 // A text with bytes that are not UTF-8 (a path, a system message) must not break the answer or
@@ -244,11 +267,17 @@ TEST(App, EventsReachTheWindowsThatListenAndNativeListeners) {
   EXPECT_EQ(h.backend->window("panel-home__a")->events.back(), R"({"event":"panel:close","payload":1})");
   EXPECT_EQ(native.size(), 2u);
 
+  // A payload reaches the page with its members in the order they were built, not sorted.
+  h.app->handle().emit("panel:close", nlohmann::ordered_json{{"identity", "u1"}, {"domain", "tree"}});
+  h.backend->run_pending();
+  EXPECT_EQ(h.backend->window("main")->events.back(),
+            R"({"event":"panel:close","payload":{"identity":"u1","domain":"tree"}})");
+
   // A new document starts without listeners.
   h.app->on_page_started("main");
   h.app->handle().emit("panel:close", 3);
   h.backend->run_pending();
-  EXPECT_EQ(h.backend->window("main")->events.size(), 2u);
+  EXPECT_EQ(h.backend->window("main")->events.size(), 3u);
 }
 
 TEST(App, ACloseRequestGoesToAListeningPageAndTheLastWindowEndsTheLoop) {
