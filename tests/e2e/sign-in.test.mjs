@@ -35,7 +35,7 @@ async function page(program, body, ...args) {
   return program.execute(body, ...args);
 }
 
-const press = (program, name) => page(program, "const b = __t.named(arguments[0]); b.click(); return !b.disabled;", name);
+const press = (program, name) => page(program, "const b = __t.named(arguments[0]); const enabled = !b.disabled; b.click(); return enabled;", name);
 const typeInto = (program, selector, text) => page(program, "__t.type(arguments[0], arguments[1])", selector, text);
 const screenText = (program) => page(program, "return __t.text()");
 const waitForText = (program, text) =>
