@@ -8,7 +8,7 @@ const bar = css({
   alignItems: "stretch",
   height: "52px",
   width: "min(440px, 86vw)",
-  clipPath: "polygon(10px 0, 100% 0, 100% calc(100% - 10px), calc(100% - 10px) 100%, 0 100%, 0 10px)",
+  cornerCut: "10px",
   background: "consoleBg",
   boxShadow: "inset 0 0 0 1px {colors.accent/40}",
   transition: "box-shadow 0.2s",

@@ -9,7 +9,7 @@ const chip = css({
   gap: "10px",
   height: "26px",
   paddingInline: "12px",
-  clipPath: "polygon(8px 0, 100% 0, 100% calc(100% - 8px), calc(100% - 8px) 100%, 0 100%, 0 8px)",
+  cornerCut: "6px",
   background: "linear-gradient(180deg, {colors.badgeBgTop}, {colors.badgeBgBase})",
   boxShadow: "inset 0 0 0 1px {colors.accent/45}",
   fontFamily: "display",
