@@ -449,6 +449,7 @@ export const catalogue = {
     connectFailed: ["Chat didn't connect. Try again.", "Der Chat hat sich nicht verbunden. Versuch es nochmal."],
     placeholder: ["Say something…", "Sag was…"],
     send: ["Send", "Senden"],
+    sendFailed: ["Didn't send. Your text is still here, try again.", "Nicht gesendet. Dein Text ist noch da, versuch es nochmal."],
     typing: ["{name} is typing…", "{name} schreibt…"],
     severalTyping: ["Several people are typing…", "Mehrere Leute schreiben…"],
     noDms: ["No DMs yet. Hit up your people.", "Noch keine DMs. Schreib deinen Leuten."],

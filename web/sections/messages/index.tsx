@@ -1,6 +1,6 @@
 import type { SectionProps } from "../registry";
-import { EmptyPanel } from "../../ui/EmptyPanel";
+import { MessagesView } from "./MessagesView";
 
-export default function MessagesContent(props: SectionProps) {
-  return <EmptyPanel section={props.section} />;
+export default function MessagesContent(_props: SectionProps) {
+  return <MessagesView />;
 }

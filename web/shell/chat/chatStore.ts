@@ -1,0 +1,370 @@
+// The window's copy of the user's chat: conversations, the history of the opened ones, typing,
+// presence and message requests. It asks the gateway for lists and history and keeps itself
+// current by reducing the gateway's chat events; the screens only read it and call its operations.
+import { createEffect, createSignal, on, onCleanup, type Accessor } from "solid-js";
+import { createStore, produce, reconcile, unwrap } from "solid-js/store";
+import type { GatewayClient } from "../../sdk";
+import type { ChatMessage, ChatState, Conversation, ConversationStats, DmRequest } from "./chatTypes";
+
+export const TYPING_EXPIRY_MS = 8_000;
+export const PRESENCE_REFRESH_MS = 60_000;
+
+/** What the store needs of the gateway client. */
+export type ChatGateway = Pick<GatewayClient, "on" | "connect" | "disconnect" | "sendCommand" | "isConnected">;
+
+export interface ChatStore {
+  readonly state: ChatState;
+  ensure(): void;
+  loadConversations(): Promise<void>;
+  openConversation(conversationId: string): Promise<void>;
+  loadOlder(conversationId: string): Promise<void>;
+  send(conversationId: string, content: string): Promise<void>;
+  markRead(conversationId: string): Promise<void>;
+  notifyTyping(conversationId: string): void;
+  createDm(userId: string): Promise<string>;
+  approveDm(requestId: string): Promise<void>;
+  rejectDm(requestId: string): Promise<void>;
+  fetchStats(conversationId: string): Promise<ConversationStats>;
+  refreshPresence(userIds: readonly string[]): Promise<void>;
+  /** Stops for good (the window's content goes). */
+  dispose(): void;
+}
+
+/** A send refused because the connection is down: it would otherwise wait unseen, or go twice. */
+export const NOT_CONNECTED = "Chat is not connected";
+
+const initialState = (): ChatState => ({
+  status: "idle",
+  conversations: [],
+  messages: {},
+  hasMore: {},
+  typing: {},
+  presence: {},
+  dmRequests: [],
+});
+
+const activityKey = (c: Conversation) => c.last_message_at ?? c.created_at;
+
+/** Newest activity first; equal keys keep their order (the sort is stable). */
+export function orderConversations(list: readonly Conversation[]): Conversation[] {
+  return [...list].sort((a, b) => {
+    const ka = activityKey(a);
+    const kb = activityKey(b);
+    return ka < kb ? 1 : ka > kb ? -1 : 0;
+  });
+}
+
+export function createChatStore(options: { gateway: ChatGateway; identityId: Accessor<string | null> }): ChatStore {
+  const { gateway, identityId } = options;
+  const [state, setState] = createStore<ChatState>(initialState());
+  const [wanted, setWanted] = createSignal(false);
+  let started = false;
+  let unsubscribe: (() => void)[] = [];
+  const typingTimers = new Map<string, ReturnType<typeof setTimeout>>();
+  let presenceTimer: ReturnType<typeof setInterval> | undefined;
+  const tracked = new Set<string>();
+  // One history request per conversation at a time: overlapping ones would fetch one page twice.
+  const historyInFlight = new Map<string, Promise<void>>();
+
+  const setConversations = (list: Conversation[]) => setState("conversations", reconcile(orderConversations(list), { key: "id" }));
+
+  const removeConversation = (conversationId: string, dropMessages: boolean) => {
+    setState(
+      produce((s) => {
+        s.conversations = s.conversations.filter((c) => c.id !== conversationId);
+        if (dropMessages) {
+          delete s.messages[conversationId];
+          delete s.hasMore[conversationId];
+        }
+      }),
+    );
+  };
+
+  const dropRequest = (requestId: string) => setState("dmRequests", (list) => list.filter((r) => r.id !== requestId));
+
+  const removeTyping = (conversationId: string, userId: string) => {
+    const key = `${conversationId}:${userId}`;
+    const timer = typingTimers.get(key);
+    if (timer !== undefined) clearTimeout(timer);
+    typingTimers.delete(key);
+    if (!state.typing[conversationId]?.includes(userId)) return;
+    setState("typing", conversationId, (list) => list.filter((id) => id !== userId));
+  };
+
+  // ---- event reducers ------------------------------------------------------------------------
+
+  const reducers: Record<string, (d: Record<string, unknown>) => void> = {
+    MESSAGE_CREATE: (d) => {
+      const message = d.message as ChatMessage | undefined;
+      if (!message) return;
+      const cid = message.conversation_id;
+      const viewer = identityId();
+      setState(
+        produce((s) => {
+          const list = s.messages[cid];
+          if (list) {
+            const at = list.findIndex((m) => m.message_id === message.message_id);
+            if (at >= 0) list[at] = message;
+            else list.push(message);
+          }
+          const conversation = s.conversations.find((c) => c.id === cid);
+          if (conversation) {
+            conversation.last_message_id = message.message_id;
+            conversation.last_message_at = message.created_at;
+            conversation.message_count += 1;
+            if (message.sender_id !== viewer) conversation.unread_count += 1;
+          }
+        }),
+      );
+      removeTyping(cid, message.sender_id);
+      setConversations(unwrap(state.conversations));
+    },
+    MESSAGE_UPDATE: (d) => {
+      const list = state.messages[d.conversation_id as string];
+      const at = list?.findIndex((m) => m.message_id === d.message_id) ?? -1;
+      if (at < 0) return;
+      setState("messages", d.conversation_id as string, at, { content: d.content as string, edited_at: d.edited_at as string | null });
+    },
+    MESSAGE_DELETE: (d) => {
+      const cid = d.conversation_id as string;
+      if (!state.messages[cid]) return;
+      setState("messages", cid, (list) => list.filter((m) => m.message_id !== d.message_id));
+    },
+    TYPING_START: (d) => {
+      const cid = d.conversation_id as string;
+      const userId = d.user_id as string;
+      if (typeof cid !== "string" || typeof userId !== "string" || userId === identityId()) return;
+      if (!state.typing[cid]?.includes(userId)) setState("typing", cid, (list = []) => [...list, userId]);
+      const key = `${cid}:${userId}`;
+      const running = typingTimers.get(key);
+      if (running !== undefined) clearTimeout(running);
+      typingTimers.set(
+        key,
+        setTimeout(() => {
+          typingTimers.delete(key);
+          removeTyping(cid, userId);
+        }, TYPING_EXPIRY_MS),
+      );
+    },
+    READ_STATE_UPDATE: (d) => {
+      if (d.user_id !== identityId()) return;
+      const at = state.conversations.findIndex((c) => c.id === d.conversation_id);
+      if (at < 0) return;
+      setState("conversations", at, { unread_count: 0, last_read_message_id: d.message_id as string });
+    },
+    CONVERSATION_CREATE: (d) => {
+      const viewer = identityId();
+      const members = Array.isArray(d.members) ? (d.members as Record<string, unknown>[]) : [];
+      const mine = members.find((m) => m.user_id === viewer);
+      const conversation = d.conversation as Conversation | undefined;
+      if (!mine || !conversation || state.conversations.some((c) => c.id === conversation.id)) return;
+      const record: Conversation = {
+        ...conversation,
+        role: mine.role as string,
+        notification_level: mine.notification_level as string,
+        last_read_message_id: mine.last_read_message_id as string | null,
+        last_read_at: mine.last_read_at as string | null,
+        unread_count: mine.unread_count as number,
+        muted_until: mine.muted_until as string | null,
+      };
+      setState("conversations", (list) => [record, ...list]);
+    },
+    CONVERSATION_DELETE: (d) => removeConversation(d.conversation_id as string, true),
+    MEMBER_REMOVE: (d) => {
+      if (d.user_id === identityId()) removeConversation(d.conversation_id as string, true);
+    },
+    MEMBER_ADD: (d) => {
+      const member = d.member as Record<string, unknown> | undefined;
+      if (member?.user_id === identityId()) void store.loadConversations().catch(logEventFailure);
+    },
+    DM_REQUEST_RECEIVED: (d) => {
+      if (state.dmRequests.some((r) => r.id === d.request_id)) return;
+      const request: DmRequest = {
+        id: d.request_id as string,
+        requester_id: d.requester_id as string,
+        recipient_id: identityId() ?? "",
+        conversation_id: d.conversation_id as string,
+        status: "Pending",
+        first_message_preview: (d.first_message_preview as string | null) ?? null,
+        created_at: new Date().toISOString(),
+      };
+      setState("dmRequests", (list) => [request, ...list]);
+    },
+    DM_APPROVED: (d) => {
+      dropRequest(d.request_id as string);
+      void store.loadConversations().catch(logEventFailure);
+    },
+    DM_REJECTED: (d) => {
+      dropRequest(d.request_id as string);
+      removeConversation(d.conversation_id as string, false);
+    },
+  };
+
+  // ---- start and stop ------------------------------------------------------------------------
+
+  const start = () => {
+    if (started) return;
+    started = true;
+    setState("status", "connecting");
+    unsubscribe = Object.entries(reducers).map(([event, reduce]) =>
+      gateway.on(event, (payload) => {
+        if (payload !== null && typeof payload === "object") reduce(payload as Record<string, unknown>);
+      }),
+    );
+    gateway.connect();
+    void bootstrap();
+    presenceTimer = setInterval(() => void store.refreshPresence([...tracked]), PRESENCE_REFRESH_MS);
+  };
+
+  const bootstrap = async () => {
+    try {
+      await gateway.sendCommand("UPDATE_PRESENCE", { status: "online" });
+      await store.loadConversations();
+      const { requests } = await gateway.sendCommand<{ requests: DmRequest[] }>("FETCH_DM_REQUESTS", {});
+      if (started) setState("dmRequests", requests ?? []);
+      if (started) setState("status", "ready");
+    } catch (error) {
+      if (!started) return;
+      console.error("chat bootstrap failed", error);
+      setState("status", "error");
+    }
+  };
+
+  const stop = () => {
+    if (!started) return;
+    started = false;
+    for (const off of unsubscribe) off();
+    unsubscribe = [];
+    for (const timer of typingTimers.values()) clearTimeout(timer);
+    typingTimers.clear();
+    if (presenceTimer !== undefined) clearInterval(presenceTimer);
+    presenceTimer = undefined;
+    historyInFlight.clear();
+    gateway.disconnect();
+    setState(reconcile(initialState()));
+  };
+
+  createEffect(
+    on([wanted, identityId], ([isWanted, identity]) => {
+      // Starting is a no-op once started, so one identity following another changes nothing.
+      if (!identity) stop();
+      else if (isWanted) start();
+    }),
+  );
+  onCleanup(stop);
+
+  // ---- operations ----------------------------------------------------------------------------
+
+  const loadHistory = (conversationId: string, beforeId: string | undefined): Promise<void> => {
+    const running = historyInFlight.get(conversationId);
+    if (running) return running;
+    const request = gateway
+      .sendCommand<{ messages: ChatMessage[]; has_more: boolean }>(
+        "FETCH_HISTORY",
+        beforeId === undefined ? { conversation_id: conversationId } : { conversation_id: conversationId, before_id: beforeId },
+      )
+      .then(({ messages, has_more }) => {
+        if (!started) return;
+        const page = [...(messages ?? [])].reverse();
+        setState(
+          produce((s) => {
+            const loaded = s.messages[conversationId];
+            // A page never repeats a message already shown (a live one may have come first).
+            const known = new Set((loaded ?? []).map((m) => m.message_id));
+            const fresh = page.filter((m) => !known.has(m.message_id));
+            s.messages[conversationId] = [...fresh, ...(loaded ?? [])];
+            s.hasMore[conversationId] = has_more === true;
+          }),
+        );
+      })
+      .finally(() => historyInFlight.delete(conversationId));
+    historyInFlight.set(conversationId, request);
+    return request;
+  };
+
+  const store: ChatStore = {
+    state,
+
+    ensure: () => setWanted(true),
+
+    async loadConversations() {
+      const { conversations } = await gateway.sendCommand<{ conversations: Conversation[] }>("FETCH_CONVERSATIONS", {});
+      if (started) setConversations(conversations ?? []);
+    },
+
+    openConversation(conversationId) {
+      if (state.messages[conversationId]) return Promise.resolve();
+      return loadHistory(conversationId, undefined);
+    },
+
+    loadOlder(conversationId) {
+      const list = state.messages[conversationId];
+      if (!list || list.length === 0 || !state.hasMore[conversationId]) return Promise.resolve();
+      return loadHistory(conversationId, list[0]!.message_id);
+    },
+
+    async send(conversationId, content) {
+      if (!gateway.isConnected) throw new Error(NOT_CONNECTED);
+      await gateway.sendCommand("SEND_MESSAGE", { conversation_id: conversationId, content, attachments: [], mentions: [] });
+    },
+
+    async markRead(conversationId) {
+      const last = state.messages[conversationId]?.at(-1);
+      if (!last) return;
+      const conversation = state.conversations.find((c) => c.id === conversationId);
+      if (conversation && conversation.unread_count === 0) return;
+      await gateway.sendCommand("MARK_READ", { conversation_id: conversationId, message_id: last.message_id });
+    },
+
+    notifyTyping(conversationId) {
+      gateway.sendCommand("START_TYPING", { conversation_id: conversationId }).catch(() => {});
+    },
+
+    async createDm(userId) {
+      const { conversation_id } = await gateway.sendCommand<{ conversation_id: string }>("CREATE_CONVERSATION", {
+        conversation_type: "Dm",
+        member_ids: [userId],
+      });
+      await store.loadConversations();
+      return conversation_id;
+    },
+
+    async approveDm(requestId) {
+      await gateway.sendCommand("APPROVE_DM", { request_id: requestId });
+      dropRequest(requestId);
+      await store.loadConversations();
+    },
+
+    async rejectDm(requestId) {
+      await gateway.sendCommand("REJECT_DM", { request_id: requestId });
+      dropRequest(requestId);
+    },
+
+    fetchStats: (conversationId) => gateway.sendCommand<ConversationStats>("CONVERSATION_STATS", { conversation_id: conversationId }),
+
+    async refreshPresence(userIds) {
+      for (const id of userIds) tracked.add(id);
+      if (userIds.length === 0) return;
+      try {
+        const { presences } = await gateway.sendCommand<{ presences: { user_id: string; status: string }[] }>("SUBSCRIBE_PRESENCE", {
+          user_ids: [...userIds],
+        });
+        if (!started) return;
+        setState(
+          produce((s) => {
+            for (const { user_id, status } of presences ?? []) s.presence[user_id] = status;
+          }),
+        );
+      } catch (error) {
+        console.warn("presence refresh failed", error);
+      }
+    },
+
+    dispose: stop,
+  };
+  return store;
+}
+
+function logEventFailure(error: unknown): void {
+  console.error("reloading the conversations failed", error);
+}

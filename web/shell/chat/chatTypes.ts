@@ -1,0 +1,62 @@
+// The chat records as the gateway sends them (snake_case, ids and times as text).
+
+export type ChatStatus = "idle" | "connecting" | "ready" | "error";
+
+export interface Conversation {
+  id: string;
+  conversation_type: string;
+  name: string | null;
+  dm_partner_id: string | null;
+  circle_id: string | null;
+  last_message_id: string | null;
+  last_message_at: string | null;
+  created_at: string;
+  message_count: number;
+  unread_count: number;
+  last_read_message_id: string | null;
+  role: string | null;
+  notification_level: string | null;
+  last_read_at: string | null;
+  muted_until: string | null;
+}
+
+export interface ChatMessage {
+  message_id: string;
+  conversation_id: string;
+  sender_id: string;
+  content: string;
+  content_type: string;
+  deleted: boolean;
+  edited_at: string | null;
+  created_at: string;
+}
+
+export interface DmRequest {
+  id: string;
+  requester_id: string;
+  recipient_id: string;
+  conversation_id: string;
+  status: string;
+  first_message_preview: string | null;
+  created_at: string;
+}
+
+export interface ConversationStats {
+  messages_last_7_days: number;
+  most_active_user_id: string | null;
+  daily: { day: string; count: number }[];
+}
+
+export interface ChatState {
+  status: ChatStatus;
+  /** Latest activity first. */
+  conversations: Conversation[];
+  /** Oldest first; an entry only once the conversation's history has been opened. */
+  messages: Record<string, ChatMessage[]>;
+  hasMore: Record<string, boolean>;
+  /** Who is typing, in order of arrival. */
+  typing: Record<string, string[]>;
+  presence: Record<string, string>;
+  /** Newest received first. */
+  dmRequests: DmRequest[];
+}

@@ -1,0 +1,146 @@
+import { createRoot, createSignal, type JSX } from "solid-js";
+import { render } from "solid-js/web";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { AuthProvider, type AuthStore } from "../../shell/auth";
+import { ChatProvider, createChatStore, type ChatStore } from "../../shell/chat";
+import { conversation, FakeGateway, message } from "../../shell/chat/testing";
+import { ChatThread } from "./ChatThread";
+import type { ChatPerson } from "./typingLine";
+
+const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
+vi.mock("../../platform", async (original) => ({ ...(await original<object>()), openUrl }));
+
+const VIEWER = "u-me";
+let dispose = () => {};
+afterEach(() => {
+  dispose();
+  document.body.innerHTML = "";
+  vi.restoreAllMocks();
+});
+
+async function mount(view: (store: ChatStore) => JSX.Element, history: Record<string, ReturnType<typeof message>[]> = {}) {
+  const gateway = new FakeGateway();
+  gateway.auto.set("UPDATE_PRESENCE", () => ({}));
+  gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: Object.keys(history).map((id) => conversation(id, { unread_count: 0 })) }));
+  gateway.auto.set("FETCH_DM_REQUESTS", () => ({ requests: [] }));
+  gateway.auto.set("FETCH_HISTORY", (p) => ({ messages: [...(history[p.conversation_id as string] ?? [])].reverse(), has_more: false }));
+  gateway.auto.set("START_TYPING", () => ({}));
+  const store = createRoot(() => createChatStore({ gateway, identityId: () => VIEWER }));
+  store.ensure();
+  await vi.waitFor(() => expect(store.state.status).toBe("ready"));
+  for (const id of Object.keys(history)) await store.openConversation(id);
+  const auth = { identityId: () => VIEWER, dispose() {} } as unknown as AuthStore;
+  const host = document.body.appendChild(document.createElement("div"));
+  dispose = render(
+    () => (
+      <AuthProvider store={auth}>
+        <ChatProvider store={store}>{view(store)}</ChatProvider>
+      </AuthProvider>
+    ),
+    host,
+  );
+  return { host, gateway, store };
+}
+
+const people = new Map<string, ChatPerson>([
+  ["u-a", { displayName: "Nyx", avatarUrl: null }],
+  ["u-b", { displayName: "Kestrel", avatarUrl: null }],
+]);
+
+const input = (host: HTMLElement) => host.querySelector("input")!;
+const type = (host: HTMLElement, text: string) => {
+  input(host).value = text;
+  input(host).dispatchEvent(new InputEvent("input", { bubbles: true }));
+};
+const pressEnter = (host: HTMLElement, shiftKey = false) =>
+  input(host).dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", shiftKey, bubbles: true, cancelable: true }));
+const sendButton = (host: HTMLElement) => host.querySelector<HTMLButtonElement>("button[type=submit]")!;
+
+describe("ChatThread: the messages", () => {
+  it("draws sender lines once per run of another member, system lines, and no deleted messages", async () => {
+    const history = {
+      c1: [
+        message("m1", "c1", { sender_id: "u-a" }),
+        message("m2", "c1", { sender_id: "u-b", deleted: true }),
+        message("m3", "c1", { sender_id: "u-a" }),
+        message("m4", "c1", { sender_id: "u-a" }),
+        message("m5", "c1", { sender_id: VIEWER }),
+        message("m6", "c1", { sender_id: "u-z", content_type: "System", content: "Kestrel joined" }),
+        message("m7", "c1", { sender_id: "u-z", content: "<b>not bold</b>" }),
+      ],
+    };
+    const { host } = await mount(() => <ChatThread conversationId="c1" title="Night Owls" userById={people} showSenders />, history);
+    const texts = [...host.querySelectorAll("[data-message-id]")].map((el) => el.getAttribute("data-message-id"));
+    expect(texts).toEqual(["m1", "m3", "m4", "m5", "m7"]);
+    const senders = [...host.querySelectorAll("[data-testid=chat-messages] > div:not([data-message-id])")].map((el) => el.textContent);
+    expect(senders).toEqual(["NNyx", "UUnknown"]);
+    expect(host.querySelector("p")?.textContent).toBe("Kestrel joined");
+    expect(host.querySelector("[data-message-id=m7]")?.innerHTML).toBe("&lt;b&gt;not bold&lt;/b&gt;");
+  });
+
+  it("opens a link in a message only through the URL opener", async () => {
+    const history = { c1: [message("m1", "c1", { content: "look https://example.com/clip?id=1. nice" })] };
+    const { host } = await mount(() => <ChatThread conversationId="c1" title="Nyx" userById={people} />, history);
+    const link = host.querySelector("a")!;
+    expect(link.textContent).toBe("https://example.com/clip?id=1");
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    link.dispatchEvent(click);
+    expect(click.defaultPrevented).toBe(true);
+    expect(openUrl).toHaveBeenCalledWith("https://example.com/clip?id=1");
+  });
+});
+
+describe("ChatThread: the composer", () => {
+  it("keeps each conversation's draft; a send finishing after a switch touches only its own", async () => {
+    const [current, setCurrent] = createSignal("c1");
+    const { host, gateway } = await mount(() => <ChatThread conversationId={current()} title="x" userById={people} />, {
+      c1: [message("m1")],
+      c2: [message("m2", "c2")],
+    });
+    type(host, "  first  ");
+    pressEnter(host);
+    expect(gateway.sent.filter((c) => c.name === "SEND_MESSAGE").map((c) => c.payload.content)).toEqual(["first"]);
+    setCurrent("c2");
+    expect(input(host).value).toBe("");
+    type(host, "second draft");
+    gateway.sent.find((c) => c.name === "SEND_MESSAGE")!.resolve({});
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(input(host).value).toBe("second draft");
+    setCurrent("c1");
+    expect(input(host).value).toBe("");
+  });
+
+  it("a failed send keeps the text and says so; empty or all-space text sends nothing", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+    type(host, "   ");
+    pressEnter(host);
+    expect(sendButton(host).disabled).toBe(true);
+    gateway.isConnected = false;
+    type(host, "gg");
+    pressEnter(host);
+    await vi.waitFor(() => expect(host.querySelector("[role=alert]")).not.toBeNull());
+    expect(input(host).value).toBe("gg");
+    expect(error).toHaveBeenCalledWith("sending the message failed", expect.any(Error));
+    expect(gateway.sent.filter((c) => c.name === "SEND_MESSAGE")).toEqual([]);
+    expect(input(host).maxLength).toBe(4000);
+  });
+
+  it("sends a typing notice at the first keystroke and then at most one every 5 s; spaces send none", async () => {
+    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+    const notices = vi.fn();
+    gateway.auto.set("START_TYPING", notices);
+    const now = vi.spyOn(Date, "now");
+    const at = (ms: number, text: string) => {
+      now.mockReturnValue(1_000_000 + ms);
+      type(host, text);
+    };
+    at(0, "   ");
+    at(10, "h");
+    at(2_000, "he");
+    at(5_010, "hel");
+    at(5_011, "hell");
+    at(10_011, "hello");
+    expect(notices).toHaveBeenCalledTimes(2);
+  });
+});

@@ -1,0 +1,245 @@
+// One conversation: its header, the messages (older history as the reader scrolls up), who is
+// typing, and the composer. Shared by the messages and circles sections.
+import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
+import { css, cva } from "../../../styled-system/css";
+import { m } from "../../i18n";
+import { useChat, type ChatMessage } from "../../shell/chat";
+import { useAuth } from "../../shell/auth";
+import { Avatar } from "../Avatar";
+import { MessageText } from "./MessageText";
+import { initialOf } from "./relativeTime";
+import { typingLine, type ChatPerson } from "./typingLine";
+
+export const MAX_MESSAGE_LENGTH = 4_000;
+const TYPING_NOTICE_MS = 5_000;
+
+export interface ChatThreadProps {
+  conversationId: string;
+  title: string;
+  avatarUrl?: string | null;
+  userById: ReadonlyMap<string, ChatPerson>;
+  showSenders?: boolean;
+}
+
+const sizes = { header: 34, sender: 22 };
+
+const styles = {
+  root: css({ display: "flex", flexDirection: "column", height: "100%", minHeight: 0 }),
+  header: css({
+    display: "flex",
+    alignItems: "center",
+    gap: "10px",
+    padding: "12px 16px",
+    borderBottom: "1px solid token(colors.border)",
+    fontWeight: 600,
+    color: "onSurface",
+  }),
+  area: css({
+    flex: 1,
+    minHeight: 0,
+    overflowY: "auto",
+    padding: "12px 16px",
+    display: "flex",
+    flexDirection: "column",
+    gap: "4px",
+  }),
+  empty: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
+  sender: css({ display: "flex", alignItems: "center", gap: "6px", marginTop: "8px", fontSize: "0.78rem", color: "onSurfaceMuted" }),
+  system: css({ alignSelf: "center", fontSize: "0.75rem", color: "onSurfaceSubtle", padding: "4px 0", textAlign: "center" }),
+  typing: css({ minHeight: "20px", padding: "0 16px", fontSize: "0.75rem", color: "onSurfaceMuted" }),
+  composer: css({ display: "flex", gap: "8px", padding: "10px 16px 14px", borderTop: "1px solid token(colors.border)" }),
+  input: css({
+    flex: 1,
+    minWidth: 0,
+    padding: "9px 12px",
+    borderRadius: "10px",
+    border: "1px solid token(colors.inputBorder)",
+    background: "inputBg",
+    color: "onSurface",
+    fontSize: "0.9rem",
+    _focusVisible: { outline: "2px solid token(colors.focus)", outlineOffset: "1px" },
+  }),
+  send: css({
+    padding: "0 16px",
+    borderRadius: "10px",
+    border: "none",
+    fontWeight: 600,
+    background: "accent",
+    color: "onAccent",
+    cursor: "pointer",
+    _disabled: { opacity: 0.45, cursor: "default" },
+  }),
+  failed: css({ padding: "0 16px 8px", fontSize: "0.78rem", color: "danger" }),
+};
+
+const bubble = cva({
+  base: {
+    maxWidth: "68%",
+    padding: "7px 11px",
+    borderRadius: "14px",
+    fontSize: "0.9rem",
+    lineHeight: 1.4,
+    whiteSpace: "pre-wrap",
+    overflowWrap: "anywhere",
+  },
+  variants: {
+    own: {
+      true: { alignSelf: "flex-end", background: "accent", color: "onAccent" },
+      false: { alignSelf: "flex-start", background: "color-mix(in oklab, white 7%, transparent)", color: "onSurface" },
+    },
+  },
+});
+
+export function ChatThread(props: ChatThreadProps) {
+  const chat = useChat();
+  const auth = useAuth();
+  // Drafts, sends and their failures belong to their conversation: switching never carries
+  // text across, and a send finishing after a switch only touches its own conversation.
+  const [drafts, setDrafts] = createSignal<Record<string, string>>({});
+  const [sending, setSending] = createSignal<ReadonlySet<string>>(new Set());
+  const [failed, setFailed] = createSignal<ReadonlySet<string>>(new Set());
+  let lastTypingNotice = 0;
+  let area: HTMLDivElement | undefined;
+
+  const draft = () => drafts()[props.conversationId] ?? "";
+  const setDraft = (conversationId: string, text: string) => setDrafts((all) => ({ ...all, [conversationId]: text }));
+  const toggle = (set: ReadonlySet<string>, id: string, on: boolean) => {
+    const next = new Set(set);
+    if (on) next.add(id);
+    else next.delete(id);
+    return next;
+  };
+  const isSending = () => sending().has(props.conversationId);
+
+  const visible = createMemo(() => (chat.state.messages[props.conversationId] ?? []).filter((message) => !message.deleted));
+  const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
+
+  // Scroll to the newest message when the thread shows or its count changes, except when the
+  // change is older history put in front: then the messages in view stay where they were.
+  let shown: { conversationId: string; first?: string; last?: string } | undefined;
+  let heightBeforeOlder: number | undefined;
+  createEffect(
+    on([() => props.conversationId, () => visible().length], ([conversationId]) => {
+      const list = visible();
+      const first = list[0]?.message_id;
+      const last = list.at(-1)?.message_id;
+      const olderPage = shown?.conversationId === conversationId && shown.last === last && shown.first !== first;
+      shown = { conversationId, first, last };
+      chat.markRead(conversationId).catch((error: unknown) => console.warn("marking the conversation read failed", error));
+      if (!area) return;
+      if (olderPage && heightBeforeOlder !== undefined) area.scrollTop += area.scrollHeight - heightBeforeOlder;
+      else area.scrollTop = area.scrollHeight;
+      heightBeforeOlder = undefined;
+    }),
+  );
+
+  const onScroll = () => {
+    if (!area || area.scrollTop !== 0) return;
+    heightBeforeOlder = area.scrollHeight;
+    chat.loadOlder(props.conversationId).catch((error: unknown) => console.warn("loading older messages failed", error));
+  };
+
+  const onInput = (text: string) => {
+    const conversationId = props.conversationId;
+    setDraft(conversationId, text);
+    setFailed((set) => toggle(set, conversationId, false));
+    const now = Date.now();
+    if (text.trim() !== "" && now - lastTypingNotice > TYPING_NOTICE_MS) {
+      lastTypingNotice = now;
+      chat.notifyTyping(conversationId);
+    }
+  };
+
+  const send = async () => {
+    const conversationId = props.conversationId;
+    const text = draft().trim();
+    if (text === "" || sending().has(conversationId)) return;
+    setSending((set) => toggle(set, conversationId, true));
+    setFailed((set) => toggle(set, conversationId, false));
+    try {
+      await chat.send(conversationId, text);
+      // Only the text that went out is cleared; anything typed meanwhile stays.
+      if ((drafts()[conversationId] ?? "").trim() === text) setDraft(conversationId, "");
+    } catch (error) {
+      console.error("sending the message failed", error);
+      setFailed((set) => toggle(set, conversationId, true));
+    } finally {
+      setSending((set) => toggle(set, conversationId, false));
+    }
+  };
+
+  const senderLine = (message: ChatMessage, index: number) => {
+    if (!props.showSenders || message.sender_id === auth.identityId()) return false;
+    return index === 0 || visible()[index - 1]!.sender_id !== message.sender_id;
+  };
+
+  return (
+    <section class={styles.root} aria-label={props.title}>
+      <header class={styles.header}>
+        <Avatar label={initialOf(props.title)} src={props.avatarUrl ?? undefined} size={sizes.header} />
+        <span>{props.title}</span>
+      </header>
+      <div class={styles.area} ref={area} onScroll={onScroll} data-testid="chat-messages">
+        <Show when={visible().length > 0} fallback={<p class={styles.empty}>{m.chat.empty()}</p>}>
+          <For each={visible()}>
+            {(message, index) => (
+              <>
+                <Show when={senderLine(message, index())}>
+                  <div class={styles.sender}>
+                    <Avatar
+                      label={initialOf(personName(message.sender_id))}
+                      src={props.userById.get(message.sender_id)?.avatarUrl ?? undefined}
+                      size={sizes.sender}
+                    />
+                    <span>{personName(message.sender_id)}</span>
+                  </div>
+                </Show>
+                <Show
+                  when={message.content_type !== "System"}
+                  fallback={<p class={styles.system}>{message.content}</p>}
+                >
+                  <div class={bubble({ own: message.sender_id === auth.identityId() })} data-message-id={message.message_id}>
+                    <MessageText text={message.content} />
+                  </div>
+                </Show>
+              </>
+            )}
+          </For>
+        </Show>
+      </div>
+      <div class={styles.typing} aria-live="polite">
+        {typingLine(chat.state.typing[props.conversationId], personName)}
+      </div>
+      <Show when={failed().has(props.conversationId)}>
+        <p class={styles.failed} role="alert">
+          {m.chat.sendFailed()}
+        </p>
+      </Show>
+      <form
+        class={styles.composer}
+        onSubmit={(event) => {
+          event.preventDefault();
+          void send();
+        }}
+      >
+        <input
+          class={styles.input}
+          type="text"
+          maxLength={MAX_MESSAGE_LENGTH}
+          placeholder={m.chat.placeholder()}
+          value={draft()}
+          onInput={(event) => onInput(event.currentTarget.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" && !event.shiftKey) {
+              event.preventDefault();
+              void send();
+            }
+          }}
+        />
+        <button class={styles.send} type="submit" disabled={draft().trim() === "" || isSending()}>
+          {m.chat.send()}
+        </button>
+      </form>
+    </section>
+  );
+}
