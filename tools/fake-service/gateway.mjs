@@ -10,6 +10,8 @@
 //   {action: "invalid-session", resumable?}  InvalidSession (op 9) to every connection
 //   {action: "drop"}                         every connection cut without a closing handshake
 //   {action: "settings", heartbeatInterval?, ackHeartbeats?, refuseConnections?}
+//   {action: "history", conversationId, count, senderIds}   `count` older messages put before a
+//                                            conversation's history, senders taken in turn
 // and read the frames received (tokens redacted) in the request log under the service "gateway".
 import { randomUUID } from "node:crypto";
 import { createRequire } from "node:module";
@@ -145,6 +147,50 @@ function createGateway(world) {
 
     connectionCount: () => connections.size,
 
+    /**
+     * Keeps a circle's group conversation in step with the circle: made with it, its members
+     * following the circle's, gone with it. Members who join or leave hear of it as the service
+     * tells them (CONVERSATION_CREATE, MEMBER_REMOVE).
+     */
+    syncCircle(circle) {
+      let conversation = chat.conversations.find((c) => c.circle_id === circle.id);
+      if (!circle.members) {
+        if (!conversation) return;
+        chat.conversations = chat.conversations.filter((c) => c !== conversation);
+        dispatch("CONVERSATION_DELETE", { conversation_id: conversation.id }, conversation.members.map((m) => m.user_id));
+        return;
+      }
+      if (!conversation) {
+        conversation = { id: randomUUID(), conversation_type: "Group", name: circle.name, circle_id: circle.id, created_at: new Date().toISOString(), members: [] };
+        chat.conversations.push(conversation);
+        chat.messages.set(conversation.id, []);
+      }
+      const wanted = circle.members.map((m) => m.userId);
+      const gone = conversation.members.filter((m) => !wanted.includes(m.user_id));
+      const joined = wanted.filter((id) => !conversation.members.some((m) => m.user_id === id));
+      conversation.members = [
+        ...conversation.members.filter((m) => wanted.includes(m.user_id)),
+        ...joined.map((id) => ({ ...chatMember(id, id === circle.ownerId ? "owner" : "member") })),
+      ];
+      for (const m of gone) dispatch("MEMBER_REMOVE", { user_id: m.user_id, conversation_id: conversation.id }, [m.user_id]);
+      if (joined.length > 0) {
+        const { members, pending: _pending, ...record } = conversation;
+        dispatch("CONVERSATION_CREATE", { conversation: record, members: members.map((m) => ({ ...m, unread_count: 0 })) }, joined);
+      }
+    },
+
+    /** Puts `count` older messages before a conversation's history. */
+    seedHistory(conversationId, count, senderIds) {
+      const list = chat.messages.get(conversationId);
+      if (!list) throw new HttpError(404, "conversation_not_found", "No such conversation");
+      const start = Date.parse(list[0]?.created_at ?? new Date().toISOString()) - count * 1000;
+      const older = Array.from({ length: count }, (_, i) => ({
+        message_id: chat.nextMessage(), conversation_id: conversationId, sender_id: senderIds[i % senderIds.length], content: `history message ${i + 1}`,
+        content_type: "Text", deleted: false, edited_at: null, created_at: new Date(start + i * 1000).toISOString(),
+      }));
+      list.unshift(...older);
+    },
+
     configure(changes) {
       for (const key of Object.keys(changes)) {
         if (!(key in DEFAULT_SETTINGS) || typeof changes[key] !== typeof DEFAULT_SETTINGS[key]) {
@@ -181,6 +227,11 @@ export function registerGatewayControlRoutes(router) {
         return void gateway.dropAll();
       case "settings":
         return void gateway.configure(rest);
+      case "history":
+        if (typeof rest.conversationId !== "string" || !Number.isInteger(rest.count) || !Array.isArray(rest.senderIds) || rest.senderIds.length === 0) {
+          throw new HttpError(400, "invalid_history", "history needs a conversationId, an integer count and senderIds");
+        }
+        return void gateway.seedHistory(rest.conversationId, rest.count, rest.senderIds);
       default:
         throw new HttpError(400, "invalid_action", `unknown gateway action ${action}`);
     }
@@ -197,11 +248,13 @@ const refuse = (message) => {
 const T0 = Date.parse("2025-03-01T18:00:00Z");
 const at = (minutes) => new Date(T0 + minutes * 60_000).toISOString();
 
+const chatMember = (userId, role = "member") => ({
+  user_id: userId, role, notification_level: "all", last_read_message_id: null, last_read_at: null, muted_until: null,
+});
+
 function seedChat() {
   const [ada, nyx, kestrel, bramble, juno] = [1, 2, 3, 4, 6].map((n) => uuid("a", n));
-  const member = (userId, role = "member") => ({
-    user_id: userId, role, notification_level: "all", last_read_message_id: null, last_read_at: null, muted_until: null,
-  });
+  const member = chatMember;
   const conversations = [
     { id: uuid("c", 1), conversation_type: "Dm", name: null, circle_id: null, created_at: at(-3000), members: [member(ada), member(nyx)] },
     { id: uuid("c", 2), conversation_type: "Group", name: "Night Owls", circle_id: uuid("9", 1), created_at: at(-2000), members: [member(ada, "owner"), member(nyx), member(kestrel)] },
@@ -287,9 +340,7 @@ function runCommand(chat, userId, name, d, dispatch) {
       } else if (d.conversation_type !== "Group") {
         refuse("conversation_type must be Dm or Group");
       }
-      const members = [userId, ...new Set(others)].map((id, i) => ({
-        user_id: id, role: i === 0 ? "owner" : "member", notification_level: "all", last_read_message_id: null, last_read_at: null, muted_until: null,
-      }));
+      const members = [userId, ...new Set(others)].map((id, i) => chatMember(id, i === 0 ? "owner" : "member"));
       const conversation = { id: randomUUID(), conversation_type: d.conversation_type, name: d.name ?? null, circle_id: null, created_at: new Date().toISOString(), members };
       chat.conversations.push(conversation);
       chat.messages.set(conversation.id, []);

@@ -86,4 +86,34 @@ describe("fake gateway", () => {
     await control({ action: "settings", refuseConnections: false });
     await open().opened;
   });
+
+  it("keeps a circle's conversation in step with the circle: made with it, following its members, gone with it", async () => {
+    const nyxId = "aaaaaaaa-0000-4000-8000-000000000002";
+    const nyx = open();
+    await nyx.opened;
+    nyx.send({ op: 2, d: { token: (await fake.devSession(nyxId)).access_token } });
+    await nyx.frame(0);
+    const graphql = async (query, variables) =>
+      (
+        await (
+          await fetch(fake.urls.graphql + "/graphql", {
+            method: "POST",
+            headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+            body: JSON.stringify({ query, variables }),
+          })
+        ).json()
+      ).data;
+    const { createCircle } = await graphql(
+      "mutation($name: String!, $memberIds: [UUID!]!) { createCircle(name: $name, emoji: \"🎮\", color: null, memberIds: $memberIds) { id } }",
+      { name: "Duo", memberIds: [nyxId] },
+    );
+    const created = await nyx.frame(1);
+    expect(created).toMatchObject({ t: "CONVERSATION_CREATE", d: { conversation: { circle_id: createCircle.id, name: "Duo", conversation_type: "Group" } } });
+    await graphql("mutation($c: UUID!, $u: UUID!) { removeCircleMember(circleId: $c, userId: $u) { success } }", { c: createCircle.id, u: nyxId });
+    expect(await nyx.frame(2)).toEqual({ op: 0, t: "MEMBER_REMOVE", d: { user_id: nyxId, conversation_id: created.d.conversation.id } });
+
+    await control({ action: "history", conversationId: created.d.conversation.id, count: 120, senderIds: [nyxId] });
+    nyx.send({ op: 6, t: "FETCH_HISTORY", d: { conversation_id: created.d.conversation.id } });
+    expect(await nyx.frame(3)).toEqual({ op: 7, d: { error: "Conversation not found" } });
+  });
 });

@@ -182,9 +182,14 @@ function feedCards(ctx) {
   return cards;
 }
 
-function ownCircle(ctx, id) {
+function memberCircle(ctx, id) {
   const circle = ctx.store.circles.find((c) => c.id === id);
   if (!circle || !circle.members.some((m) => m.userId === ctx.viewerId)) fail("circle not found", "NOT_FOUND");
+  return circle;
+}
+
+function ownCircle(ctx, id) {
+  const circle = memberCircle(ctx, id);
   if (circle.ownerId !== ctx.viewerId) fail("only the owner can change this circle", "FORBIDDEN");
   return circle;
 }
@@ -261,8 +266,7 @@ const root = {
   myFlares: (_args, ctx) => ctx.store.flares.filter((f) => f.participantIds.includes(ctx.viewerId)).map(flareView),
   myCircles: (_args, ctx) => ctx.store.circles.filter((c) => c.members.some((m) => m.userId === ctx.viewerId)).map(circleView),
   circleMembers: ({ circleId, limit, offset }, ctx) => {
-    const circle = ctx.store.circles.find((c) => c.id === circleId);
-    if (!circle || !circle.members.some((m) => m.userId === ctx.viewerId)) fail("circle not found", "NOT_FOUND");
+    const circle = memberCircle(ctx, circleId);
     return page(circle.members, limit, offset).map((m) => memberView(ctx, circle, m));
   },
   uploadStatus: ({ uploadId }, ctx) => {
@@ -363,6 +367,7 @@ const root = {
       })),
     };
     ctx.store.circles.push(circle);
+    ctx.world.gateway?.syncCircle(circle);
     return circleView(circle);
   },
   // Only the arguments given change; a null one clears its field.
@@ -374,6 +379,7 @@ const root = {
   deleteCircle: ({ id }, ctx) => {
     const circle = ownCircle(ctx, id);
     ctx.store.circles = ctx.store.circles.filter((c) => c !== circle);
+    ctx.world.gateway?.syncCircle({ id: circle.id });
     return { success: true };
   },
   addCircleMember: ({ circleId, userId }, ctx) => {
@@ -383,13 +389,16 @@ const root = {
     if (!member) {
       member = { userId, role: "member", addedAt: now(), addedBy: ctx.viewerId };
       circle.members.push(member);
+      ctx.world.gateway?.syncCircle(circle);
     }
     return memberView(ctx, circle, member);
   },
   removeCircleMember: ({ circleId, userId }, ctx) => {
-    const circle = ownCircle(ctx, circleId);
+    // Members may leave on their own; removing anyone else is the owner's.
+    const circle = userId === ctx.viewerId ? memberCircle(ctx, circleId) : ownCircle(ctx, circleId);
     if (userId === circle.ownerId) fail("the owner cannot leave their own circle");
     circle.members = circle.members.filter((m) => m.userId !== userId);
+    ctx.world.gateway?.syncCircle(circle);
     return { success: true };
   },
   updateProfile: ({ input }, ctx) => {
