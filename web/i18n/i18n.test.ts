@@ -126,8 +126,8 @@ describe("catalogue", () => {
     "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version".split(" "),
   );
 
-  it("holds 358 messages, 33 of them with inputs", () => {
-    expect(messages).toHaveLength(358);
+  it("holds 359 messages, 33 of them with inputs", () => {
+    expect(messages).toHaveLength(359);
     expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(33);
   });
 

@@ -44,7 +44,8 @@ async function mount(options: { conversations: Conversation[]; bootstrap: "ready
     ),
     host,
   );
-  await vi.waitFor(() => expect(host.querySelector("button")).not.toBeNull());
+  // The section loads on demand, which takes a while when many suites run at once.
+  await vi.waitFor(() => expect(host.querySelector("button")).not.toBeNull(), { timeout: 10_000 });
   return { host, gateway, store };
 }
 

@@ -1,0 +1,277 @@
+// The state of one circles view: the user's circles, the selected circle's members, friends for
+// invitations, the circle chat's statistics, and the actions on them. Every change is applied
+// only once the service has answered: lists are reloaded, never patched ahead of the answer.
+import { createEffect, createMemo, createResource, createSignal, on, type Accessor } from "solid-js";
+import * as sdk from "../../sdk";
+import type { Circle, CircleMember, PublicUser, VoramClient } from "../../sdk";
+import type { CreateCircleVariables } from "../../sdk/graphql/documents";
+import type { ChatStore, ConversationStats } from "../../shell/chat";
+
+export const MEMBERS_LIMIT = 100;
+export const FRIENDS_LIMIT = 200;
+export const UPLOAD_POLLS = 30;
+export const UPLOAD_POLL_MS = 2_000;
+export const MAX_SUGGESTIONS = 12;
+export const PICTURE_TYPES = ["image/png", "image/jpeg", "image/webp"];
+
+/** The service calls of the view, replaceable in tests. */
+export interface CirclesApi {
+  myCircles(): Promise<Circle[]>;
+  circleMembers(circleId: string): Promise<CircleMember[]>;
+  friends(viewerId: string): Promise<PublicUser[]>;
+  createCircle(variables: CreateCircleVariables): Promise<Circle>;
+  setCirclePicture(id: string, avatarUrl: string): Promise<void>;
+  deleteCircle(id: string): Promise<void>;
+  addMember(circleId: string, userId: string): Promise<void>;
+  removeMember(circleId: string, userId: string): Promise<void>;
+  upload(file: File): Promise<{ uploadId: string }>;
+  uploadStatus(uploadId: string): Promise<{ status: string; optimizedUrls: string[] | null }>;
+}
+
+export function circlesApi(client: VoramClient): CirclesApi {
+  const gql = client.graphql;
+  return {
+    myCircles: () => sdk.myCircles(gql),
+    circleMembers: (circleId) => sdk.circleMembers(gql, circleId, MEMBERS_LIMIT, 0),
+    friends: (viewerId) => sdk.fetchPeople(gql, viewerId, "friends", FRIENDS_LIMIT, 0),
+    createCircle: (variables) => sdk.createCircle(gql, variables),
+    setCirclePicture: async (id, avatarUrl) => void (await sdk.updateCircle(gql, id, { avatarUrl })),
+    deleteCircle: (id) => sdk.deleteCircle(gql, id),
+    addMember: async (circleId, userId) => void (await sdk.addCircleMember(gql, circleId, userId)),
+    removeMember: (circleId, userId) => sdk.removeCircleMember(gql, circleId, userId),
+    upload: (file) =>
+      client.uploads.upload(file.name, file.size, file.type, file, JSON.stringify({ upload_type: "circle_avatar" })),
+    uploadStatus: async (uploadId) => {
+      const { status, optimizedUrls } = await sdk.uploadStatus(gql, uploadId);
+      return { status, optimizedUrls: optimizedUrls ?? null };
+    },
+  };
+}
+
+/** A request's answer, or that it failed: a failure shows as a line, never as a thrown render. */
+export type Loaded<T> = { ok: true; value: T } | { ok: false };
+const settle = <T>(request: Promise<T>): Promise<Loaded<T>> =>
+  request.then(
+    (value) => ({ ok: true as const, value }),
+    () => ({ ok: false as const }),
+  );
+
+export type CircleTab = "chat" | "members" | "stats";
+export type Activity = { emoji: string; label: "active" | "sleeping" | "inactive"; count: number };
+
+export function activityOf(stats: ConversationStats): Activity {
+  const count = stats.messages_last_7_days;
+  if (count >= 20) return { emoji: "🔥", label: "active", count };
+  if (count >= 1) return { emoji: "😴", label: "sleeping", count };
+  return { emoji: "💀", label: "inactive", count };
+}
+
+export const averageDropMinutes = (circle: Circle) =>
+  circle.totalDrops > 0 ? Math.round(circle.totalDropMinutes / circle.totalDrops) : 0;
+
+/** Each bar's height in percent of the chart: at least 2. */
+export function barHeights(daily: readonly { count: number }[]): number[] {
+  const max = Math.max(1, ...daily.map((d) => d.count));
+  return daily.map((d) => Math.max(2, Math.round((d.count / max) * 100)));
+}
+
+const ONLINE = new Set(["online", "idle", "dnd"]);
+
+export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; viewerId: Accessor<string | null> }) {
+  const { api, chat, viewerId } = options;
+
+  // The list keeps its previous answer on screen while a reload runs.
+  const [circles, setCircles] = createSignal<Loaded<Circle[]>>();
+  const reloadCircles = async () => setCircles(await settle(api.myCircles()));
+
+  const [selectedId, setSelectedId] = createSignal<string>();
+  const [tab, setTab] = createSignal<CircleTab>("chat");
+  const [busyMember, setBusyMember] = createSignal<string>();
+  const [deleting, setDeleting] = createSignal(false);
+  const [uploading, setUploading] = createSignal(false);
+  const [uploadFailed, setUploadFailed] = createSignal(false);
+
+  const viewerAtMount = viewerId();
+  const [friends] = createResource(() => (viewerAtMount ? settle(api.friends(viewerAtMount)) : Promise.resolve({ ok: true as const, value: [] })));
+  const [members, { refetch: reloadMembers }] = createResource(selectedId, (id) => settle(api.circleMembers(id)));
+
+  const selected = createMemo(() => {
+    const list = circles();
+    return list?.ok ? list.value.find((c) => c.id === selectedId()) : undefined;
+  });
+  const memberList = (): CircleMember[] => {
+    const answer = members.latest;
+    return answer?.ok ? answer.value : [];
+  };
+  const userById = createMemo(
+    () => new Map(memberList().flatMap((m) => (m.user ? [[m.userId, m.user] as [string, PublicUser]] : []))),
+  );
+  const conversation = createMemo(() => {
+    const circle = selected();
+    return circle ? chat.state.conversations.find((c) => c.circle_id === circle.id) : undefined;
+  });
+  const conversationId = createMemo(() => conversation()?.id);
+  const [stats] = createResource(conversationId, (id) => settle(chat.fetchStats(id)));
+
+  const myRole = () => memberList().find((m) => m.userId === viewerId())?.role ?? "member";
+  const canManage = () => myRole() === "owner" || myRole() === "admin";
+  const onlineCount = () => memberList().filter((m) => ONLINE.has(chat.state.presence[m.userId] ?? "")).length;
+  const suggestions = createMemo(() => {
+    const answer = friends.latest;
+    if (!answer?.ok) return [];
+    const inCircle = new Set(memberList().map((m) => m.userId));
+    return answer.value.filter((f) => !inCircle.has(f.id)).slice(0, MAX_SUGGESTIONS);
+  });
+  const statsLoaded = (): ConversationStats | undefined => {
+    const answer = stats.latest;
+    return conversationId() && answer?.ok ? answer.value : undefined;
+  };
+
+  const select = (id: string) => {
+    setSelectedId(id);
+    setTab("chat");
+  };
+
+  const removeMember = async (userId: string) => {
+    const circle = selected();
+    if (!circle || busyMember() !== undefined) return;
+    setBusyMember(userId);
+    try {
+      await api.removeMember(circle.id, userId);
+      if (userId === viewerId()) {
+        setSelectedId(undefined);
+        await reloadCircles();
+      } else {
+        await reloadMembers();
+      }
+    } catch (error) {
+      console.error("removing the member failed", error);
+    } finally {
+      setBusyMember(undefined);
+    }
+  };
+
+  const store = {
+    circles,
+    selectedId,
+    selected,
+    tab,
+    setTab,
+    select,
+    friends,
+    members,
+    memberList,
+    userById,
+    conversation,
+    stats,
+    statsLoaded,
+    myRole,
+    canManage,
+    onlineCount,
+    suggestions,
+    busyMember,
+    deleting,
+    uploading,
+    uploadFailed,
+    reloadCircles,
+    reloadMembers: () => void reloadMembers(),
+
+    /** Reads the members, friends and statistics, so that the section host waits while they load. */
+    awaitData: () => {
+      members();
+      friends();
+      stats();
+      return true;
+    },
+
+    removeMember,
+
+    async leave() {
+      const me = memberList().find((m) => m.userId === viewerId());
+      if (me) await removeMember(me.userId);
+    },
+
+    async addMember(userId: string) {
+      const circle = selected();
+      if (!circle || busyMember() !== undefined) return;
+      setBusyMember(userId);
+      try {
+        await api.addMember(circle.id, userId);
+        await reloadMembers();
+      } catch (error) {
+        console.error("adding the member failed", error);
+      } finally {
+        setBusyMember(undefined);
+      }
+    },
+
+    async deleteCircle() {
+      const circle = selected();
+      if (!circle || deleting()) return;
+      setDeleting(true);
+      try {
+        await api.deleteCircle(circle.id);
+        setSelectedId(undefined);
+        await reloadCircles();
+      } catch (error) {
+        console.error("deleting the circle failed", error);
+      } finally {
+        setDeleting(false);
+      }
+    },
+
+    /** After the dialog created a circle: the list again, then the new circle's chat. */
+    async created(circle: Circle) {
+      await reloadCircles();
+      select(circle.id);
+    },
+
+    async changePicture(file: File | undefined) {
+      const circle = selected();
+      if (!file || !circle || uploading()) return;
+      setUploading(true);
+      setUploadFailed(false);
+      try {
+        const { uploadId } = await api.upload(file);
+        let address: string | undefined;
+        for (let poll = 0; poll < UPLOAD_POLLS; poll++) {
+          await new Promise((resolve) => setTimeout(resolve, UPLOAD_POLL_MS));
+          const { status, optimizedUrls } = await api.uploadStatus(uploadId);
+          if (status === "processed") {
+            address = optimizedUrls?.[0];
+            break;
+          }
+          if (status === "failed") break;
+        }
+        if (address === undefined) {
+          setUploadFailed(true);
+          return;
+        }
+        await api.setCirclePicture(circle.id, address);
+        await reloadCircles();
+      } catch (error) {
+        console.error("changing the circle picture failed", error);
+        setUploadFailed(true);
+      } finally {
+        setUploading(false);
+      }
+    },
+  };
+
+  createEffect(
+    on([conversationId, tab], ([id, current]) => {
+      if (id && current === "chat") chat.openConversation(id).catch((error: unknown) => console.warn("opening the circle chat failed", error));
+    }),
+  );
+  createEffect(
+    on(memberList, (list) => {
+      if (list.length > 0) void chat.refreshPresence(list.map((m) => m.userId));
+    }),
+  );
+
+  chat.ensure();
+  void reloadCircles();
+  return store;
+}
+
+export type CirclesStore = ReturnType<typeof createCirclesStore>;
