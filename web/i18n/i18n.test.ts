@@ -126,9 +126,9 @@ describe("catalogue", () => {
     "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version".split(" "),
   );
 
-  it("holds 359 messages, 33 of them with inputs", () => {
-    expect(messages).toHaveLength(359);
-    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(33);
+  it("holds 362 messages, 34 of them with inputs", () => {
+    expect(messages).toHaveLength(362);
+    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(34);
   });
 
   it("has both texts of every message, with the same known inputs", () => {

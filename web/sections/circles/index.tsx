@@ -1,6 +1,6 @@
 import type { SectionProps } from "../registry";
-import { EmptyPanel } from "../../ui/EmptyPanel";
+import { CirclesView } from "./CirclesView";
 
-export default function CirclesContent(props: SectionProps) {
-  return <EmptyPanel section={props.section} />;
+export default function CirclesContent(_props: SectionProps) {
+  return <CirclesView />;
 }

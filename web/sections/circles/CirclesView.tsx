@@ -1,0 +1,340 @@
+// The user's circles on the left; the selected circle on the right with its picture and
+// counters and the Chat, Members and Stats tabs.
+import { createSignal, For, Show, type JSX } from "solid-js";
+import { css, cva } from "../../../styled-system/css";
+import { m } from "../../i18n";
+import { useAuth } from "../../shell/auth";
+import { useChat } from "../../shell/chat";
+import type { Circle } from "../../sdk";
+import { Avatar } from "../../ui/Avatar";
+import { ChatThread, formatRelativeTime, initialOf } from "../../ui/chat";
+import { CircleBadge } from "./CircleBadge";
+import { circlesApi, createCirclesStore, PICTURE_TYPES, type CirclesApi, type CircleTab, type CirclesStore } from "./circlesStore";
+import { CreateCircleDialog } from "./CreateCircleDialog";
+import { CircleStats } from "./CircleStats";
+
+const sizes = { listWidth: 340, rowBadge: 44, headerBadge: 84, memberAvatar: 38, presenceDot: 8 };
+
+const styles = {
+  root: css({ display: "flex", height: "100%", minHeight: 0 }),
+  list: css({ display: "flex", flexDirection: "column", flexShrink: 0, minHeight: 0, borderRight: "1px solid token(colors.border)" }),
+  scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }),
+  newButton: css({
+    margin: "12px",
+    padding: "9px 12px",
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    gap: "6px",
+    borderRadius: "10px",
+    border: "none",
+    fontWeight: 600,
+    background: "feature.circles",
+    color: "onFeature",
+    cursor: "pointer",
+  }),
+  note: css({ padding: "24px 12px", textAlign: "center", color: "onSurfaceMuted", fontSize: "0.88rem", display: "flex", flexDirection: "column", alignItems: "center", gap: "10px" }),
+  rowText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px", textAlign: "left" }),
+  name: css({ fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", color: "onSurface" }),
+  sub: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
+  time: css({ fontSize: "0.72rem", color: "onSurfaceSubtle" }),
+  pane: css({ flex: 1, minWidth: 0, minHeight: 0, display: "flex", flexDirection: "column" }),
+  pick: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
+  header: css({ display: "flex", alignItems: "center", gap: "16px", padding: "18px 20px 12px" }),
+  pictureBox: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "6px" }),
+  hiddenInput: css({ position: "absolute", width: "1px", height: "1px", opacity: 0, overflow: "hidden", pointerEvents: "none" }),
+  small: css({
+    padding: "3px 9px",
+    borderRadius: "7px",
+    border: "none",
+    fontSize: "0.72rem",
+    background: "color-mix(in oklab, white 8%, transparent)",
+    color: "onSurface",
+    cursor: "pointer",
+    _disabled: { opacity: 0.5, cursor: "default" },
+  }),
+  danger: css({ fontSize: "0.75rem", color: "danger", maxWidth: "160px", textAlign: "center" }),
+  title: css({ fontFamily: "display", fontSize: "1.4rem", fontWeight: 700, color: "onSurface" }),
+  counters: css({ display: "flex", gap: "20px", marginTop: "8px" }),
+  counterValue: css({ fontSize: "1.1rem", fontWeight: 700, color: "onSurface" }),
+  counterLabel: css({ fontSize: "0.72rem", color: "onSurfaceMuted" }),
+  tabs: css({ display: "flex", gap: "4px", padding: "0 16px", borderBottom: "1px solid token(colors.border)" }),
+  tabBody: css({ flex: 1, minHeight: 0, display: "flex", flexDirection: "column", overflowY: "auto" }),
+  members: css({ padding: "10px 16px", display: "flex", flexDirection: "column", gap: "4px" }),
+  member: css({ display: "flex", alignItems: "center", gap: "10px", padding: "6px 4px" }),
+  memberText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column" }),
+  badge: css({ marginLeft: "6px", padding: "1px 6px", borderRadius: "6px", fontSize: "0.68rem", background: "accentContainer", color: "onAccentContainer" }),
+  caption: css({ marginTop: "14px", fontSize: "0.72rem", fontWeight: 700, textTransform: "uppercase", letterSpacing: "0.06em", color: "onSurfaceMuted" }),
+  avatarBox: css({ position: "relative", display: "inline-flex" }),
+  dot: css({ position: "absolute", right: 0, bottom: 0, borderRadius: "50%", border: "2px solid token(colors.canvas)" }),
+};
+
+const row = cva({
+  base: {
+    width: "100%",
+    display: "flex",
+    alignItems: "center",
+    gap: "10px",
+    padding: "8px",
+    borderRadius: "10px",
+    border: "none",
+    background: "transparent",
+    color: "inherit",
+    cursor: "pointer",
+    _hover: { background: "color-mix(in oklab, white 5%, transparent)" },
+  },
+  variants: { selected: { true: { background: "color-mix(in oklab, white 10%, transparent)" }, false: {} } },
+});
+const tabButton = cva({
+  base: { padding: "10px 12px", border: "none", background: "transparent", color: "onSurfaceMuted", fontWeight: 600, cursor: "pointer", borderBottom: "2px solid transparent" },
+  variants: { current: { true: { color: "onSurface", borderBottomColor: "feature.circles" }, false: {} } },
+});
+
+export function CirclesView(props: { api?: CirclesApi }) {
+  const auth = useAuth();
+  const chat = useChat();
+  const store = createCirclesStore({ api: props.api ?? circlesApi(auth.sdk), chat, viewerId: auth.identityId });
+  const [dialogOpen, setDialogOpen] = createSignal(false);
+
+  return (
+    <Show when={store.awaitData()}>
+      <div class={styles.root}>
+        <div class={styles.list} style={{ width: `${sizes.listWidth}px` }}>
+          <button type="button" class={styles.newButton} onClick={() => setDialogOpen(true)}>
+            <span aria-hidden="true">+</span>
+            {m.circles.newCircle()}
+          </button>
+          <div class={styles.scroll}>
+            <CircleList store={store} />
+          </div>
+        </div>
+        <div class={styles.pane}>
+          <Show when={store.selected()} fallback={<p class={styles.pick}>{m.circles.pickOne()}</p>}>
+            {(circle) => <CirclePage store={store} circle={circle()} />}
+          </Show>
+        </div>
+        <Show when={dialogOpen()}>
+          <CreateCircleDialog
+            friends={(store.friends.latest?.ok && store.friends.latest.value) || []}
+            create={(variables) => (props.api ?? circlesApi(auth.sdk)).createCircle(variables)}
+            onClose={() => setDialogOpen(false)}
+            onCreated={(circle) => {
+              setDialogOpen(false);
+              void store.created(circle);
+            }}
+          />
+        </Show>
+      </div>
+    </Show>
+  );
+}
+
+function CircleList(props: { store: CirclesStore }) {
+  const store = props.store;
+  return (
+    <Show when={store.circles()} fallback={<p class={styles.note}>{m.app.loading()}</p>}>
+      {(answer) => (
+        <Show
+          when={answer().ok && (answer() as { value: Circle[] }).value}
+          fallback={
+            <div class={styles.note}>
+              <p>{m.circles.loadFailed()}</p>
+              <button type="button" class={styles.small} onClick={() => void store.reloadCircles()}>
+                {m.progress.tryAgain()}
+              </button>
+            </div>
+          }
+        >
+          {(circles) => (
+            <Show when={circles().length > 0} fallback={<p class={styles.note}>{m.circles.empty()}</p>}>
+              <For each={circles()}>
+                {(circle) => (
+                  <button
+                    type="button"
+                    class={row({ selected: circle.id === store.selectedId() })}
+                    data-circle-id={circle.id}
+                    onClick={() => store.select(circle.id)}
+                  >
+                    <CircleBadge circle={circle} size={sizes.rowBadge} />
+                    <span class={styles.rowText}>
+                      <span class={styles.name}>{circle.name}</span>
+                      <span class={styles.sub}>{m.circles.memberCount({ count: circle.memberCount })}</span>
+                    </span>
+                    <span class={styles.time}>{formatRelativeTime(circle.updatedAt)}</span>
+                  </button>
+                )}
+              </For>
+            </Show>
+          )}
+        </Show>
+      )}
+    </Show>
+  );
+}
+
+function Counter(props: { value: number; label: string }) {
+  return (
+    <div>
+      <div class={styles.counterValue}>{props.value}</div>
+      <div class={styles.counterLabel}>{props.label}</div>
+    </div>
+  );
+}
+
+function CirclePage(props: { store: CirclesStore; circle: Circle }) {
+  const store = props.store;
+  const chat = useChat();
+  let chooser: HTMLInputElement | undefined;
+  const tabs: [CircleTab, () => string][] = [
+    ["chat", m.circles.tabChat],
+    ["members", m.circles.tabMembers],
+    ["stats", m.circles.tabStats],
+  ];
+  const body: Record<CircleTab, () => JSX.Element> = {
+    chat: () => (
+      <Show
+        when={store.conversation()}
+        fallback={<p class={styles.pick}>{chat.state.status === "ready" ? m.chat.empty() : m.chat.connecting()}</p>}
+      >
+        {(conversation) => (
+          <ChatThread conversationId={conversation().id} title={props.circle.name} userById={store.userById()} showSenders />
+        )}
+      </Show>
+    ),
+    members: () => <MembersTab store={store} />,
+    stats: () => <CircleStats store={store} circle={props.circle} />,
+  };
+
+  return (
+    <>
+      <header class={styles.header}>
+        <div class={styles.pictureBox}>
+          <CircleBadge circle={props.circle} size={sizes.headerBadge} />
+          <Show when={store.canManage()}>
+            <input
+              ref={chooser}
+              class={styles.hiddenInput}
+              type="file"
+              accept={PICTURE_TYPES.join(",")}
+              tabIndex={-1}
+              aria-hidden="true"
+              data-circle-picture
+              onChange={(event) => {
+                const file = event.currentTarget.files?.[0];
+                // Cleared, so that choosing the same file again is noticed.
+                event.currentTarget.value = "";
+                void store.changePicture(file);
+              }}
+            />
+            <button type="button" class={styles.small} disabled={store.uploading()} onClick={() => chooser?.click()}>
+              {store.uploading() ? m.circles.uploading() : m.circles.changePicture()}
+            </button>
+            <Show when={store.uploadFailed()}>
+              <p class={styles.danger} role="alert">
+                {m.circles.uploadFailed()}
+              </p>
+            </Show>
+          </Show>
+        </div>
+        <div>
+          <h2 class={styles.title}>{props.circle.name}</h2>
+          <div class={styles.counters}>
+            <Counter value={props.circle.totalDrops} label={m.circles.totalDrops()} />
+            <Counter value={props.circle.memberCount} label={m.circles.statsMembers()} />
+            <Counter value={store.onlineCount()} label={m.circles.online()} />
+          </div>
+        </div>
+      </header>
+      <div class={styles.tabs} role="tablist">
+        <For each={tabs}>
+          {([id, label]) => (
+            <button
+              type="button"
+              role="tab"
+              aria-selected={store.tab() === id}
+              class={tabButton({ current: store.tab() === id })}
+              onClick={() => store.setTab(id)}
+            >
+              {label()}
+            </button>
+          )}
+        </For>
+      </div>
+      <div class={styles.tabBody}>{body[store.tab()]()}</div>
+    </>
+  );
+}
+
+function MembersTab(props: { store: CirclesStore }) {
+  const store = props.store;
+  const auth = useAuth();
+  const chat = useChat();
+  const busy = () => store.busyMember() !== undefined;
+  return (
+    <div class={styles.members}>
+      <Show when={store.members.latest?.ok === false}>
+        <div class={styles.note}>
+          <p>{m.circles.membersFailed()}</p>
+          <button type="button" class={styles.small} onClick={() => store.reloadMembers()}>
+            {m.progress.tryAgain()}
+          </button>
+        </div>
+      </Show>
+      <For each={store.memberList()}>
+        {(member) => {
+          const name = () => member.user?.displayName || m.chat.unknown();
+          const presence = () => chat.state.presence[member.userId];
+          return (
+            <div class={styles.member} data-member-id={member.userId}>
+              <span class={styles.avatarBox}>
+                <Avatar label={initialOf(name())} src={member.user?.avatarUrl ?? undefined} size={sizes.memberAvatar} />
+                <Show when={presence()}>
+                  <span
+                    class={styles.dot}
+                    data-presence={presence()}
+                    style={{
+                      width: `${sizes.presenceDot}px`,
+                      height: `${sizes.presenceDot}px`,
+                      background: presence() === "offline" ? "var(--colors-status-offline)" : "var(--colors-status-online)",
+                    }}
+                  />
+                </Show>
+              </span>
+              <span class={styles.memberText}>
+                <span class={styles.name}>
+                  {name()}
+                  <Show when={member.role === "owner" || member.role === "admin"}>
+                    <span class={styles.badge}>{member.role === "owner" ? m.circles.owner() : m.circles.admin()}</span>
+                  </Show>
+                </span>
+                <Show when={member.user}>{(user) => <span class={styles.sub}>@{user().username}</span>}</Show>
+              </span>
+              <Show when={store.canManage() && member.userId !== auth.identityId() && member.role !== "owner"}>
+                <button type="button" class={styles.small} disabled={busy()} onClick={() => void store.removeMember(member.userId)}>
+                  {m.circles.remove()}
+                </button>
+              </Show>
+            </div>
+          );
+        }}
+      </For>
+      <Show when={store.canManage() && store.suggestions().length > 0}>
+        <p class={styles.caption}>{m.circles.addMember()}</p>
+        <For each={store.suggestions()}>
+          {(friend) => (
+            <div class={styles.member} data-suggestion-id={friend.id}>
+              <Avatar label={initialOf(friend.displayName)} src={friend.avatarUrl ?? undefined} size={sizes.memberAvatar} />
+              <span class={styles.memberText}>
+                <span class={styles.name}>{friend.displayName || m.chat.unknown()}</span>
+                <span class={styles.sub}>@{friend.username}</span>
+              </span>
+              <button type="button" class={styles.small} disabled={busy()} onClick={() => void store.addMember(friend.id)}>
+                {m.circles.addMember()}
+              </button>
+            </div>
+          )}
+        </For>
+      </Show>
+    </div>
+  );
+}
