@@ -8,6 +8,7 @@ import { useChat } from "../../shell/chat";
 import type { Circle } from "../../sdk";
 import { Avatar } from "../../ui/Avatar";
 import { ChatThread, formatRelativeTime, initialOf } from "../../ui/chat";
+import { createButton, listPane, listRow } from "../../ui/listPane";
 import { CircleBadge } from "./CircleBadge";
 import { circlesApi, createCirclesStore, PICTURE_TYPES, type CirclesApi, type CircleTab, type CirclesStore } from "./circlesStore";
 import { CreateCircleDialog } from "./CreateCircleDialog";
@@ -16,30 +17,8 @@ import { CircleStats } from "./CircleStats";
 const sizes = { listWidth: 340, rowBadge: 44, headerBadge: 84, memberAvatar: 38, presenceDot: 8 };
 
 const styles = {
-  root: css({ display: "flex", height: "100%", minHeight: 0 }),
-  list: css({ display: "flex", flexDirection: "column", flexShrink: 0, minHeight: 0, borderRight: "1px solid token(colors.border)" }),
-  scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }),
-  newButton: css({
-    margin: "12px",
-    padding: "9px 12px",
-    display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    gap: "6px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    background: "feature.circles",
-    color: "onFeature",
-    cursor: "pointer",
-  }),
-  note: css({ padding: "24px 12px", textAlign: "center", color: "onSurfaceMuted", fontSize: "0.88rem", display: "flex", flexDirection: "column", alignItems: "center", gap: "10px" }),
-  rowText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px", textAlign: "left" }),
-  name: css({ fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", color: "onSurface" }),
   sub: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
   time: css({ fontSize: "0.72rem", color: "onSurfaceSubtle" }),
-  pane: css({ flex: 1, minWidth: 0, minHeight: 0, display: "flex", flexDirection: "column" }),
-  pick: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
   header: css({ display: "flex", alignItems: "center", gap: "16px", padding: "18px 20px 12px" }),
   pictureBox: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "6px" }),
   hiddenInput: css({ position: "absolute", width: "1px", height: "1px", opacity: 0, overflow: "hidden", pointerEvents: "none" }),
@@ -69,22 +48,6 @@ const styles = {
   dot: css({ position: "absolute", right: 0, bottom: 0, borderRadius: "50%", border: "2px solid token(colors.canvas)" }),
 };
 
-const row = cva({
-  base: {
-    width: "100%",
-    display: "flex",
-    alignItems: "center",
-    gap: "10px",
-    padding: "8px",
-    borderRadius: "10px",
-    border: "none",
-    background: "transparent",
-    color: "inherit",
-    cursor: "pointer",
-    _hover: { background: "color-mix(in oklab, white 5%, transparent)" },
-  },
-  variants: { selected: { true: { background: "color-mix(in oklab, white 10%, transparent)" }, false: {} } },
-});
 const tabButton = cva({
   base: { padding: "10px 12px", border: "none", background: "transparent", color: "onSurfaceMuted", fontWeight: 600, cursor: "pointer", borderBottom: "2px solid transparent" },
   variants: { current: { true: { color: "onSurface", borderBottomColor: "feature.circles" }, false: {} } },
@@ -98,18 +61,18 @@ export function CirclesView(props: { api?: CirclesApi }) {
 
   return (
     <Show when={store.awaitData()}>
-      <div class={styles.root}>
-        <div class={styles.list} style={{ width: `${sizes.listWidth}px` }}>
-          <button type="button" class={styles.newButton} onClick={() => setDialogOpen(true)}>
+      <div class={listPane.root}>
+        <div class={listPane.column} style={{ width: `${sizes.listWidth}px` }}>
+          <button type="button" class={createButton({ tint: "circles" })} onClick={() => setDialogOpen(true)}>
             <span aria-hidden="true">+</span>
             {m.circles.newCircle()}
           </button>
-          <div class={styles.scroll}>
+          <div class={listPane.scroll}>
             <CircleList store={store} />
           </div>
         </div>
-        <div class={styles.pane}>
-          <Show when={store.selected()} fallback={<p class={styles.pick}>{m.circles.pickOne()}</p>}>
+        <div class={listPane.pane}>
+          <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.circles.pickOne()}</p>}>
             {(circle) => <CirclePage store={store} circle={circle()} />}
           </Show>
         </div>
@@ -132,12 +95,12 @@ export function CirclesView(props: { api?: CirclesApi }) {
 function CircleList(props: { store: CirclesStore }) {
   const store = props.store;
   return (
-    <Show when={store.circles()} fallback={<p class={styles.note}>{m.app.loading()}</p>}>
+    <Show when={store.circles()} fallback={<p class={listPane.note}>{m.app.loading()}</p>}>
       {(answer) => (
         <Show
           when={answer().ok && (answer() as { value: Circle[] }).value}
           fallback={
-            <div class={styles.note}>
+            <div class={listPane.note}>
               <p>{m.circles.loadFailed()}</p>
               <button type="button" class={styles.small} onClick={() => void store.reloadCircles()}>
                 {m.progress.tryAgain()}
@@ -146,18 +109,18 @@ function CircleList(props: { store: CirclesStore }) {
           }
         >
           {(circles) => (
-            <Show when={circles().length > 0} fallback={<p class={styles.note}>{m.circles.empty()}</p>}>
+            <Show when={circles().length > 0} fallback={<p class={listPane.note}>{m.circles.empty()}</p>}>
               <For each={circles()}>
                 {(circle) => (
                   <button
                     type="button"
-                    class={row({ selected: circle.id === store.selectedId() })}
+                    class={listRow({ selected: circle.id === store.selectedId() })}
                     data-circle-id={circle.id}
                     onClick={() => store.select(circle.id)}
                   >
                     <CircleBadge circle={circle} size={sizes.rowBadge} />
-                    <span class={styles.rowText}>
-                      <span class={styles.name}>{circle.name}</span>
+                    <span class={listPane.rowText}>
+                      <span class={listPane.title}>{circle.name}</span>
                       <span class={styles.sub}>{m.circles.memberCount({ count: circle.memberCount })}</span>
                     </span>
                     <span class={styles.time}>{formatRelativeTime(circle.updatedAt)}</span>
@@ -194,7 +157,7 @@ function CirclePage(props: { store: CirclesStore; circle: Circle }) {
     chat: () => (
       <Show
         when={store.conversation()}
-        fallback={<p class={styles.pick}>{chat.state.status === "ready" ? m.chat.empty() : m.chat.connecting()}</p>}
+        fallback={<p class={listPane.pick}>{chat.state.status === "ready" ? m.chat.empty() : m.chat.connecting()}</p>}
       >
         {(conversation) => (
           <ChatThread conversationId={conversation().id} title={props.circle.name} userById={store.userById()} showSenders />
@@ -273,7 +236,7 @@ function MembersTab(props: { store: CirclesStore }) {
   return (
     <div class={styles.members}>
       <Show when={store.members.latest?.ok === false}>
-        <div class={styles.note}>
+        <div class={listPane.note}>
           <p>{m.circles.membersFailed()}</p>
           <button type="button" class={styles.small} onClick={() => store.reloadMembers()}>
             {m.progress.tryAgain()}
@@ -301,7 +264,7 @@ function MembersTab(props: { store: CirclesStore }) {
                 </Show>
               </span>
               <span class={styles.memberText}>
-                <span class={styles.name}>
+                <span class={listPane.title}>
                   {name()}
                   <Show when={member.role === "owner" || member.role === "admin"}>
                     <span class={styles.badge}>{member.role === "owner" ? m.circles.owner() : m.circles.admin()}</span>
@@ -325,7 +288,7 @@ function MembersTab(props: { store: CirclesStore }) {
             <div class={styles.member} data-suggestion-id={friend.id}>
               <Avatar label={initialOf(friend.displayName)} src={friend.avatarUrl ?? undefined} size={sizes.memberAvatar} />
               <span class={styles.memberText}>
-                <span class={styles.name}>{friend.displayName || m.chat.unknown()}</span>
+                <span class={listPane.title}>{friend.displayName || m.chat.unknown()}</span>
                 <span class={styles.sub}>@{friend.username}</span>
               </span>
               <button type="button" class={styles.small} disabled={busy()} onClick={() => void store.addMember(friend.id)}>

@@ -7,35 +7,13 @@ import { useAuth } from "../../shell/auth";
 import { useChat, type Conversation, type DmRequest } from "../../shell/chat";
 import { Avatar } from "../../ui/Avatar";
 import { ChatThread, formatRelativeTime, initialOf, typingLine, type ChatPerson } from "../../ui/chat";
+import { createButton, listPane, listRow } from "../../ui/listPane";
 import { NewMessageDialog } from "./NewMessageDialog";
 import { loadFriends, loadRequesterNames } from "./people";
 
 const sizes = { avatar: 38, listWidth: 340, unreadDot: 9 };
 
 const styles = {
-  root: css({ display: "flex", height: "100%", minHeight: 0 }),
-  list: css({
-    display: "flex",
-    flexDirection: "column",
-    flexShrink: 0,
-    borderRight: "1px solid token(colors.border)",
-    minHeight: 0,
-  }),
-  newButton: css({
-    margin: "12px",
-    padding: "9px 12px",
-    display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    gap: "6px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    background: "accent",
-    color: "onAccent",
-    cursor: "pointer",
-  }),
-  scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }),
   requests: css({ background: "surfaceElevated", borderRadius: "12px", padding: "10px", marginBottom: "10px" }),
   requestsTitle: css({
     fontSize: "0.7rem",
@@ -49,32 +27,10 @@ const styles = {
   requestBody: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "4px" }),
   preview: css({ fontSize: "0.8rem", color: "onSurfaceMuted", lineClamp: 2, overflowWrap: "anywhere" }),
   requestActions: css({ display: "flex", gap: "6px", marginTop: "4px" }),
-  note: css({ padding: "24px 12px", textAlign: "center", color: "onSurfaceMuted", fontSize: "0.88rem" }),
-  rowText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px", textAlign: "left" }),
-  title: css({ fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", color: "onSurface" }),
   typing: css({ fontSize: "0.75rem", color: "accent", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }),
   meta: css({ display: "flex", flexDirection: "column", alignItems: "flex-end", gap: "6px", fontSize: "0.72rem", color: "onSurfaceSubtle" }),
   dot: css({ borderRadius: "50%", background: "accent" }),
-  pane: css({ flex: 1, minWidth: 0, minHeight: 0, display: "flex", flexDirection: "column" }),
-  pick: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
 };
-
-const row = cva({
-  base: {
-    width: "100%",
-    display: "flex",
-    alignItems: "center",
-    gap: "10px",
-    padding: "8px",
-    borderRadius: "10px",
-    border: "none",
-    background: "transparent",
-    color: "inherit",
-    cursor: "pointer",
-    _hover: { background: "color-mix(in oklab, white 5%, transparent)" },
-  },
-  variants: { selected: { true: { background: "color-mix(in oklab, white 10%, transparent)" }, false: {} } },
-});
 
 const smallButton = cva({
   base: { padding: "5px 12px", borderRadius: "8px", border: "none", fontSize: "0.8rem", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.45, cursor: "default" } },
@@ -153,13 +109,13 @@ export function MessagesView() {
   return (
     <Show when={friends()}>
       {(friendList) => (
-        <div class={styles.root}>
-          <div class={styles.list} style={{ width: `${sizes.listWidth}px` }}>
-            <button type="button" class={styles.newButton} onClick={() => setDialogOpen(true)}>
+        <div class={listPane.root}>
+          <div class={listPane.column} style={{ width: `${sizes.listWidth}px` }}>
+            <button type="button" class={createButton({ tint: "accent" })} onClick={() => setDialogOpen(true)}>
               <span aria-hidden="true">+</span>
               {m.chat.newMessage()}
             </button>
-            <div class={styles.scroll}>
+            <div class={listPane.scroll}>
               <Show when={chat.state.dmRequests.length > 0}>
                 <section class={styles.requests} aria-label={m.chat.messageRequest()}>
                   <h3 class={styles.requestsTitle}>{m.chat.messageRequest()}</h3>
@@ -170,7 +126,7 @@ export function MessagesView() {
                         <div class={styles.request} data-request-id={request.id}>
                           <Avatar label={initialOf(name())} src={requester(request)?.avatarUrl ?? undefined} size={sizes.avatar} />
                           <div class={styles.requestBody}>
-                            <span class={styles.title}>{name()}</span>
+                            <span class={listPane.title}>{name()}</span>
                             <Show when={request.first_message_preview}>
                               <span class={styles.preview}>{request.first_message_preview}</span>
                             </Show>
@@ -202,7 +158,7 @@ export function MessagesView() {
               <Show
                 when={chat.state.status !== "error" && listed().length > 0}
                 fallback={
-                  <p class={styles.note}>
+                  <p class={listPane.note}>
                     {chat.state.status === "error"
                       ? m.chat.connectFailed()
                       : chat.state.status === "ready"
@@ -215,13 +171,13 @@ export function MessagesView() {
                   {(conversation) => (
                     <button
                       type="button"
-                      class={row({ selected: conversation.id === selected() })}
+                      class={listRow({ selected: conversation.id === selected() })}
                       data-conversation-id={conversation.id}
                       onClick={() => select(conversation.id)}
                     >
                       <Avatar label={initialOf(titleOf(conversation))} src={avatarOf(conversation)} size={sizes.avatar} />
-                      <span class={styles.rowText}>
-                        <span class={styles.title}>{titleOf(conversation)}</span>
+                      <span class={listPane.rowText}>
+                        <span class={listPane.title}>{titleOf(conversation)}</span>
                         <Show when={typingLine(chat.state.typing[conversation.id], friendName)}>
                           {(line) => <span class={styles.typing}>{line()}</span>}
                         </Show>
@@ -242,8 +198,8 @@ export function MessagesView() {
               </Show>
             </div>
           </div>
-          <div class={styles.pane}>
-            <Show when={selectedConversation()} fallback={<p class={styles.pick}>{m.chat.pickConversation()}</p>}>
+          <div class={listPane.pane}>
+            <Show when={selectedConversation()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
               {(conversation) => (
                 <ChatThread
                   conversationId={conversation().id}

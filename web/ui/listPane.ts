@@ -1,0 +1,58 @@
+// The layout the messages and circles sections share: a list column of selectable rows with a
+// create button on top, and a pane beside it.
+import { css, cva } from "../../styled-system/css";
+
+export const listPane = {
+  root: css({ display: "flex", height: "100%", minHeight: 0 }),
+  column: css({ display: "flex", flexDirection: "column", flexShrink: 0, minHeight: 0, borderRight: "1px solid token(colors.border)" }),
+  scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }),
+  note: css({
+    padding: "24px 12px",
+    textAlign: "center",
+    color: "onSurfaceMuted",
+    fontSize: "0.88rem",
+    display: "flex",
+    flexDirection: "column",
+    alignItems: "center",
+    gap: "10px",
+  }),
+  rowText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px", textAlign: "left" }),
+  title: css({ fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", color: "onSurface" }),
+  pane: css({ flex: 1, minWidth: 0, minHeight: 0, display: "flex", flexDirection: "column" }),
+  pick: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
+};
+
+export const createButton = cva({
+  base: {
+    margin: "12px",
+    padding: "9px 12px",
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    gap: "6px",
+    borderRadius: "10px",
+    border: "none",
+    fontWeight: 600,
+    cursor: "pointer",
+  },
+  variants: {
+    tint: { accent: { background: "accent", color: "onAccent" }, circles: { background: "feature.circles", color: "onFeature" } },
+  },
+});
+
+export const listRow = cva({
+  base: {
+    width: "100%",
+    display: "flex",
+    alignItems: "center",
+    gap: "10px",
+    padding: "8px",
+    borderRadius: "10px",
+    border: "none",
+    background: "transparent",
+    color: "inherit",
+    cursor: "pointer",
+    _hover: { background: "color-mix(in oklab, white 5%, transparent)" },
+  },
+  variants: { selected: { true: { background: "color-mix(in oklab, white 10%, transparent)" }, false: {} } },
+});
