@@ -42,10 +42,10 @@ CommandResult get_device_fingerprint(platform::CredentialStore& store, const Fin
   auto entry = store.open(kCredentialService, kDeviceFingerprintUser);
   if (!entry) return CommandResult::error("keyring init failed: " + entry.error());
   auto stored = entry.value()->read();
-  // Only a missing or empty entry makes a new identity: a passing keyring error must not change
-  // the device the service sees.
-  if (!stored) return CommandResult::error("keyring read failed: " + stored.error());
-  if (stored.value() && !stored.value()->empty()) return CommandResult::value(*stored.value());
+  // A missing, empty or damaged entry makes a new identity; a passing keyring error (locked,
+  // unreachable) must not change the device the service sees.
+  if (!stored && !stored.damaged()) return CommandResult::error("keyring read failed: " + stored.error());
+  if (stored && stored.value() && !stored.value()->empty()) return CommandResult::value(*stored.value());
 
   auto uuid = sources.random_uuid();
   if (!uuid) return CommandResult::error("fingerprint generation failed: " + uuid.error());

@@ -9,11 +9,27 @@
 
 namespace voram::platform {
 
+// A read: the secret, std::nullopt when there is no entry, or an error. A locked or unreachable
+// store is an error, never "missing"; so is a damaged entry (it exists, but its secret cannot be
+// loaded or is not text), which damaged() tells apart for callers that can replace it.
+class SecretRead : public Result<std::optional<std::string>> {
+ public:
+  using Result::Result;
+  static SecretRead damaged_entry(std::string why) {
+    SecretRead read(Error{std::move(why)});
+    read.damaged_ = true;
+    return read;
+  }
+  bool damaged() const { return damaged_; }
+
+ private:
+  bool damaged_ = false;
+};
+
 class CredentialEntry {
  public:
   virtual ~CredentialEntry() = default;
-  // The secret, std::nullopt when there is no entry (a locked store is an error, not "missing").
-  virtual Result<std::optional<std::string>> read() = 0;
+  virtual SecretRead read() = 0;
   // Creates the entry or replaces its secret.
   virtual Status write(const std::string& secret) = 0;
   // true when an entry was deleted, false when there was none.

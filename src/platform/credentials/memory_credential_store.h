@@ -15,9 +15,10 @@ class MemoryCredentialStore : public CredentialStore {
  public:
   using Key = std::pair<std::string, std::string>;
 
-  // Failures to inject: each, when set, is the error text of that operation.
+  // Failures to inject: each, when set, is the error text of that operation. `damaged` makes an
+  // existing entry read as damaged.
   struct Faults {
-    std::optional<std::string> open, read, write, remove;
+    std::optional<std::string> open, read, write, remove, damaged;
   };
 
   Result<std::unique_ptr<CredentialEntry>> open(const std::string& service, const std::string& user) override {
@@ -32,9 +33,10 @@ class MemoryCredentialStore : public CredentialStore {
   class Entry : public CredentialEntry {
    public:
     Entry(MemoryCredentialStore& store, Key key) : store_(store), key_(std::move(key)) {}
-    Result<std::optional<std::string>> read() override {
+    SecretRead read() override {
       if (store_.faults.read) return Error{*store_.faults.read};
       auto it = store_.entries.find(key_);
+      if (it != store_.entries.end() && store_.faults.damaged) return SecretRead::damaged_entry(*store_.faults.damaged);
       return it == store_.entries.end() ? std::optional<std::string>() : std::optional(it->second);
     }
     Status write(const std::string& secret) override {

@@ -83,6 +83,21 @@ TEST(DeviceFingerprint, RefusedWriteRejectsAndTheNextCallGeneratesAgain) {
   EXPECT_EQ(answer.json(), fingerprint_of(sources.facts, "uuid-again"));
 }
 
+TEST(DeviceFingerprint, ADamagedEntryIsReplacedByANewFingerprint) {
+  MemoryCredentialStore store;
+  store.entries[kEntry] = "unreadable";
+  store.faults.damaged = "the keyring item's secret is not text";
+  FakeSources sources;
+  auto answer = get_device_fingerprint(store, sources.get());
+  ASSERT_TRUE(answer.ok()) << answer.error_text();
+  EXPECT_EQ(answer.json(), fingerprint_of(sources.facts, "uuid"));
+  EXPECT_EQ(store.entries.at(kEntry), answer.json());
+  // Once replaced, it is answered as stored.
+  store.faults.damaged.reset();
+  EXPECT_EQ(get_device_fingerprint(store, sources.get()).json(), answer.json());
+  EXPECT_EQ(sources.generations, 1);
+}
+
 TEST(DeviceFingerprint, StoreFailuresOtherThanAMissingEntryNeverMakeANewIdentity) {
   MemoryCredentialStore store;
   store.entries[kEntry] = "kept";

@@ -74,6 +74,11 @@ TEST_F(Keyring, EntriesReadWriteReplaceAndDelete) {
     ASSERT_TRUE(read.ok() && read.value()) << (read.ok() ? "missing" : read.error());
     EXPECT_EQ(*read.value(), secret);
   }
+  // A secret that is not text is a damaged entry, not a missing one.
+  ASSERT_TRUE(entry.write("\xff\xfe").ok());
+  auto damaged = entry.read();
+  EXPECT_FALSE(damaged.ok());
+  EXPECT_TRUE(damaged.damaged());
   // Another user of the same service is a different entry.
   auto other = store.open("com.voram.desktop.test", "other");
   ASSERT_TRUE(other.ok());

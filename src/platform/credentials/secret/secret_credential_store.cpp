@@ -58,7 +58,7 @@ class SecretEntry : public CredentialEntry {
   SecretEntry(ServicePtr service, std::string service_name, std::string user)
       : service_(std::move(service)), service_name_(std::move(service_name)), user_(std::move(user)) {}
 
-  Result<std::optional<std::string>> read() override {
+  SecretRead read() override {
     auto collection = unlocked_default_collection();
     if (!collection) return Error{collection.error()};
     if (!collection.value()) return std::optional<std::string>();  // no keyring yet: nothing stored
@@ -67,9 +67,12 @@ class SecretEntry : public CredentialEntry {
     if (!items.value()) return std::optional<std::string>();
     auto* item = static_cast<SecretItem*>(items.value()->data);
     ValuePtr value(secret_item_get_secret(item));
-    if (!value) return Error{"the keyring item's secret could not be loaded"};
+    if (!value) return SecretRead::damaged_entry("the keyring item's secret could not be loaded");
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
+    // Every secret of ours is text.
+    if (!g_utf8_validate(bytes, static_cast<gssize>(length), nullptr))
+      return SecretRead::damaged_entry("the keyring item's secret is not text");
     return std::optional<std::string>(std::string(bytes, length));
   }
 
