@@ -53,9 +53,30 @@ std::optional<UpdaterRequest> parse_request(int argc, char** argv) {
   return request;
 }
 
+// The file itself, not what it links to: a package's program that links to another program
+// would run that one.
 bool is_executable_file(const std::filesystem::path& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+  return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+// The new release's program takes its update step before it becomes current; a program that
+// does not run, or fails the step, leaves the running release current.
+Status run_update_step(const InstallLayout& layout, const std::string& release) {
+  auto step = run_and_wait({layout.version_dir(release) / "voram", std::string(kInstallEventUpdated), release});
+  std::string failure;
+  if (!step) {
+    failure = step.error();
+  } else if (step.value() != 0) {
+    failure = "exit code " + std::to_string(step.value());
+  } else {
+    return success();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(layout.version_dir(release), ec);
+  return Error{"the new release's program failed its " + std::string(kInstallEventUpdated) + " step (" + failure +
+               "); the running release stays"};
 }
 
 // Unpacks the verified package into a fresh version folder that appears under its final name
@@ -133,8 +154,7 @@ Status install(const InstallLayout& layout, const std::string& release) {
   auto staged = verify_staged_release(layout, release, trust.value());
   if (!staged) return Error{staged.error()};
   if (auto s = unpack(layout, staged.value()); !s) return s;
-  // The new release learns that it was installed; what it answers does not stop the update.
-  (void)run_and_wait({layout.version_dir(release) / "voram", std::string(kInstallEventUpdated), release});
+  if (auto s = run_update_step(layout, release); !s) return s;
   if (auto s = switch_current(layout, release); !s) return s;
   if (previous) (void)run_and_wait({layout.version_dir(*previous) / "voram", std::string(kInstallEventObsolete), release});
   remove_old_versions(layout, release, previous);

@@ -18,8 +18,18 @@ struct evp_md_ctx_st;
 
 namespace voram::platform {
 
+// The feed's platform for a build target's processor (as CMake names it); empty for a processor we
+// publish no releases for.
+constexpr std::string_view update_platform_for(std::string_view processor) {
+  if (processor == "x86_64" || processor == "AMD64" || processor == "amd64") return "linux-x64";
+  if (processor == "aarch64" || processor == "arm64" || processor == "ARM64") return "linux-arm64";
+  if (processor == "i386" || processor == "i686" || processor == "x86") return "linux-x86";
+  return "";
+}
+
 // The platform of this build in feed addresses (the Windows build's is "win-x64").
-inline constexpr std::string_view kUpdatePlatform = "linux-x64";
+inline constexpr std::string_view kUpdatePlatform = update_platform_for(VORAM_TARGET_PROCESSOR);
+static_assert(!kUpdatePlatform.empty(), "the update feed has no releases for this build's processor");
 // Packages above this size are refused before anything is downloaded.
 inline constexpr std::uint64_t kMaxPackageBytes = 512ull << 20;
 inline constexpr std::uint64_t kMaxManifestBytes = 64u << 10;

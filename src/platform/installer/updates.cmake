@@ -18,6 +18,8 @@ target_link_libraries(voram_update_framework PUBLIC nlohmann_json::nlohmann_json
 target_compile_definitions(voram_update_framework PRIVATE
   VORAM_APP_VERSION="${VORAM_APP_VERSION}"
   VORAM_UPDATE_PUBLIC_KEY="${VORAM_UPDATE_PUBLIC_KEY}")
+# The feed's platform follows the processor this build is for (a cross build's target, not the host).
+target_compile_definitions(voram_update_framework PUBLIC VORAM_TARGET_PROCESSOR="${CMAKE_SYSTEM_PROCESSOR}")
 if(VORAM_TEST_BUILD)
   target_compile_definitions(voram_update_framework PUBLIC VORAM_TEST_BUILD)
 endif()

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -217,6 +218,52 @@ TEST_F(Updater, HoldsOnToThePackageItVerified) {
   auto linked = platform::verify_staged_release(layout.value(), "0.1.0-beta.8", trust.value());
   ASSERT_FALSE(linked);
   EXPECT_NE(linked.error().find("cannot be read"), std::string::npos) << linked.error();
+}
+
+// A release becomes current only when its own program is a file of the package and has run its
+// update step; otherwise the running release stays and the updater says why.
+TEST(UpdaterChecks, AProgramThatIsALinkOrFailsItsUpdateStepIsNotInstalled) {
+  UpdateFeed feed;
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path& voram)> make;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"a link to another program", [](const fs::path& voram) { fs::create_symlink("/bin/true", voram); },
+       "the package has no program voram"},
+      {"an update step that fails",
+       [](const fs::path& voram) { write_file(voram, "#!/bin/sh\n[ \"$1\" = --voram-updated ] && exit 3\n", true); },
+       "failed its --voram-updated step (exit code 3)"},
+      {"a program that cannot start", [](const fs::path& voram) { write_file(voram, "#!/nonexistent/sh\n", true); },
+       "failed its --voram-updated step"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchFolder content;
+    row.make(content.path() / "voram");
+    fs::copy_file(VORAM_UPDATER_PROGRAM, content.path() / "voram-updater");
+    shell("tar -czf " + (content.path() / "package.tar.gz").string() + " -C " + content.path().string() +
+          " voram voram-updater");
+    InstallRoot root(feed, "", true);
+    FeedRelease release;
+    release.package_bytes = read_file(content.path() / "package.tar.gz");
+    feed.publish("stable-linux-x64", release);
+    download(root, feed);
+
+    pid_t ended = start({"/bin/true"});
+    waitpid(ended, nullptr, 0);
+    ::testing::internal::CaptureStderr();
+    auto code = platform::run_and_wait({(root.version_dir("0.1.0-beta.7") / "voram-updater").string(), "--release",
+                                        "0.1.0-beta.8", "--wait-pid", std::to_string(ended), "--silent"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.value(), 1);
+    EXPECT_NE(err.find("voram-updater: installing 0.1.0-beta.8 failed: "), std::string::npos) << err;
+    EXPECT_NE(err.find(row.says), std::string::npos) << err;
+    EXPECT_EQ(root.current(), "versions/0.1.0-beta.7");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.version_dir("0.1.0-beta.8"))));
+  }
 }
 
 // A signed package is trusted for its content, yet unpacking it must never write outside the

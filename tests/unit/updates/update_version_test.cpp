@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/installer/update_release.h"
 #include "platform/installer/update_version.h"
 
 using voram::platform::ReleaseVersion;
@@ -22,4 +23,13 @@ TEST(ReleaseVersion, RefusesWhatIsNotASemanticVersion) {
   for (const char* text : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.3-", "1.2.3-beta..1", "1.2.3-beta.01",
                            "1.2.3-be ta", "v1.2.3", "1.2.3+", "../1.2.3", "1.2.3-beta/1", "99999999999999999999.0.0"})
     EXPECT_FALSE(ReleaseVersion::parse(text)) << text;
+}
+
+TEST(UpdatePlatform, FollowsTheBuildTargetsProcessor) {
+  using voram::platform::update_platform_for;
+  const std::pair<const char*, const char*> rows[] = {
+      {"x86_64", "linux-x64"}, {"AMD64", "linux-x64"},  {"aarch64", "linux-arm64"}, {"arm64", "linux-arm64"},
+      {"i686", "linux-x86"},   {"riscv64", ""},         {"", ""},
+  };
+  for (const auto& [processor, platform] : rows) EXPECT_EQ(update_platform_for(processor), platform) << processor;
 }
