@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 class DiscardingSink : public voram::platform::EventSink {
  public:
-  void emit_all(const std::string&, const platform::EventPayload&) override {}
+  void emit_all(const std::string&, const voram::platform::EventPayload&) override {}
 };
 
 std::string id(int n) {
