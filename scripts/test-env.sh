@@ -6,6 +6,7 @@ if [ -z "${VORAM_TEST_ENV:-}" ]; then
   export VORAM_TEST_ENV=1
   exec dbus-run-session -- "$0" "$@"
 fi
+source "$(dirname "$0")/session-lib.sh"
 
 scratch=$(mktemp -d /tmp/voram-test.XXXXXX)
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data \
@@ -13,24 +14,10 @@ export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/da
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# The keyring writes into HOME: it ends before the folders go.
+trap 'end_session; rm -rf "$scratch"' EXIT
 
-printf 'voram-test' | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-# The daemon may return before it owns its name on the bus.
-gdbus wait --session --timeout 30 org.freedesktop.secrets
-
-if [ -z "${DISPLAY:-}" ]; then
-  # Xvfb writes its display number once it accepts clients; the read waits for that line.
-  mkfifo "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-  pids+=($!)
-  read -r display <"$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$display"
-fi
+start_keyring voram-test
+[ -n "${DISPLAY:-}" ] || start_display "$scratch"
 
 "$@"

@@ -1,8 +1,10 @@
 #include "lib/program_entry.h"
 
+#include <glib-unix.h>
 #include <pthread.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -51,6 +53,11 @@ std::string one_line(std::string text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   return text;
+}
+
+gboolean end_on_signal(gpointer app) {
+  static_cast<const platform::AppHandle*>(app)->exit(0);
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -112,7 +119,14 @@ int run(std::vector<std::string> args) {
     std::fprintf(stderr, "%s\n", one_line("failed to build the application: " + app.error()).c_str());
     return 101;
   }
-  return app.value()->run();
+  // Asked to end (a logout, Ctrl-C in a terminal, a service manager): the same orderly exit as
+  // closing the last window, its exit callbacks first.
+  platform::AppHandle handle = app.value()->handle();
+  const guint signal_sources[] = {g_unix_signal_add(SIGTERM, end_on_signal, &handle),
+                                  g_unix_signal_add(SIGINT, end_on_signal, &handle)};
+  int code = app.value()->run();
+  for (guint source : signal_sources) g_source_remove(source);
+  return code;
 }
 
 void setup(const platform::AppHandle& app) {

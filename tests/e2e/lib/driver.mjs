@@ -318,9 +318,10 @@ export async function startProgram({ args = [], env = {}, home, binary = program
       return this.pid !== null && processAlive(this.pid);
     },
     // Ends the program and every process it started, waits for them, then removes the temporary
-    // folders (unless kept, or given by the caller). With `letFinish`, the processes the program
-    // leaves behind (an updater waiting for it to end) get that many ms to end by themselves first.
-    async close({ keepHome = false, letFinish = 0 } = {}) {
+    // folders (unless kept, or given by the caller). What the program leaves behind gets `letFinish`
+    // ms to end by itself first: WebKit's network process writes the page's storage once the
+    // program has gone, an updater waits for the program to end.
+    async close({ keepHome = false, letFinish = 10000 } = {}) {
       // Taken while the program still runs: once it ends, its children are re-parented.
       const started = runProcesses([driver.pid], folders.env.HOME);
       if (this.sessionId) await request("DELETE", `/session/${this.sessionId}`).catch(() => {});
@@ -329,7 +330,7 @@ export async function startProgram({ args = [], env = {}, home, binary = program
       if (this.pid) await endProcesses([this.pid]);
       await endProcesses([driver.pid]);
       const left = () => runProcesses(started, folders.env.HOME).filter(processAlive);
-      if (letFinish) await waitFor(() => left().length === 0, { timeout: letFinish, what: "the program's processes to end" }).catch(() => {});
+      await waitFor(() => left().length === 0, { timeout: letFinish, interval: 20 }).catch(() => {});
       for (let pids; (pids = left()).length > 0; ) await endProcesses(pids);
       if (!keepHome && !home) removeTree(folders.home);
     },
