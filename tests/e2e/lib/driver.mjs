@@ -248,6 +248,9 @@ export async function startProgram({ args = [], env = {}, home, binary = program
   const program = {
     home: folders,
     driverLog: () => log.text,
+    // The console lines of the program's pages so far, every window's, in order: "CONSOLE LOG …",
+    // "CONSOLE ERROR …", "<source>:<line>:<column>: CONSOLE JS ERROR …" (test builds under automation).
+    consoleLines: () => log.text.split("\n").filter((line) => /\bCONSOLE [A-Z]/.test(line)),
     request,
     sessionId: null,
     pid: null,

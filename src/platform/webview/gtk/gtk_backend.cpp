@@ -275,6 +275,11 @@ void GtkAppWindow::open(const WindowOptions& config) {
     webkit_settings_set_enable_webgl(webkit_web_view_get_settings(view_), FALSE);
   }
 #endif
+  // Under automation the pages' console lines are written out (WebKit writes them to standard
+  // error), where the tests collect them.
+  if (backend_.automation()) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view_), TRUE);
+  }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
