@@ -10,6 +10,8 @@
 //   {action: "invalid-session", resumable?}  InvalidSession (op 9) to every connection
 //   {action: "drop"}                         every connection cut without a closing handshake
 //   {action: "settings", heartbeatInterval?, ackHeartbeats?, refuseConnections?}
+//   {action: "dm-request", requesterId, recipientId, content}   a stranger's first message: a
+//                                            pending direct conversation and its request
 //   {action: "history", conversationId, count, senderIds}   `count` older messages put before a
 //                                            conversation's history, senders taken in turn
 // and read the frames received (tokens redacted) in the request log under the service "gateway".
@@ -179,6 +181,28 @@ function createGateway(world) {
       }
     },
 
+    /** A first message from someone the recipient has not accepted yet: held as a request. */
+    dmRequest(requesterId, recipientId, content) {
+      const conversation = {
+        id: randomUUID(), conversation_type: "Dm", name: null, circle_id: null, created_at: new Date().toISOString(),
+        members: [chatMember(requesterId), chatMember(recipientId)], pending: true,
+      };
+      chat.conversations.push(conversation);
+      chat.messages.set(conversation.id, [{
+        message_id: chat.nextMessage(), conversation_id: conversation.id, sender_id: requesterId, content, content_type: "Text",
+        deleted: false, edited_at: null, created_at: conversation.created_at,
+      }]);
+      const request = {
+        id: randomUUID(), requester_id: requesterId, recipient_id: recipientId, conversation_id: conversation.id, status: "Pending",
+        first_message_preview: content, created_at: conversation.created_at,
+      };
+      chat.dmRequests.push(request);
+      dispatch("DM_REQUEST_RECEIVED", {
+        request_id: request.id, requester_id: requesterId, conversation_id: conversation.id, first_message_preview: content,
+      }, [recipientId]);
+      return request;
+    },
+
     /** Puts `count` older messages before a conversation's history. */
     seedHistory(conversationId, count, senderIds) {
       const list = chat.messages.get(conversationId);
@@ -227,6 +251,11 @@ export function registerGatewayControlRoutes(router) {
         return void gateway.dropAll();
       case "settings":
         return void gateway.configure(rest);
+      case "dm-request":
+        for (const key of ["requesterId", "recipientId", "content"]) {
+          if (typeof rest[key] !== "string" || rest[key] === "") throw new HttpError(400, "invalid_request", `dm-request needs ${key}`);
+        }
+        return { request_id: gateway.dmRequest(rest.requesterId, rest.recipientId, rest.content).id };
       case "history":
         if (typeof rest.conversationId !== "string" || !Number.isInteger(rest.count) || !Array.isArray(rest.senderIds) || rest.senderIds.length === 0) {
           throw new HttpError(400, "invalid_history", "history needs a conversationId, an integer count and senderIds");
