@@ -55,7 +55,15 @@ describe("chat store: start, stop and the bootstrap", () => {
     setIdentity(null);
     expect(gateway.disconnects).toBe(1);
     expect(gateway.handlerCount()).toBe(0);
-    expect(unwrap(store.state)).toEqual({ status: "idle", conversations: [], messages: {}, hasMore: {}, typing: {}, presence: {}, dmRequests: [] });
+    expect({ ...unwrap(store.state), messages: store.state.messages }).toEqual({
+      status: "idle",
+      conversations: [],
+      messages: {},
+      hasMore: {},
+      typing: {},
+      presence: {},
+      dmRequests: [],
+    });
     setIdentity(null);
     expect(gateway.disconnects).toBe(1);
 

@@ -33,10 +33,9 @@ export interface ChatStore {
 /** A send refused because the connection is down: it would otherwise wait unseen, or go twice. */
 export const NOT_CONNECTED = "Chat is not connected";
 
-const initialState = (): ChatState => ({
+const initialState = (): Omit<ChatState, "messages"> => ({
   status: "idle",
   conversations: [],
-  messages: {},
   hasMore: {},
   typing: {},
   presence: {},
@@ -56,7 +55,13 @@ export function orderConversations(list: readonly Conversation[]): Conversation[
 
 export function createChatStore(options: { gateway: ChatGateway; identityId: Accessor<string | null> }): ChatStore {
   const { gateway, identityId } = options;
-  const [state, setState] = createStore<ChatState>(initialState());
+  const [fields, setState] = createStore(initialState());
+  // The loaded messages live beside the store, as plain lists replaced whole on every change: a
+  // store would track (and on every write walk) each of thousands of messages.
+  const [messages, setAllMessages] = createSignal<Readonly<Record<string, readonly ChatMessage[]>>>({});
+  const state = new Proxy(fields, {
+    get: (target, key, receiver) => (key === "messages" ? messages() : Reflect.get(target, key, receiver)),
+  }) as ChatState;
   const [wanted, setWanted] = createSignal(false);
   let started = false;
   let unsubscribe: (() => void)[] = [];
@@ -69,16 +74,25 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
   const setConversations = (list: Conversation[]) => setState("conversations", reconcile(orderConversations(list), { key: "id" }));
 
   const removeConversation = (conversationId: string, dropMessages: boolean) => {
+    if (dropMessages) setMessages(conversationId, undefined);
     setState(
       produce((s) => {
         s.conversations = s.conversations.filter((c) => c.id !== conversationId);
         if (dropMessages) {
-          delete s.messages[conversationId];
           delete s.hasMore[conversationId];
         }
       }),
     );
   };
+
+  const loadedMessages = (conversationId: string): readonly ChatMessage[] | undefined => messages()[conversationId];
+  const setMessages = (conversationId: string, list: readonly ChatMessage[] | undefined) =>
+    setAllMessages((all) => {
+      const next = { ...all };
+      if (list) next[conversationId] = list;
+      else delete next[conversationId];
+      return next;
+    });
 
   const dropRequest = (requestId: string) => setState("dmRequests", (list) => list.filter((r) => r.id !== requestId));
 
@@ -99,14 +113,13 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       if (!message) return;
       const cid = message.conversation_id;
       const viewer = identityId();
+      const list = loadedMessages(cid);
+      if (list) {
+        const at = list.findIndex((m) => m.message_id === message.message_id);
+        setMessages(cid, at >= 0 ? list.map((m, i) => (i === at ? message : m)) : [...list, message]);
+      }
       setState(
         produce((s) => {
-          const list = s.messages[cid];
-          if (list) {
-            const at = list.findIndex((m) => m.message_id === message.message_id);
-            if (at >= 0) list[at] = message;
-            else list.push(message);
-          }
           const conversation = s.conversations.find((c) => c.id === cid);
           if (conversation) {
             conversation.last_message_id = message.message_id;
@@ -120,15 +133,16 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       setConversations(unwrap(state.conversations));
     },
     MESSAGE_UPDATE: (d) => {
-      const list = state.messages[d.conversation_id as string];
+      const cid = d.conversation_id as string;
+      const list = loadedMessages(cid);
       const at = list?.findIndex((m) => m.message_id === d.message_id) ?? -1;
-      if (at < 0) return;
-      setState("messages", d.conversation_id as string, at, { content: d.content as string, edited_at: d.edited_at as string | null });
+      if (!list || at < 0) return;
+      setMessages(cid, list.map((m, i) => (i === at ? { ...m, content: d.content as string, edited_at: d.edited_at as string | null } : m)));
     },
     MESSAGE_DELETE: (d) => {
       const cid = d.conversation_id as string;
-      if (!state.messages[cid]) return;
-      setState("messages", cid, (list) => list.filter((m) => m.message_id !== d.message_id));
+      const list = loadedMessages(cid);
+      if (list) setMessages(cid, list.filter((m) => m.message_id !== d.message_id));
     },
     TYPING_START: (d) => {
       const cid = d.conversation_id as string;
@@ -242,6 +256,7 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     historyInFlight.clear();
     gateway.disconnect();
     setState(reconcile(initialState()));
+    setAllMessages({});
   };
 
   createEffect(
@@ -266,16 +281,11 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       .then(({ messages, has_more }) => {
         if (!started) return;
         const page = [...(messages ?? [])].reverse();
-        setState(
-          produce((s) => {
-            const loaded = s.messages[conversationId];
-            // A page never repeats a message already shown (a live one may have come first).
-            const known = new Set((loaded ?? []).map((m) => m.message_id));
-            const fresh = page.filter((m) => !known.has(m.message_id));
-            s.messages[conversationId] = [...fresh, ...(loaded ?? [])];
-            s.hasMore[conversationId] = has_more === true;
-          }),
-        );
+        const loaded = loadedMessages(conversationId) ?? [];
+        // A page never repeats a message already shown (a live one may have come first).
+        const known = new Set(loaded.map((m) => m.message_id));
+        setMessages(conversationId, [...page.filter((m) => !known.has(m.message_id)), ...loaded]);
+        setState("hasMore", conversationId, has_more === true);
       })
       .finally(() => historyInFlight.delete(conversationId));
     historyInFlight.set(conversationId, request);

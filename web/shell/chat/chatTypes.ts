@@ -52,7 +52,7 @@ export interface ChatState {
   /** Latest activity first. */
   conversations: Conversation[];
   /** Oldest first; an entry only once the conversation's history has been opened. */
-  messages: Record<string, ChatMessage[]>;
+  messages: Readonly<Record<string, readonly ChatMessage[]>>;
   hasMore: Record<string, boolean>;
   /** Who is typing, in order of arrival. */
   typing: Record<string, string[]>;

@@ -72,7 +72,7 @@ describe("ChatThread: the messages", () => {
     const { host } = await mount(() => <ChatThread conversationId="c1" title="Night Owls" userById={people} showSenders />, history);
     const texts = [...host.querySelectorAll("[data-message-id]")].map((el) => el.getAttribute("data-message-id"));
     expect(texts).toEqual(["m1", "m3", "m4", "m5", "m7"]);
-    const senders = [...host.querySelectorAll("[data-testid=chat-messages] > div:not([data-message-id])")].map((el) => el.textContent);
+    const senders = [...host.querySelectorAll("[data-sender]")].map((el) => el.textContent);
     expect(senders).toEqual(["NNyx", "UUnknown"]);
     expect(host.querySelector("p")?.textContent).toBe("Kestrel joined");
     expect(host.querySelector("[data-message-id=m7]")?.innerHTML).toBe("&lt;b&gt;not bold&lt;/b&gt;");

@@ -34,16 +34,11 @@ const styles = {
     fontWeight: 600,
     color: "onSurface",
   }),
-  area: css({
-    flex: 1,
-    minHeight: 0,
-    overflowY: "auto",
-    padding: "12px 16px",
-    display: "flex",
-    flexDirection: "column",
-    gap: "4px",
-  }),
-  empty: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
+  // A block, not a flex column: with thousands of messages, each new one would lay out the
+  // whole list again.
+  area: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "12px 16px" }),
+  empty: css({ height: "100%", display: "flex", alignItems: "center", justifyContent: "center", color: "onSurfaceMuted", fontSize: "0.9rem" }),
+  item: css({ display: "flex", flexDirection: "column", gap: "4px", marginTop: "4px" }),
   sender: css({ display: "flex", alignItems: "center", gap: "6px", marginTop: "8px", fontSize: "0.78rem", color: "onSurfaceMuted" }),
   system: css({ alignSelf: "center", fontSize: "0.75rem", color: "onSurfaceSubtle", padding: "4px 0", textAlign: "center" }),
   typing: css({ minHeight: "20px", padding: "0 16px", fontSize: "0.75rem", color: "onSurfaceMuted" }),
@@ -183,9 +178,9 @@ export function ChatThread(props: ChatThreadProps) {
         <Show when={visible().length > 0} fallback={<p class={styles.empty}>{m.chat.empty()}</p>}>
           <For each={visible()}>
             {(message, index) => (
-              <>
+              <div class={styles.item}>
                 <Show when={senderLine(message, index())}>
-                  <div class={styles.sender}>
+                  <div class={styles.sender} data-sender>
                     <Avatar
                       label={initialOf(personName(message.sender_id))}
                       src={props.userById.get(message.sender_id)?.avatarUrl ?? undefined}
@@ -202,7 +197,7 @@ export function ChatThread(props: ChatThreadProps) {
                     <MessageText text={message.content} />
                   </div>
                 </Show>
-              </>
+              </div>
             )}
           </For>
         </Show>
