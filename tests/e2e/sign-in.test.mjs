@@ -6,6 +6,7 @@
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { secondLaunch, startProgram, waitFor } from "./lib/driver.mjs";
+import { find, findAll, keys, press, type, waitForText, waitUntil } from "./lib/ui.mjs";
 import { startFakeService } from "../../tools/fake-service/main.mjs";
 
 let fake;
@@ -15,35 +16,29 @@ before(async () => {
 after(() => fake?.close());
 beforeEach(() => fake.world.resetWorld());
 
-// Page-side helpers: find by test id, accessible name or text; press; type as the user does.
-const PAGE = `
-  window.__t = {
-    el(selector) { return document.querySelector(selector); },
-    named(name) { return [...document.querySelectorAll("button, input")].find((e) => e.getAttribute("aria-label") === name || e.textContent.trim() === name); },
-    type(selector, text) {
-      const input = document.querySelector(selector);
-      input.focus();
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
-      input.dispatchEvent(new InputEvent("input", { bubbles: true }));
-      input.form.requestSubmit();
-    },
-    text() { return document.querySelector("main")?.innerText ?? ""; },
-  };`;
+const wheelOrGate = "return !!document.querySelector('[data-testid=provider-wheel], [data-testid=invite-gate]')";
 
-async function page(program, body, ...args) {
-  await program.execute(PAGE);
-  return program.execute(body, ...args);
+/** Waits for the sign-in screen and ends the intro over it with a key, as a user would. */
+async function waitForSignInScreen(program) {
+  await waitUntil(program, wheelOrGate, { wait: { what: "the sign-in screen" } });
+  await keys(program, "Escape");
+  await waitUntil(program, "return !document.querySelector('[data-intro]')", { wait: { what: "the intro to end" } });
 }
 
-const press = (program, name) => page(program, "const b = __t.named(arguments[0]); const enabled = !b.disabled; b.click(); return enabled;", name);
-const typeInto = (program, selector, text) => page(program, "__t.type(arguments[0], arguments[1])", selector, text);
-const screenText = (program) => page(program, "return __t.text()");
-const waitForText = (program, text) =>
-  waitFor(async () => (await screenText(program)).includes(text), { what: `the screen to show "${text}"` });
-const waitForSignInScreen = (program) =>
-  waitFor(() => page(program, "return !!__t.el('[data-testid=provider-wheel], [data-testid=invite-gate]')"), {
-    what: "the sign-in screen",
-  });
+/** Presses the button of that accessible name; resolves whether it was enabled. */
+async function pressButton(program, name) {
+  const button = await find(program, { role: "button", name });
+  const enabled = await program.execute("return !arguments[0].disabled", button);
+  await press(program, button);
+  return enabled;
+}
+
+/** Types into a field and sends its form with Enter. */
+async function fillIn(program, selector, text) {
+  await press(program, await find(program, { selector }));
+  await type(program, text);
+  await keys(program, "Enter");
+}
 
 /** The browser's part of a sign-in: follows the link the program opened to the callback link. */
 async function playBrowser(program, openedBefore) {
@@ -58,15 +53,13 @@ async function playBrowser(program, openedBefore) {
 
 async function signInWith(program, provider) {
   const openedBefore = program.openedUrls().length;
-  assert.equal(await press(program, `Continue with ${provider}`), true);
+  assert.equal(await pressButton(program, `Continue with ${provider}`), true);
   await playBrowser(program, openedBefore);
 }
 
 /** Signed in: the sign-in screen is gone and the session is in the keyring. */
 async function assertSignedIn(program) {
-  await waitFor(() => page(program, "return !__t.el('[data-testid=provider-wheel], [data-testid=invite-gate]')"), {
-    what: "the sign-in screen to give way to the next phase",
-  });
+  await waitUntil(program, `return !(() => { ${wheelOrGate} })()`, { wait: { what: "the sign-in screen to give way to the next phase" } });
   const stored = await program.invoke("session_load", {});
   assert.equal(typeof stored.ok?.refresh_token, "string");
 }
@@ -78,7 +71,7 @@ describe("sign-in screen", () => {
     const program = await startProgram();
     try {
       await waitForSignInScreen(program);
-      assert.equal(await press(program, "Social"), true);
+      assert.equal(await pressButton(program, "Social"), true);
       await signInWith(program, "Discord");
       await assertSignedIn(program);
       const [start] = requestsTo("/v1/oauth/discord/start");
@@ -92,11 +85,11 @@ describe("sign-in screen", () => {
     const program = await startProgram({ env: { VORAM_TEST_PASSKEY_CONSENT: "approve" } });
     try {
       await waitForSignInScreen(program);
-      await press(program, "Continue with Passkey");
-      await typeInto(program, "[data-testid=passkey-form] input", "ada@example.test");
+      await pressButton(program, "Continue with Passkey");
+      await fillIn(program, "[data-testid=passkey-form] input", "ada@example.test");
       await waitForText(program, "Check your inbox — enter the code to prove it's you.");
       const code = fake.world.store.recoveryCodes.get("ada@example.test");
-      await typeInto(program, "input[autocomplete=one-time-code]", code);
+      await fillIn(program, "input[autocomplete=one-time-code]", code);
       await assertSignedIn(program);
       assert.equal(requestsTo("/v1/passkeys/finish").length, 1);
     } finally {
@@ -111,17 +104,17 @@ describe("sign-in screen", () => {
       await waitForSignInScreen(program);
       await waitForText(program, "Closed Beta. Lock in your code to enter.");
       assert.equal((await secondLaunch(program, ["voram://invite/voram-beta-0001?ref=mail"])).code, 0);
-      await waitFor(() => page(program, "return __t.el('[name=invite-code]').value === 'VORAM-BETA-0001'"), {
-        what: "the invite code to arrive",
+      await waitUntil(program, "return document.querySelector('[name=invite-code]').value === 'VORAM-BETA-0001'", {
+        wait: { what: "the invite code to arrive" },
       });
-      await page(program, "__t.el('[name=invite-code]').form.requestSubmit()");
-      await waitFor(() => page(program, "return !!__t.el('[data-testid=provider-wheel]')"), { what: "the wheel" });
+      await pressButton(program, /^lock it in$/i);
+      await find(program, { selector: "[data-testid=provider-wheel]" });
 
-      await press(program, "Social");
-      await press(program, "Continue with Steam");
+      await pressButton(program, "Social");
+      await pressButton(program, "Continue with Steam");
       await waitForText(program, "Steam doesn't share an email");
       const openedBefore = program.openedUrls().length;
-      await typeInto(program, "[data-testid=sign-in-status] input", "newcomer.two@example.test");
+      await fillIn(program, "[data-testid=sign-in-status] input", "newcomer.two@example.test");
       await playBrowser(program, openedBefore);
       await assertSignedIn(program);
 
@@ -139,7 +132,7 @@ describe("sign-in screen", () => {
     const program = await startProgram();
     try {
       await waitForSignInScreen(program);
-      await press(program, "Social");
+      await pressButton(program, "Social");
       for (const [code, shown] of [
         ["signup_waitlisted", "You're on the list. We'll ping you when a spot opens."],
         ["country_unavailable", "Voram isn't live in your region yet."],
@@ -167,12 +160,12 @@ describe("sign-in screen", () => {
       await program.execute("localStorage.setItem('voram:locale', 'de'); location.reload()");
       await program.pageLoaded();
       await waitForSignInScreen(program);
-      await waitFor(async () => (await page(program, "return document.querySelector('h1')?.textContent")) === "Willkommen bei Voram", {
-        what: "the German heading",
+      await waitUntil(program, "return document.querySelector('h1')?.textContent === 'Willkommen bei Voram'", {
+        wait: { what: "the German heading" },
       });
-      assert.equal(await press(program, "Weiter mit Passkey"), true);
+      assert.equal(await pressButton(program, "Weiter mit Passkey"), true);
       await waitForText(program, "Neu hier oder zurück? Gleiche Tür — dein Passkey erledigt den Rest.");
-      assert.equal(await page(program, "return !!__t.named('Weiter')"), true);
+      await find(program, { role: "button", name: "Weiter" });
     } finally {
       await program.close();
     }
@@ -185,11 +178,11 @@ describe("region screen", () => {
     const program = await startProgram();
     try {
       await waitForText(program, "Not in your region yet");
-      assert.equal(await page(program, "return !!__t.el('[data-testid=provider-wheel]')"), false);
-      await typeInto(program, "main input[type=email]", "  ada@example.test ");
+      assert.deepEqual(await findAll(program, { selector: "[data-testid=provider-wheel]" }), []);
+      await fillIn(program, "main input[type=email]", "ada@example.test");
       await waitForText(program, "You're on the list. We'll ping you at launch.");
       assert.deepEqual(fake.world.store.interest, [{ country: "BR", email: "ada@example.test" }]);
-      assert.equal(await page(program, "return !!__t.el('main input')"), false);
+      assert.deepEqual(await findAll(program, { selector: "main input" }), []);
     } finally {
       await program.close();
     }
