@@ -66,6 +66,8 @@ Result<PersistedSession> read_persisted_session(std::string_view text) {
   // The JSON lexer takes a NUL byte for the end of the input and would ignore what follows it; no
   // valid stored text holds one (JSON escapes it inside strings).
   if (text.find('\0') != std::string_view::npos) return Error{"the stored text holds a NUL byte"};
+  // The JSON reader would skip a leading byte-order mark; only white space may come before the value.
+  if (text.starts_with("\xef\xbb\xbf")) return Error{"a byte-order mark is not allowed before the value"};
   // The JSON reader keeps the last of two equal member names; the stored text must not be
   // ambiguous, so the top-level names are watched as they are read.
   std::set<std::string> seen;

@@ -61,7 +61,8 @@ before(async () => {
   publish(served, "beta-linux-x64", privateKey, { version: "0.1.0-beta.8", channel: "beta" });
   const cert = join(scratch, "feed.pem"), certKey = join(scratch, "feed-key.pem");
   feedServer = spawn("node", [join(fixtures, "update-feed-server.mjs"), served, cert, certKey, cert, certKey], {
-    stdio: ["ignore", "pipe", "inherit"],
+    // The server ends when its standard input closes: with this process, however it ends.
+    stdio: ["pipe", "pipe", "inherit"],
   });
   const ports = JSON.parse(await new Promise((r) => createInterface({ input: feedServer.stdout }).once("line", r)));
 

@@ -210,6 +210,20 @@ export function secondLaunch(program, args) {
 
 class WebDriverError extends Error {}
 
+// The runs not closed yet. Whatever ends this process (a failure outside a try, an uncaught
+// error, the runner's timeout), their processes end with it.
+const openRuns = new Set();
+function killOpenRuns() {
+  for (const run of openRuns) for (const pid of runProcesses([run.driver], run.home)) signal(pid, "SIGKILL");
+}
+process.once("exit", killOpenRuns);
+for (const name of ["SIGINT", "SIGTERM"]) {
+  process.once(name, () => {
+    killOpenRuns();
+    process.kill(process.pid, name);
+  });
+}
+
 // WebKitWebDriver on a free port. The port is chosen before the driver binds it and another
 // process may take it meanwhile: the driver then ends, or someone else listens there, and another
 // port is tried.
@@ -230,6 +244,8 @@ async function startDriver(env) {
 export async function startProgram({ args = [], env = {}, home, binary = programPath, waitForIpc = true } = {}) {
   const folders = home ?? makeHome();
   const { driver, port, log } = await startDriver({ ...process.env, ...folders.env, ...env });
+  const run = { driver: driver.pid, home: folders.env.HOME };
+  openRuns.add(run);
   const base = `http://127.0.0.1:${port}`;
 
   async function request(method, path, body) {
@@ -335,6 +351,7 @@ export async function startProgram({ args = [], env = {}, home, binary = program
       const left = () => runProcesses(started, folders.env.HOME).filter(processAlive);
       await waitFor(() => left().length === 0, { timeout: letFinish, interval: 20 }).catch(() => {});
       for (let pids; (pids = left()).length > 0; ) await endProcesses(pids);
+      openRuns.delete(run);
       if (!keepHome && !home) removeTree(folders.home);
     },
   };

@@ -72,6 +72,7 @@ TEST_F(LayoutStoreTest, PanelStatesSetReplaceAndRemoveWithoutRevisionCheck) {
   EXPECT_EQ(set("u1", panel("p1", nullptr)), json::parse(R"({"status":"ok","revision":4})"));
   EXPECT_EQ(get("u1")["panelState"], json::parse(R"({"revision":4,"value":{"p2":[1,2]}})"));
   EXPECT_EQ(get("u1")["tree"]["revision"], 0);
+  ASSERT_EQ(sink->events().size(), 4u);
   EXPECT_EQ(sink->events().front().second.dump(),
             R"({"identity":"u1","domain":"panelState","instanceId":"p1","revision":1})");
   ASSERT_TRUE(store->flush());
@@ -86,7 +87,7 @@ TEST_F(LayoutStoreTest, ManyChangesBetweenFlushesGiveOneWriteOfTheLastState) {
   EXPECT_EQ(sink->events().size(), 10u);
   ASSERT_TRUE(store->flush());
   const auto file = folder / "u1.json";
-  EXPECT_EQ(parse_layout_file(testing::read_file(file))->tree.value, json({{"step", 9}}));
+  EXPECT_EQ(parse_layout_file(testing::read_file(file)).value().tree.value, json({{"step", 9}}));
   // Every write replaces the file, so an unchanged inode means no further write.
   const ino_t written = inode_of(file);
   ASSERT_TRUE(store->flush());
@@ -160,7 +161,7 @@ TEST_F(LayoutStoreTest, AFailedFlushReportsOnceAndRetriesUntilItSucceeds) {
     if (std::filesystem::is_directory(folder))
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0) << c.what;
     ASSERT_TRUE(store->flush());
-    EXPECT_EQ(parse_layout_file(testing::read_file(folder / "u1.json"))->tree.value, value) << c.what;
+    EXPECT_EQ(parse_layout_file(testing::read_file(folder / "u1.json")).value().tree.value, value) << c.what;
     std::filesystem::remove(folder / "u1.json");
   }
 }
@@ -190,7 +191,7 @@ TEST_F(LayoutStoreTest, TheFlushThreadWritesChangesWithinAPeriod) {
   // The flush at exit writes at once, whatever the thread's timing.
   set("u1", tree("last", 1));
   EXPECT_TRUE(flush_layouts(app));
-  EXPECT_EQ(parse_layout_file(testing::read_file(file))->tree.value, "last");
+  EXPECT_EQ(parse_layout_file(testing::read_file(file)).value().tree.value, "last");
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ TEST(PersistedSessionReader, ReadsAcceptedFormsAndRefusesTheRest) {
       // The JSON lexer alone would stop at the NUL and read the first session.
       {"{\"refresh_token\":\"r\"}\0{\"refresh_token\":\"s\"}"sv, nullptr, {}, "NUL byte"},
       {"[\"r\",null]\0"sv, nullptr, {}, "NUL byte"},
+      // Only white space may come before the value: a byte-order mark is not white space.
+      {"\xef\xbb\xbf{\"refresh_token\":\"r\"}"sv, nullptr, {}, "byte-order mark"},
+      {" \xef\xbb\xbf[\"r\",null]"sv, nullptr, {}, "parse error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

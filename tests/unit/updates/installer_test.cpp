@@ -61,10 +61,14 @@ std::vector<std::string> lines_of(const fs::path& file) {
 class StartupHook : public ::testing::Test {
  protected:
   void TearDown() override { InstallLayout::override_for_tests(std::nullopt); }
-  void run_hook() {
-    char program[] = "voram";
-    char* argv[] = {program, nullptr};
-    platform::run_installer_startup_hook(1, argv);
+  // An ordinary launch's hook, in a child process: the hook may end the process.
+  static ChildOutcome run_hook() {
+    return run_in_child([] {
+      char program[] = "voram";
+      char* argv[] = {program, nullptr};
+      platform::run_installer_startup_hook(1, argv);
+      return std::string();
+    });
   }
 };
 
@@ -77,11 +81,11 @@ TEST_F(StartupHook, InstallerEventLaunchesEndAtOnce) {
 }
 
 TEST_F(StartupHook, AnOrdinaryLaunchGoesOn) {
-  run_hook();  // a development copy: not installed
+  EXPECT_TRUE(run_hook().returned) << "a development copy: not installed";
   UpdateFeed feed;
   InstallRoot root(feed);
   InstallLayout::override_for_tests(root.root());
-  run_hook();  // installed, nothing downloaded
+  EXPECT_TRUE(run_hook().returned) << "installed, nothing downloaded";
   EXPECT_TRUE(root.updater_calls().empty());
 }
 
@@ -96,10 +100,12 @@ TEST_F(StartupHook, AReleaseLeftByAnEarlierRunIsAppliedWithARestart) {
     // While an updater waits for it, the release is that updater's.
     auto claim = platform::FileLock::acquire(root.root() / "packages" / ".claim", platform::FileLock::Mode::shared);
     ASSERT_TRUE(claim);
-    run_hook();
+    EXPECT_TRUE(run_hook().returned);
     EXPECT_TRUE(root.updater_calls().empty());
   }
-  EXPECT_EXIT(run_hook(), ::testing::ExitedWithCode(0), "");
+  const ChildOutcome applied = run_hook();
+  ASSERT_FALSE(applied.returned);
+  EXPECT_EQ(applied.exit_code, 0);
   ASSERT_TRUE(eventually([&] { return !root.updater_calls().empty(); }));
   EXPECT_TRUE(std::regex_match(root.updater_calls()[0],
                                std::regex("--release 0\\.1\\.0-beta\\.8 --wait-pid [0-9]+ --silent --restart")))
@@ -115,9 +121,9 @@ TEST_F(StartupHook, ADamagedLeftOverReleaseIsIgnoredSilently) {
   write_file(root.root() / "packages" / "0.1.0-beta.8" / release.package, "a packagE");
   InstallLayout::override_for_tests(root.root());
 
-  ::testing::internal::CaptureStderr();
-  run_hook();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const ChildOutcome hook = run_hook();
+  EXPECT_TRUE(hook.returned) << "ended with " << hook.exit_code;
+  EXPECT_EQ(hook.stderr_text, "");
   EXPECT_TRUE(root.updater_calls().empty());
 }
 

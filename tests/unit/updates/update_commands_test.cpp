@@ -65,15 +65,18 @@ TEST_F(UpdateCommands, APoisonedChannelRefusesTheChangeAndStartsNoCheck) {
   EXPECT_EQ(*app.channel->lock(), "stable");
 }
 
-TEST_F(UpdateCommands, ApplyAnswersWhenNothingIsStagedOrTheStateIsPoisoned) {
-  auto result = updates::apply_update(app.handle, *app.pending);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "no update staged");
+// apply_update ends the process when it starts the updater; a refusal must answer instead.
+ChildOutcome apply_in_child(TestApp& app) {
+  return run_in_child([&] {
+    auto result = updates::apply_update(app.handle, *app.pending);
+    return result.ok() ? std::string("ok") : result.error_text();
+  });
+}
 
+TEST_F(UpdateCommands, ApplyAnswersWhenNothingIsStagedOrTheStateIsPoisoned) {
+  EXPECT_EQ(apply_in_child(app).answer, "no update staged");
   poison(*app.pending);
-  result = updates::apply_update(app.handle, *app.pending);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "update state poisoned");
+  EXPECT_EQ(apply_in_child(app).answer, "update state poisoned");
 }
 
 TEST_F(UpdateCommands, ApplyWritesTheLayoutsStartsTheInteractiveUpdaterWithRestartAndEnds) {
@@ -100,12 +103,13 @@ TEST_F(UpdateCommands, AFailedApplyLeavesNothingStaged) {
   stage();
   fs::remove_all(root.root() / "packages" / "0.1.0-beta.8");
 
-  auto result = updates::apply_update(app.handle, *app.pending);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "the release 0.1.0-beta.8 has not been downloaded");
-  result = updates::apply_update(app.handle, *app.pending);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "no update staged");
+  // Both calls in one child: the first one's taking of the staged release is what the second sees.
+  const ChildOutcome applied = run_in_child([&] {
+    auto first = updates::apply_update(app.handle, *app.pending);
+    auto second = updates::apply_update(app.handle, *app.pending);
+    return (first.ok() ? "ok" : first.error_text()) + "|" + (second.ok() ? "ok" : second.error_text());
+  });
+  EXPECT_EQ(applied.answer, "the release 0.1.0-beta.8 has not been downloaded|no update staged");
 }
 
 }  // namespace

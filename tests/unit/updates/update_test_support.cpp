@@ -1,5 +1,6 @@
 #include "update_test_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,10 +66,13 @@ UpdateFeed::UpdateFeed() {
   shell("bash " VORAM_TEST_FIXTURES "/make-test-ca.sh " + dir.string() + " untrusted");
   ca_file_ = dir / "feed-ca.pem";
 
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe");
+  // The server reads its standard input until it closes: when this process ends, in whatever
+  // way, so does the server. No other child inherits our end of that pipe.
+  int out[2], in[2];
+  if (pipe(out) != 0 || pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   server_ = fork();
   if (server_ == 0) {
+    dup2(in[0], 0);
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
@@ -78,6 +82,8 @@ UpdateFeed::UpdateFeed() {
     _exit(127);
   }
   close(out[1]);
+  close(in[0]);
+  server_input_ = in[1];
   std::string line;
   char c;
   while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
@@ -88,6 +94,7 @@ UpdateFeed::UpdateFeed() {
 }
 
 UpdateFeed::~UpdateFeed() {
+  if (server_input_ >= 0) close(server_input_);
   if (server_ > 0) {
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);

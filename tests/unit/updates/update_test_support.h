@@ -71,6 +71,7 @@ class UpdateFeed {
   fs::path served_, ca_file_;
   SigningKey key_, other_key_;
   pid_t server_ = -1;
+  int server_input_ = -1;
   int https_port_ = 0, untrusted_port_ = 0;
 };
 

@@ -165,6 +165,7 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndWaitsUntilHandled) {
   auto outcome = second.get();
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_EQ(outcome.value().outcome, InstanceClaim::Outcome::handed_over);
+  ASSERT_EQ(running.hand_overs.size(), 1u);
   EXPECT_EQ(running.hand_overs[0].cwd, "/b");
   EXPECT_EQ(running.hand_overs[0].args,
             (std::vector<std::string>{"voram", "voram://oauth/callback?handoff=abc"}));
