@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/atomic_file.h"
 
 namespace voram::layout {
 
@@ -219,7 +218,7 @@ IdentityLayout load_identity_layout(const Result<fs::path>& folder, const std::s
 }
 
 Status write_identity_layout(const Result<fs::path>& folder, const std::string& identity,
-                             const IdentityLayout& layout) {
+                             const IdentityLayout& layout, const platform::DurableCalls& calls) {
   auto path = layout_file_path(folder, identity);
   if (!path) return Error{path.error()};
   std::error_code ec;
@@ -231,7 +230,7 @@ Status write_identity_layout(const Result<fs::path>& folder, const std::string& 
   } catch (const json::exception& e) {
     return Error{e.what()};
   }
-  return platform::replace_file(path.value(), text);
+  return platform::replace_file(path.value(), text, calls);
 }
 
 }  // namespace voram::layout

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "layout/layout_records.h"
+#include "platform/atomic_file.h"
 #include "platform/result.h"
 
 namespace voram::layout {
@@ -29,6 +30,6 @@ IdentityLayout load_identity_layout(const Result<std::filesystem::path>& folder,
 
 // Replaces the identity's file atomically: a crash leaves either the old or the new content.
 Status write_identity_layout(const Result<std::filesystem::path>& folder, const std::string& identity,
-                             const IdentityLayout& layout);
+                             const IdentityLayout& layout, const platform::DurableCalls& calls = {});
 
 }  // namespace voram::layout

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "layout/layout_file.h"
 #include "layout_test_support.h"
@@ -140,6 +141,62 @@ TEST(LayoutFileStorage, LoadsWhatItWroteAndTheDefaultForAnythingElse) {
     EXPECT_EQ(layout_file_text(loaded), layout_file_text(IdentityLayout{})) << identity;
   }
   EXPECT_EQ(testing::read_file(folder.value() / "bad.json"), "{\"tree\":");
+}
+
+// What a write did, step by step, through the durability seam: each call with the file its
+// descriptor names at that moment.
+struct RecordedCalls {
+  std::vector<std::string> steps;
+  std::string written;
+  platform::DurableCalls calls{
+      .write =
+          [this](int fd, const void* data, std::size_t size) {
+            steps.push_back("write " + name_of(fd));
+            written.append(static_cast<const char*>(data), size);
+            return ::write(fd, data, size);
+          },
+      .fsync =
+          [this](int fd) {
+            steps.push_back("fsync " + name_of(fd));
+            return ::fsync(fd);
+          },
+      .rename =
+          [this](const char* from, const char* to) {
+            steps.push_back(std::string("rename ") + from + " " + to);
+            return ::rename(from, to);
+          },
+  };
+  static std::string name_of(int fd) {
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+  }
+};
+
+TEST(LayoutFileStorage, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+  testing::ScratchFolder scratch;
+  const Result<std::filesystem::path> folder = scratch.path();
+  const auto file = scratch.path() / "u1.json";
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+    IdentityLayout layout;
+    layout.tree = {replacing ? 2u : 1u, json{{"root", replacing}}};
+    RecordedCalls recorded;
+    ASSERT_TRUE(write_identity_layout(folder, "u1", layout, recorded.calls).ok());
+
+    // The data goes to a temporary file beside the target, never into the target itself.
+    ASSERT_GE(recorded.steps.size(), 4u);
+    const std::string first = recorded.steps.front();
+    ASSERT_EQ(first.rfind("write ", 0), 0u) << first;
+    const std::filesystem::path temporary = first.substr(6);
+    EXPECT_EQ(temporary.parent_path(), scratch.path());
+    EXPECT_NE(temporary, file);
+    std::vector<std::string> expected(recorded.steps.size() - 3, "write " + temporary.string());
+    expected.push_back("fsync " + temporary.string());
+    expected.push_back("rename " + temporary.string() + " " + file.string());
+    expected.push_back("fsync " + scratch.path().string());
+    EXPECT_EQ(recorded.steps, expected);
+    EXPECT_EQ(recorded.written, layout_file_text(layout));
+    EXPECT_EQ(testing::read_file(file), layout_file_text(layout));
+  }
 }
 
 }  // namespace
