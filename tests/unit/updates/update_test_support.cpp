@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/hex.h"
 #include "platform/installer/update_release.h"
 
 namespace voram::test {
@@ -29,27 +28,6 @@ bool eventually(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return done();
-}
-
-SigningKey::SigningKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
-SigningKey::~SigningKey() { EVP_PKEY_free(key_); }
-
-std::string SigningKey::public_hex() const {
-  unsigned char raw[32];
-  size_t n = sizeof raw;
-  EVP_PKEY_get_raw_public_key(key_, raw, &n);
-  return platform::lower_hex(std::span<const unsigned char>(raw, n));
-}
-
-std::string SigningKey::sign(const std::string& message) const {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  std::string sig(64, '\0');
-  size_t n = sig.size();
-  EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_);
-  EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
-                 reinterpret_cast<const unsigned char*>(message.data()), message.size());
-  EVP_MD_CTX_free(ctx);
-  return sig;
 }
 
 std::string sha256_hex(const std::string& bytes) {

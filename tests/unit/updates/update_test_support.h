@@ -14,10 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/webview/app_handle.h"
+#include "signing_key.h"
 #include "test_support.h"
 #include "updates/update_state.h"
-
-struct evp_pkey_st;
 
 namespace voram::test {
 
@@ -27,17 +26,6 @@ namespace fs = std::filesystem;
 void shell(const std::string& command);
 // Polls `done` for up to five seconds.
 bool eventually(const std::function<bool()>& done);
-
-class SigningKey {
- public:
-  SigningKey();
-  ~SigningKey();
-  std::string public_hex() const;
-  std::string sign(const std::string& message) const;
-
- private:
-  evp_pkey_st* key_;
-};
 
 // What a test publishes on the feed; the defaults make a good release.
 struct FeedRelease {
