@@ -1,6 +1,6 @@
 // The layout store in the real program: a change made from the page is announced, reaches its
 // file within a flush period, is written at once when the last window closes, and a restart
-// answers the stored tree and revisions.
+// answers the stored tree and revisions; so for several identities at once.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync, statSync } from "node:fs";
@@ -82,5 +82,35 @@ test("a layout change reaches its file, survives the exit and is answered after 
   } finally {
     await second.close();
     rmSync(first.home.home, { recursive: true, force: true });
+  }
+});
+
+test("changes of several identities all reach their files, within a period and on the way out", async () => {
+  const program = await startProgram();
+  const identities = ["user-a", "user-b", "user-c"];
+  const fileOf = (id) => join(program.home.env.XDG_DATA_HOME, "com.voram.desktop", "layout", `${id}.json`);
+  const stored = (id) => JSON.parse(readFileSync(fileOf(id), "utf8"));
+  try {
+    for (const id of identities) {
+      assert.deepEqual(await program.invoke("layout_set", { identity: id, mutation: ["tree", { owner: id }, 0] }), {
+        ok: { status: "ok", revision: 1 },
+      });
+    }
+    await waitFor(() => identities.every((id) => existsSync(fileOf(id))), { timeout: 3000, what: "every layout file" });
+    for (const id of identities) assert.deepEqual(stored(id).tree, { revision: 1, value: { owner: id } });
+
+    // Changes of every identity just before the last window closes are all written on the way out.
+    await program.execute(
+      `const ipc = window.__VORAM_IPC__;
+       Promise.all(arguments[0].map((id) => ipc.invoke("layout_set", { identity: id, mutation: ["panelState", "p1", id] })))
+         .then(() => setTimeout(() => ipc.invoke("plugin:window|close", {}), 0));`,
+      identities,
+    );
+    await waitFor(() => !program.alive(), { what: "the program to end" });
+    for (const id of identities) {
+      assert.deepEqual(stored(id), { tree: { revision: 1, value: { owner: id } }, panel_state: { revision: 1, value: { p1: id } } });
+    }
+  } finally {
+    await program.close();
   }
 });

@@ -144,6 +144,37 @@ test("pages never leave the app origin; clicked links go to the desktop's handle
   }
 });
 
+// Calls are for the top-level page only. A frame's page (a sandboxed one has an opaque origin) still
+// reaches the message handler, and the native side sees only the web view's address today.
+test("a frame inside the app's page gets no IPC, whatever its origin", {
+  todo: "the native check sees the web view's address, not the calling frame's",
+}, async () => {
+  const program = await startProgram();
+  try {
+    for (const sandboxed of [true, false]) {
+      await program.session("POST", "/frame", { id: null });
+      await program.execute(
+        `const frame = document.createElement("iframe");
+         frame.id = arguments[0] ? "sandboxed" : "plain";
+         if (arguments[0]) frame.setAttribute("sandbox", "allow-scripts");
+         frame.src = "app://localhost/index.html";
+         document.body.append(frame);`,
+        sandboxed,
+      );
+      const frame = await program.session("POST", "/element", { using: "css selector", value: sandboxed ? "#sandboxed" : "#plain" });
+      await program.session("POST", "/frame", { id: frame });
+      await waitFor(() => program.execute("return document.readyState === 'complete'"), { what: "the frame to load" });
+      const answer = await program.executeAsync(`
+        const done = arguments[arguments.length - 1];
+        window.webkit.messageHandlers.voram.postMessage(JSON.stringify({ cmd: "plugin:app|version", args: {} }))
+          .then((reply) => done(reply), (error) => done(String(error)));`);
+      assert.equal(answer, 'E"IPC is not available to this page"', sandboxed ? "sandboxed frame" : "frame");
+    }
+  } finally {
+    await program.close();
+  }
+});
+
 test("local storage survives a restart, and closing the last window ends the process", async () => {
   const first = await startProgram();
   await first.execute("localStorage.setItem('voram:e2e', 'kept')");

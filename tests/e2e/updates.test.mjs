@@ -23,8 +23,9 @@ function writeExecutable(path, text) {
   writeFileSync(path, text, { mode: 0o755 });
 }
 
-// Publishes a signed release in the feed folder `folder` of `served`.
-function publish(served, folder, key, { version, channel }) {
+// Publishes a signed release in the feed folder `folder` of `served`. `damage` "signature" flips a
+// bit of the manifest's signature; "package" flips a bit of the package after its hash was signed.
+function publish(served, folder, key, { version, channel, damage }) {
   const content = join(scratch, `package-${version}`);
   mkdirSync(content, { recursive: true });
   // The release's program only records how it was started.
@@ -39,7 +40,13 @@ function publish(served, folder, key, { version, channel }) {
     sha256: createHash("sha256").update(bytes).digest("hex"),
   }));
   writeFileSync(join(served, folder, "manifest.json"), manifest);
-  writeFileSync(join(served, folder, "manifest.sig"), sign(null, manifest, key));
+  const signature = sign(null, manifest, key);
+  if (damage === "signature") signature[signature.length >> 1] ^= 1;
+  writeFileSync(join(served, folder, "manifest.sig"), signature);
+  if (damage === "package") {
+    bytes[bytes.length >> 1] ^= 1;
+    writeFileSync(join(served, folder, packageName), bytes);
+  }
 }
 
 before(async () => {
@@ -59,6 +66,8 @@ before(async () => {
 
   const served = join(scratch, "served");
   publish(served, "beta-linux-x64", privateKey, { version: "0.1.0-beta.8", channel: "beta" });
+  publish(served, "tampered-linux-x64", privateKey, { version: "0.1.0-beta.9", channel: "tampered", damage: "signature" });
+  publish(served, "damaged-linux-x64", privateKey, { version: "0.1.0-beta.9", channel: "damaged", damage: "package" });
   const cert = join(scratch, "feed.pem"), certKey = join(scratch, "feed-key.pem");
   feedServer = spawn("node", [join(fixtures, "update-feed-server.mjs"), served, cert, certKey, cert, certKey], {
     // The server ends when its standard input closes: with this process, however it ends.
@@ -79,6 +88,25 @@ after(() => {
 });
 
 describe("self-update", () => {
+  it("refuses a release whose manifest signature or package hash is wrong, and stages nothing", async () => {
+    const program = await startProgram({ binary: join(root, "current/voram") });
+    try {
+      assert.equal(await program.listen("update://ready"), true);
+      for (const [channel, cause] of [
+        ["tampered", "update check failed: the update manifest's signature is not valid"],
+        ["damaged", "-linux-x64.tar.gz does not match its SHA-256"],
+      ]) {
+        assert.deepEqual(await program.invoke("set_update_channel", { channel }), { ok: null });
+        await waitFor(() => program.driverLog().includes(cause), { what: `the ${channel} release to be refused` });
+      }
+      assert.deepEqual(await program.received("update://ready"), []);
+    } finally {
+      await program.close({ letFinish: 5000 });
+    }
+    assert.equal(existsSync(join(root, "packages/0.1.0-beta.9/voram-0.1.0-beta.9-linux-x64.tar.gz")), false);
+    assert.equal(readlinkSync(join(root, "current")), "versions/0.1.0-beta.7");
+  });
+
   it("announces a release found on a new channel to the page, and installs it once the program ends", async () => {
     const program = await startProgram({ binary: join(root, "current/voram") });
     try {
