@@ -10,6 +10,12 @@ suite() {
 }
 suite "native unit tests" ctest --test-dir build-test --output-on-failure -j2
 suite "layout store under ThreadSanitizer" build-tsan/tests/unit/layout/layout_concurrency_test
+# Without leak detection: GTK, fontconfig and GLib keep allocations until the process ends, and their
+# stacks cannot be unwound cheaply enough to tell them apart from ours. The fuzz targets, which
+# touch none of them, do detect leaks.
+suite "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+  env ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j2
+suite "fuzzing every reader of outside input" bash tests/fuzz/run.sh build-sanitize 15 2
 suite "web unit tests" npx vitest run
 for e2e in tests/e2e/*.test.mjs; do
   [ -e "$e2e" ] && suite "end-to-end: $(basename "$e2e")" node --test "$e2e"

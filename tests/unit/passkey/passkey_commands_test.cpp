@@ -164,8 +164,8 @@ TEST_F(PasskeyCommands, AnswerRecordsKeepTheirMemberOrderAndUnpaddedBase64url) {
     EXPECT_EQ(keys, (std::vector<std::string>{"attestationObject", "clientDataJSON", "transports"}));
     EXPECT_EQ(r["type"], "public-key");
     EXPECT_EQ(r["id"], r["rawId"]);
-    EXPECT_EQ(r["extensions"], json::object());
-    EXPECT_EQ(r["response"]["transports"], json::array({"internal"}));
+    EXPECT_EQ(r["extensions"].dump(), "{}");
+    EXPECT_EQ(r["response"]["transports"].dump(), R"(["internal"])");
     for (const auto& v : {r["id"], r["response"]["attestationObject"], r["response"]["clientDataJSON"]}) {
       EXPECT_TRUE(std::regex_match(v.get<std::string>(), base64url)) << v;
     }

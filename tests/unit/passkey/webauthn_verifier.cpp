@@ -49,7 +49,7 @@ struct Decoder {
           if (!key) return std::nullopt;
           auto value = item(depth + 1);
           if (!value) return std::nullopt;
-          map.emplace_back(std::move(*key), std::move(*value));
+          map.push_back({std::move(*key), std::move(*value)});
         }
         return Cbor{std::move(map)};
       }
@@ -62,6 +62,7 @@ struct Decoder {
 }  // namespace
 
 bool operator==(const Cbor& a, const Cbor& b) { return a.value == b.value; }
+bool operator==(const CborEntry& a, const CborEntry& b) { return a.key == b.key && a.value == b.value; }
 
 const Cbor* Cbor::get(const Cbor& key) const {
   const auto* map = std::get_if<CborMap>(&value);

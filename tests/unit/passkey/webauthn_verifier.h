@@ -11,13 +11,20 @@ namespace verifier {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Cbor;
-using CborMap = std::vector<std::pair<Cbor, Cbor>>;  // in encoded order
+// A map's entries are a struct of their own, not a std::pair: a pair of a type still being
+// defined does not compile with clang.
+struct CborEntry;
+using CborMap = std::vector<CborEntry>;  // in encoded order
 struct Cbor {
   std::variant<std::int64_t, Bytes, std::string, CborMap> value;
   const Cbor* get(const Cbor& key) const;
 };
+struct CborEntry {
+  Cbor key;
+  Cbor value;
+};
 bool operator==(const Cbor& a, const Cbor& b);
+bool operator==(const CborEntry& a, const CborEntry& b);
 
 // Decodes exactly one item spanning all of `data`; std::nullopt on any malformed input.
 std::optional<Cbor> decode_cbor(const Bytes& data);
