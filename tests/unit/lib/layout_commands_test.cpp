@@ -62,9 +62,23 @@ TEST(LayoutCommands, AnswerThroughTheDispatcher) {
   for (const auto& c : cases) EXPECT_EQ(h.call("main", c.command, c.args), c.reply) << c.command << " " << c.args;
 }
 
+// gcc names AddressSanitizer with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A failure while the store's lock is held (here: no memory left to read a large layout file)
 // rejects that call; the store may be half changed, so the next layout command stops the program.
 TEST(LayoutCommandsDeathTest, AFailureUnderTheStoreLockRejectsThatCallAndStopsTheNext) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
   layout::testing::ScratchFolder scratch;
   layout::testing::write_file(scratch.path() / "u1.json", std::string(64 << 20, ' '));
   EXPECT_EXIT(
