@@ -1,5 +1,14 @@
 import "./styles/global.css";
 import { render } from "solid-js/web";
+import { currentWindowLabel } from "./platform";
+import { App } from "./shell/App";
+import { readReturningFlag } from "./shell/returningFlag";
+import { windowRole } from "./shell/windowRole";
 
+const role = windowRole(currentWindowLabel());
+const returning = readReturningFlag();
+// No browser context menu in any window.
+document.addEventListener("contextmenu", (event) => event.preventDefault());
+if (role.kind === "unknown") console.warn("window label fits no window role; nothing is mounted");
 const root = document.getElementById("root");
-if (root) render(() => null, root);
+if (root) render(() => <App role={role} returning={returning} />, root);

@@ -22,14 +22,13 @@ before(async () => {
 after(() => server.close());
 const elsewhere = () => `http://127.0.0.1:${server.address().port}`;
 
-test("the main window is hidden and its page comes from the app protocol under the policy", async () => {
+test("the main window's page comes from the app protocol under the policy", async () => {
   const program = await startProgram();
   try {
     assert.deepEqual(await program.execute("return [location.href, window.__VORAM_WINDOW__.label]"), [
       "app://localhost/index.html",
       "main",
     ]);
-    assert.deepEqual(await program.invoke("plugin:window|is_visible", {}), { ok: false });
     const policy = await program.executeAsync(`
       const done = arguments[arguments.length - 1];
       const violations = [];

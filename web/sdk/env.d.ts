@@ -6,4 +6,6 @@ interface ImportMetaEnv {
   readonly VITE_RIG_URL?: string;
   readonly VITE_WS_URL?: string;
   readonly VITE_VOICE_URL?: string;
+  /** "1" in test builds only. */
+  readonly VITE_TEST_HOOKS?: string;
 }

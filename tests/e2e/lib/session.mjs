@@ -1,0 +1,76 @@
+// End-to-end helper: the real program already signed in as a user of tools/fake-service.
+//
+//   import { startSignedIn, VIEWER_ID, NEWCOMER_ID } from "./lib/session.mjs";
+//   const { program, fake, session } = await startSignedIn();           // Ada, phase "ready"
+//   const newcomer = await startSignedIn({ userId: NEWCOMER_ID });      // phase "onboarding"
+//   try { ... } finally { await program.close(); await fake.close(); }
+//
+// The fake service listens on the fixed ports the test build talks to (scripts/test-env.sh gives
+// every run a private network, so runs of several checkouts do not meet). The session is a real
+// one of the fake: saved with session_save in the real Secret Service, then the page loads again
+// and the main window restores it at start with one refresh, as after a restart.
+//
+//   startFakeOnBuildPorts()             the fake alone (for tests that start signed out)
+//   waitForPhase(program, phase)        waits until the main window's page is in that phase
+//                                       ("checking", "unavailable", "signedOut", "onboarding", "ready")
+//   dismissIntro(program)               ends the start-up intro with a key press
+//
+// startSignedIn options: userId (default the seeded viewer), fake (a running fake to reuse),
+// and every startProgram option (args, env, home, ...).
+import { startFakeService } from "../../../tools/fake-service/main.mjs";
+import { startProgram, waitFor } from "./driver.mjs";
+
+export const VIEWER_ID = "aaaaaaaa-0000-4000-8000-000000000001";
+export const NEWCOMER_ID = "aaaaaaaa-0000-4000-8000-000000000007";
+
+/** The fake service on the ports the test build was configured with. */
+export function startFakeOnBuildPorts() {
+  return startFakeService({ portOffset: 0 });
+}
+
+/** A fresh session of the fake for `userId`: { access_token, refresh_token, device_id }. */
+export async function fakeSession(fake, userId = VIEWER_ID) {
+  const response = await fetch(`${fake.urls.rest}/__test/session`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ user_id: userId, device_type: "desktop" }),
+  });
+  if (!response.ok) throw new Error(`the fake refused a session for ${userId}: ${response.status}`);
+  return response.json();
+}
+
+export function waitForPhase(program, phase, options = {}) {
+  return waitFor(() => program.execute("return document.documentElement.dataset.phase ?? null").then((p) => p === phase), {
+    what: `the phase ${phase}`,
+    timeout: 15000,
+    ...options,
+  });
+}
+
+/** A key press ends the intro at once; resolves once it is gone. */
+export async function dismissIntro(program) {
+  await program.session("POST", "/actions", {
+    actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE00C" }, { type: "keyUp", value: "\uE00C" }] }],
+  });
+  await program.session("DELETE", "/actions");
+  await waitFor(() => program.execute("return !document.querySelector('[data-intro]')"), { what: "the intro to end" });
+}
+
+export async function startSignedIn({ userId = VIEWER_ID, fake: given, ...options } = {}) {
+  const fake = given ?? (await startFakeOnBuildPorts());
+  let program;
+  try {
+    program = await startProgram(options);
+    const session = await fakeSession(fake, userId);
+    const saved = await program.invoke("session_save", { refreshToken: session.refresh_token, deviceId: session.device_id });
+    if (saved.error) throw new Error(`session_save failed: ${saved.error}`);
+    await program.session("POST", "/refresh");
+    await program.pageLoaded();
+    await waitForPhase(program, userId === NEWCOMER_ID ? "onboarding" : "ready");
+    return { program, fake, session };
+  } catch (error) {
+    await program?.close();
+    if (!given) await fake.close();
+    throw error;
+  }
+}

@@ -1,0 +1,44 @@
+// The main window's frame: it starts the sign-in life cycle, keeps the window mode in step with
+// the phase and shows the phase's screen, with the overlays of the workspace phase above it.
+import { createEffect, lazy, on, onMount, Show } from "solid-js";
+import { Dynamic } from "solid-js/web";
+import { useAuth } from "./auth";
+import { trackIdleClasses } from "./idleClasses";
+import { LoadingScreen } from "./LoadingScreen";
+import { phaseScreens } from "./phaseScreens";
+import { keepReturningFlag } from "./returningFlag";
+import { applyWindowMode, canvasModeFor } from "./windowMode";
+
+const UpdatePrompts = lazy(() => import("./frame/UpdatePrompts"));
+
+export function AppShell(props: { returning: boolean }) {
+  const auth = useAuth();
+
+  onMount(() => {
+    trackIdleClasses();
+    void auth.initialize();
+  });
+
+  createEffect(
+    on(auth.phase, (phase) => {
+      // Where the window stands, readable from outside the page (automation, diagnostics).
+      document.documentElement.dataset.phase = phase;
+      keepReturningFlag(phase);
+      void applyWindowMode(canvasModeFor(phase, props.returning));
+    }),
+  );
+
+  const screen = () => {
+    const phase = auth.phase();
+    return phase === "checking" ? LoadingScreen : phaseScreens[phase];
+  };
+
+  return (
+    <>
+      <Dynamic component={screen()} />
+      <Show when={auth.phase() === "ready"}>
+        <UpdatePrompts />
+      </Show>
+    </>
+  );
+}

@@ -1,0 +1,157 @@
+// The start-up intro over the main window: bars, converging sparks, a core glow, a shock ring,
+// the wordmark and a flash, with a short whoosh. A key or a press ends it at once.
+import { For, onCleanup, onMount, Show } from "solid-js";
+import { css, cx } from "../../styled-system/css";
+import introSoundUrl from "../assets/intro-whoosh.mp3";
+import wordmarkUrl from "../assets/wordmark.svg";
+
+export const INTRO_MS = 4_500;
+export const INTRO_REDUCED_MS = 650;
+export const INTRO_VOLUME = 0.55;
+const SPARK_COUNT = 12;
+const SPARK_REACH_VMAX = 55;
+
+const prefersReducedMotion = (() => {
+  try {
+    return window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+  } catch {
+    return false;
+  }
+})();
+
+const styles = {
+  overlay: css({
+    position: "fixed",
+    inset: "0",
+    zIndex: 1000,
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    background: "introBg",
+    overflow: "hidden",
+    animation: "introOut 0.55s cubic-bezier(0.6, 0, 0.85, 0.25) 4s backwards forwards",
+  }),
+  overlayReduced: css({ animation: "introOut 0.35s ease 0.25s backwards forwards" }),
+  bar: css({
+    position: "absolute",
+    left: "0",
+    right: "0",
+    height: "11vh",
+    background: "introBgDeep",
+    animation: "introBar 0.5s cubic-bezier(0.2, 0.8, 0.2, 1) both",
+  }),
+  core: css({
+    position: "absolute",
+    width: "26vmax",
+    height: "26vmax",
+    borderRadius: "50%",
+    background: "radial-gradient(circle, color-mix(in oklab, token(colors.accent) 60%, transparent) 0%, transparent 62%)",
+    filter: "blur(18px)",
+    opacity: 0,
+    animation: "introCore 2.45s ease-out both",
+  }),
+  coreReduced: css({ animation: "none" }),
+  sparkPoint: css({ position: "absolute", width: "0", height: "0" }),
+  spark: css({
+    position: "absolute",
+    width: "4px",
+    height: "4px",
+    marginLeft: "-2px",
+    marginTop: "-2px",
+    borderRadius: "50%",
+    background: "introEnergy",
+    boxShadow: "0 0 8px 2px color-mix(in oklab, token(colors.accent) 80%, transparent)",
+    filter: "blur(0.5px)",
+    opacity: 0,
+    animation: "introConverge 2.1s cubic-bezier(0.6, 0, 0.9, 0.4) both",
+  }),
+  shock: css({
+    position: "absolute",
+    width: "150vmax",
+    height: "150vmax",
+    borderRadius: "50%",
+    border: "2px solid token(colors.introGlow)",
+    filter: "blur(2px)",
+    opacity: 0,
+    animation: "introShock 0.95s cubic-bezier(0.15, 0.7, 0.25, 1) 2.45s both",
+  }),
+  wordmark: css({
+    position: "relative",
+    width: "min(300px, 44vw)",
+    filter:
+      "drop-shadow(0 0 7px color-mix(in oklab, token(colors.accent) 70%, transparent)) drop-shadow(0 0 24px color-mix(in oklab, token(colors.accent) 35%, transparent))",
+    animation: "introMark 1.05s cubic-bezier(0.18, 0.9, 0.2, 1) 2.55s both",
+  }),
+  wordmarkReduced: css({ animation: "none" }),
+  flash: css({
+    position: "absolute",
+    inset: "0",
+    background: "radial-gradient(circle, token(colors.introFlash) 0%, transparent 50%)",
+    opacity: 0,
+    animation: "introFlash 0.5s ease-out 2.45s both",
+  }),
+};
+
+/** Where spark `i` starts (CSS lengths) and when it sets off. */
+export function sparkPlacement(i: number): { fx: string; fy: string; delay: string } {
+  const angle = (i / SPARK_COUNT) * 2 * Math.PI;
+  return {
+    fx: `${(Math.cos(angle) * SPARK_REACH_VMAX).toFixed(1)}vmax`,
+    fy: `${(Math.sin(angle) * SPARK_REACH_VMAX).toFixed(1)}vmax`,
+    delay: `${(0.3 + (i % 4) * 0.12).toFixed(2)}s`,
+  };
+}
+
+export function IntroOverlay(props: { silent: boolean; onDone: () => void; reducedMotion?: boolean }) {
+  const reduced = props.reducedMotion ?? prefersReducedMotion;
+  let audio: HTMLAudioElement | undefined;
+  let finished = false;
+
+  const finish = () => {
+    if (finished) return;
+    finished = true;
+    audio?.pause();
+    props.onDone();
+  };
+
+  onMount(() => {
+    if (!reduced && !props.silent) {
+      audio = new Audio(introSoundUrl);
+      audio.volume = INTRO_VOLUME;
+      audio.play().catch(() => {});
+    }
+    const timer = setTimeout(finish, reduced ? INTRO_REDUCED_MS : INTRO_MS);
+    window.addEventListener("pointerdown", finish, { once: true });
+    window.addEventListener("keydown", finish, { once: true });
+    onCleanup(() => {
+      clearTimeout(timer);
+      window.removeEventListener("pointerdown", finish);
+      window.removeEventListener("keydown", finish);
+      audio?.pause();
+    });
+  });
+
+  return (
+    <div class={cx(styles.overlay, reduced && styles.overlayReduced)} aria-hidden="true" data-intro="">
+      <Show when={!reduced}>
+        <div class={styles.bar} style={{ top: "0", "--bar-from": "-100%" }} />
+        <div class={styles.bar} style={{ bottom: "0", "--bar-from": "100%" }} />
+      </Show>
+      <div class={cx(styles.core, reduced && styles.coreReduced)} />
+      <Show when={!reduced}>
+        <div class={styles.sparkPoint}>
+          <For each={Array.from({ length: SPARK_COUNT }, (_, i) => sparkPlacement(i))}>
+            {(spark) => (
+              <div class={styles.spark} style={{ "--fx": spark.fx, "--fy": spark.fy, "animation-delay": spark.delay }} />
+            )}
+          </For>
+        </div>
+        <div class={styles.shock} />
+      </Show>
+      <img class={cx(styles.wordmark, reduced && styles.wordmarkReduced)} src={wordmarkUrl} alt="" />
+      <Show when={!reduced}>
+        <div class={styles.flash} />
+      </Show>
+    </div>
+  );
+}

@@ -1,0 +1,33 @@
+import { css } from "../../styled-system/css";
+import wordmarkUrl from "../assets/wordmark.svg";
+import { m } from "../i18n";
+
+const styles = {
+  screen: css({
+    height: "100vh",
+    overflow: "hidden",
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+  }),
+  column: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "16px" }),
+  wordmark: css({
+    width: "190px",
+    height: "auto",
+    animation: "glowBreathe 1.6s ease-in-out infinite alternate",
+    _motionReduce: { animation: "none" },
+  }),
+  text: css({ color: "ui.mutedFg", fontSize: "0.85rem" }),
+};
+
+/** Shown while the main window decides where the user stands. */
+export function LoadingScreen() {
+  return (
+    <main class={styles.screen}>
+      <div class={styles.column}>
+        <img class={styles.wordmark} src={wordmarkUrl} alt={m.app.title()} />
+        <p class={styles.text}>{m.app.loading()}</p>
+      </div>
+    </main>
+  );
+}
