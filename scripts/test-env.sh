@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs a command inside the environment the tests need: a private network where the system allows
-# one, a private session bus with an unlocked
-# gnome-keyring (the real Secret Service), a virtual display, and temporary HOME and XDG folders.
+# one, a private session bus with an unlocked gnome-keyring (the real Secret Service), a virtual
+# display, and temporary HOME and XDG folders.
 set -euo pipefail
 # A private network too, when the system allows it: the fake service listens on the fixed ports
 # the test build talks to, and runs of several checkouts on one machine must not meet there.
 if [ -z "${VORAM_TEST_NET:-}" ]; then
   export VORAM_TEST_NET=1
-  if unshare --net --map-current-user true 2>/dev/null; then
-    exec unshare --net --map-current-user -- bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
-  fi
+  # Root needs no user namespace (which would leave other users unmapped); others map themselves.
+  for how in "--net" "--net --map-current-user"; do
+    if unshare $how true 2>/dev/null; then
+      exec unshare $how -- bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+    fi
+  done
 fi
 if [ -z "${VORAM_TEST_ENV:-}" ]; then
   export VORAM_TEST_ENV=1

@@ -5,13 +5,16 @@ import { execFileSync } from "node:child_process";
 import { startProgram, waitFor } from "./lib/driver.mjs";
 import { pngPixel } from "./lib/png.mjs";
 
+// The main window's X ids, left out of the panel windows below.
+let mainWindowIds = new Set();
+
 // The program's mapped top-level windows titled "Voram", each with its xwininfo text.
 function mappedWindows() {
   const tree = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
   const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) "Voram": \("voram" "Voram"\)/gm)].map((m) => m[1]);
   return ids
     .map((id) => ({ id, info: execFileSync("xwininfo", ["-id", id], { encoding: "utf8" }) }))
-    .filter(({ info }) => /Map State: IsViewable/.test(info));
+    .filter(({ id, info }) => !mainWindowIds.has(id) && /Map State: IsViewable/.test(info));
 }
 
 // "WxH+X+Y" of each mapped window, sorted.
@@ -33,6 +36,12 @@ const settle = (expected) =>
 test("panel windows open once per label, close and focus by instance id", async () => {
   const program = await startProgram();
   try {
+    // The web application shows the main window at its first mode switch.
+    await waitFor(async () => (await program.invoke("plugin:window|is_visible", {})).ok === true, {
+      what: "the main window's first show",
+    });
+    const main = await waitFor(() => mappedWindows().length === 1 && mappedWindows(), { what: "the main window mapped" });
+    mainWindowIds = new Set(main.map(({ id }) => id));
     const open = (args) => program.invoke("open_panel_window", args);
     assert.deepEqual(await open({ instanceId: "a1", section: "home" }), { ok: null });
     await settle(["480x680+0+0"]);

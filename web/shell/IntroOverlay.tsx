@@ -104,6 +104,7 @@ export function sparkPlacement(i: number): { fx: string; fy: string; delay: stri
 
 export function IntroOverlay(props: { silent: boolean; onDone: () => void; reducedMotion?: boolean }) {
   const reduced = props.reducedMotion ?? prefersReducedMotion;
+  const withSound = !reduced && !props.silent;
   let audio: HTMLAudioElement | undefined;
   let finished = false;
 
@@ -115,8 +116,7 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
   };
 
   onMount(() => {
-    if (!reduced && !props.silent) {
-      audio = new Audio(introSoundUrl);
+    if (audio) {
       audio.volume = INTRO_VOLUME;
       audio.play().catch(() => {});
     }
@@ -133,6 +133,9 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
 
   return (
     <div class={cx(styles.overlay, reduced && styles.overlayReduced)} aria-hidden="true" data-intro="">
+      <Show when={withSound}>
+        <audio ref={audio} src={introSoundUrl} preload="auto" />
+      </Show>
       <Show when={!reduced}>
         <div class={styles.bar} style={{ top: "0", "--bar-from": "-100%" }} />
         <div class={styles.bar} style={{ bottom: "0", "--bar-from": "100%" }} />
