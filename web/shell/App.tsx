@@ -1,19 +1,21 @@
 // The root of every window: the main window gets the sign-in life cycle, the phase screens and
 // the intro; a panel window only mirrors the main window's session.
 import { createSignal, onMount, Show } from "solid-js";
-import { Dynamic } from "solid-js/web";
 import { AppShell } from "./AppShell";
 import { AuthProvider, useAuth } from "./auth";
 import { IntroOverlay } from "./IntroOverlay";
 import type { PanelInstance } from "./layoutTree";
-import { panelWindowShell } from "./phaseScreens";
+import { ChatProvider } from "./chat";
+import { PanelWindowShell } from "./phaseScreens";
 import type { WindowRole } from "./windowRole";
 
 function MainRoot(props: { returning: boolean }) {
   const [intro, setIntro] = createSignal(true);
   return (
     <AuthProvider>
-      <AppShell returning={props.returning} />
+      <ChatProvider>
+        <AppShell returning={props.returning} />
+      </ChatProvider>
       <Show when={intro()}>
         <IntroOverlay silent={props.returning} onDone={() => setIntro(false)} />
       </Show>
@@ -26,7 +28,7 @@ function PanelRoot(props: { instance: PanelInstance }) {
   onMount(() => {
     auth.mirrorSession().catch((error: unknown) => console.warn("panel session mirror failed", error));
   });
-  return <Dynamic component={panelWindowShell} instance={props.instance} />;
+  return <PanelWindowShell instance={props.instance} />;
 }
 
 export function App(props: { role: WindowRole; returning: boolean }) {
@@ -35,7 +37,9 @@ export function App(props: { role: WindowRole; returning: boolean }) {
   if (role.kind === "panel") {
     return (
       <AuthProvider>
-        <PanelRoot instance={role.instance} />
+        <ChatProvider>
+          <PanelRoot instance={role.instance} />
+        </ChatProvider>
       </AuthProvider>
     );
   }

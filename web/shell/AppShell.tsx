@@ -7,6 +7,7 @@ import { trackIdleClasses } from "./idleClasses";
 import { LoadingScreen } from "./LoadingScreen";
 import { phaseScreens } from "./phaseScreens";
 import { keepReturningFlag } from "./returningFlag";
+import { SignInBackdrop } from "./signin/SignInBackdrop";
 import { applyWindowMode, canvasModeFor } from "./windowMode";
 
 const UpdatePrompts = lazy(() => import("./frame/UpdatePrompts"));
@@ -35,6 +36,9 @@ export function AppShell(props: { returning: boolean }) {
 
   return (
     <>
+      <Show when={canvasModeFor(auth.phase(), props.returning)}>
+        <SignInBackdrop />
+      </Show>
       <Dynamic component={screen()} />
       <Show when={auth.phase() === "ready"}>
         <UpdatePrompts />

@@ -116,9 +116,20 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
   };
 
   onMount(() => {
+    let blobUrl: string | undefined;
     if (audio) {
-      audio.volume = INTRO_VOLUME;
-      audio.play().catch(() => {});
+      const element = audio;
+      element.volume = INTRO_VOLUME;
+      // WebKitGTK's media pipeline reads no custom-scheme address, but it reads a blob.
+      fetch(introSoundUrl)
+        .then((response) => response.blob())
+        .then((blob) => {
+          if (finished) return;
+          blobUrl = URL.createObjectURL(blob);
+          element.src = blobUrl;
+          return element.play();
+        })
+        .catch(() => {});
     }
     const timer = setTimeout(finish, reduced ? INTRO_REDUCED_MS : INTRO_MS);
     window.addEventListener("pointerdown", finish, { once: true });
@@ -128,13 +139,14 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
       window.removeEventListener("pointerdown", finish);
       window.removeEventListener("keydown", finish);
       audio?.pause();
+      if (blobUrl) URL.revokeObjectURL(blobUrl);
     });
   });
 
   return (
     <div class={cx(styles.overlay, reduced && styles.overlayReduced)} aria-hidden="true" data-intro="">
       <Show when={withSound}>
-        <audio ref={audio} src={introSoundUrl} preload="auto" />
+        <audio ref={audio} />
       </Show>
       <Show when={!reduced}>
         <div class={styles.bar} style={{ top: "0", "--bar-from": "-100%" }} />

@@ -20,6 +20,7 @@ afterEach(() => {
   removeFakeBridge();
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe("window role", () => {
@@ -151,6 +152,9 @@ describe("idle classes", () => {
 describe("intro", () => {
   function mount(props: { silent: boolean; reducedMotion?: boolean }) {
     const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue();
+    vi.stubGlobal("fetch", vi.fn(async () => ({ blob: async () => "sound" })));
+    URL.createObjectURL = () => "blob:intro";
+    URL.revokeObjectURL = () => {};
     const pause = vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
     const onDone = vi.fn();
     const [shown, setShown] = createSignal(true);
@@ -167,9 +171,9 @@ describe("intro", () => {
     return { host, onDone, play, pause, dispose };
   }
 
-  it("plays the sound at 0.55 for a new user and ends once at the first key or press", () => {
+  it("plays the sound at 0.55 for a new user and ends once at the first key or press", async () => {
     const { host, onDone, play, pause, dispose } = mount({ silent: false, reducedMotion: false });
-    expect(play).toHaveBeenCalledTimes(1);
+    await vi.waitFor(() => expect(play).toHaveBeenCalledTimes(1));
     expect((play.mock.contexts[0] as HTMLAudioElement).volume).toBe(INTRO_VOLUME);
     expect(host.querySelectorAll("[data-intro] > div")).toHaveLength(6);
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "a" }));

@@ -1,22 +1,16 @@
-// The screen each sign-in phase shows in the main window ("checking" shows the LoadingScreen).
-// A phase without a screen yet shows nothing. Each screen is loaded when its phase first comes.
-import type { Component } from "solid-js";
+// The screen each sign-in phase shows in the main window ("checking" shows the LoadingScreen),
+// and what a panel window shows. The sign-in screen is the first screen and comes with the page;
+// the others load when their phase first comes.
+import { lazy, type Component } from "solid-js";
 import type { AuthPhase } from "./auth";
 import type { PanelInstance } from "./layoutTree";
+import { SignInScreen } from "./signin/SignInScreen";
 
-export const phaseScreens: Record<Exclude<AuthPhase, "checking">, Component | undefined> = {
-  // The RegionScreen.
-  unavailable: undefined,
-
-  // The SignInScreen.
-  signedOut: undefined,
-
-  // The OnboardingWizard.
-  onboarding: undefined,
-
-  // The main workspace layout.
-  ready: undefined,
+export const phaseScreens: Record<Exclude<AuthPhase, "checking">, Component> = {
+  unavailable: lazy(() => import("./region/RegionScreen")),
+  signedOut: SignInScreen,
+  onboarding: lazy(() => import("./onboarding/OnboardingWizard").then((m) => ({ default: m.OnboardingWizard }))),
+  ready: lazy(() => import("./workspace/MainLayout")),
 };
 
-/** What a panel window shows for its panel instance: the PanelWindowShell. */
-export const panelWindowShell: Component<{ instance: PanelInstance }> | undefined = undefined;
+export const PanelWindowShell: Component<{ instance: PanelInstance }> = lazy(() => import("./workspace/PanelWindowShell"));

@@ -64,7 +64,7 @@ export async function startSignedIn({ userId = VIEWER_ID, fake: given, ...option
     const session = await fakeSession(fake, userId);
     const saved = await program.invoke("session_save", { refreshToken: session.refresh_token, deviceId: session.device_id });
     if (saved.error) throw new Error(`session_save failed: ${saved.error}`);
-    await program.session("POST", "/refresh");
+    await program.session("POST", "/refresh", {});
     await program.pageLoaded();
     await waitForPhase(program, userId === NEWCOMER_ID ? "onboarding" : "ready");
     return { program, fake, session };

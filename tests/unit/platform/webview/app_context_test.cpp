@@ -12,7 +12,7 @@ TEST(AppContext, CarriesTheConfiguredIdentityPolicyAndPackage) {
   EXPECT_EQ(c.identifier, "com.voram.desktop");
   EXPECT_EQ(c.content_security_policy,
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; "
-            "font-src 'self' data:; media-src 'self' asset: http://asset.localhost https:; connect-src 'self' ipc: "
+            "font-src 'self' data:; media-src 'self' blob: asset: http://asset.localhost https:; connect-src 'self' ipc: "
             "http://ipc.localhost http://localhost:4010 http://localhost:4020 ws://localhost:1420 "
             "https://api.voram.gg https://gate.dev.voram.gg wss://gateway.voram.gg wss://voice.voram.gg "
             "ws://localhost:4050 https://uploads.voram.gg");
