@@ -68,6 +68,8 @@ describe("window modes and the intro", () => {
     const program = await startProgram();
     try {
       assert.deepEqual(await firstShow(program, SCREEN), SCREEN);
+      // The intro runs 4.5 s from the page's start; a reload starts it again with the test watching.
+      await program.session("POST", "/refresh", {});
       const state = await rootState(program);
       assert.equal(state.canvas, true);
       assert.equal(state.background, "rgba(0, 0, 0, 0)");

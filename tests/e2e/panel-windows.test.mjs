@@ -74,9 +74,9 @@ test("panel windows open once per label, close and focus by instance id", async 
 test("set_window_opaque paints the calling window and gives its transparency back", async () => {
   const program = await startProgram();
   try {
-    // With the page's own background out of the way, what shows is the web view's.
+    // With the page's own background and content out of the way, what shows is the web view's.
     assert.deepEqual(await program.invoke("plugin:window|show", {}), { ok: null });
-    await program.execute("for (const e of [document.documentElement, document.body]) e.style.background = 'transparent'");
+    await program.execute("for (const e of [document.documentElement, document.body]) e.style.background = 'transparent'; document.getElementById('root').style.display = 'none'");
     const corner = async () => pngPixel(Buffer.from(await program.session("GET", "/screenshot"), "base64"), 2, 2);
     // The screenshot has no alpha channel: a clear web view comes out black.
     for (const [opaque, expected] of [[true, [16, 16, 20]], [false, [0, 0, 0]], [true, [16, 16, 20]]]) {

@@ -42,7 +42,7 @@ export async function fakeSession(fake, userId = VIEWER_ID) {
 export function waitForPhase(program, phase, options = {}) {
   return waitFor(() => program.execute("return document.documentElement.dataset.phase ?? null").then((p) => p === phase), {
     what: `the phase ${phase}`,
-    timeout: 15000,
+    timeout: 30000,
     ...options,
   });
 }

@@ -3,7 +3,7 @@ import { css, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { commands } from "../../platform";
 import { useAuth } from "../auth";
-import { fetchDesktopUpdate, getAppVersion, isVersionBelow } from "./updateCheck";
+import { createApplyAction, fetchDesktopUpdate, getAppVersion, isVersionBelow } from "./updateCheck";
 import { primaryButton } from "./updateStyles";
 
 const styles = {
@@ -38,7 +38,7 @@ const styles = {
 export function ForcedUpdateDialog() {
   const auth = useAuth();
   const [forced, setForced] = createSignal(false);
-  const [applying, setApplying] = createSignal(false);
+  const { applying, apply } = createApplyAction((error) => console.warn("forced update not staged yet", error));
 
   onMount(async () => {
     try {
@@ -52,16 +52,6 @@ export function ForcedUpdateDialog() {
     }
   });
 
-  const apply = async () => {
-    if (applying()) return;
-    setApplying(true);
-    try {
-      await commands.applyUpdate();
-    } catch (error) {
-      console.warn("forced update not staged yet", error);
-      setApplying(false);
-    }
-  };
 
   return (
     <Show when={forced()}>

@@ -3,6 +3,7 @@ import { css, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { commands, type UnlistenFn } from "../../platform";
 import { primaryButton } from "./updateStyles";
+import { createApplyAction } from "./updateCheck";
 
 const styles = {
   card: css({
@@ -37,7 +38,7 @@ const styles = {
 /** Offers a restart once the program has downloaded and staged a release. */
 export function UpdateBanner() {
   const [version, setVersion] = createSignal<string | null>(null);
-  const [applying, setApplying] = createSignal(false);
+  const { applying, apply } = createApplyAction((error) => console.error("applying the update failed", error));
 
   let unlisten: UnlistenFn | undefined;
   let mounted = true;
@@ -55,16 +56,6 @@ export function UpdateBanner() {
     unlisten?.();
   });
 
-  const apply = async () => {
-    if (applying()) return;
-    setApplying(true);
-    try {
-      await commands.applyUpdate();
-    } catch (error) {
-      console.error("applying the update failed", error);
-      setApplying(false);
-    }
-  };
 
   return (
     <Show when={version()}>

@@ -1,6 +1,7 @@
 // What the update prompts ask: this installation's id, the running version, and the service's
 // channel and lowest supported version for them.
-import { getVersion } from "../../platform";
+import { createSignal, type Accessor } from "solid-js";
+import { commands, getVersion } from "../../platform";
 import { documents, type GraphQLClient } from "../../sdk";
 
 const INSTALL_ID_KEY = "voram:install-id";
@@ -57,4 +58,24 @@ export function isVersionBelow(current: string, minimum: string): boolean {
     if (x !== y) return x < y;
   }
   return false;
+}
+
+/**
+ * The restart button of both prompts: `apply` asks the program to apply the staged release (the
+ * process then ends); a press while one is under way does nothing; a refusal is reported and the
+ * button can be pressed again.
+ */
+export function createApplyAction(report: (error: unknown) => void): { applying: Accessor<boolean>; apply: () => Promise<void> } {
+  const [applying, setApplying] = createSignal(false);
+  const apply = async () => {
+    if (applying()) return;
+    setApplying(true);
+    try {
+      await commands.applyUpdate();
+    } catch (error) {
+      report(error);
+      setApplying(false);
+    }
+  };
+  return { applying, apply };
 }
