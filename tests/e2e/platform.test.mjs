@@ -120,7 +120,9 @@ test("pages never leave the app origin; clicked links go to the desktop's handle
 
     const click = async (href, target) => {
       await program.execute(
+        // Above whatever the app shows (the intro, the sign-in screen).
         `const a = document.createElement("a"); a.id = "link"; a.href = arguments[0]; a.textContent = "link";
+         a.style.cssText = "position: fixed; top: 0; left: 0; z-index: 2147483647";
          if (arguments[1]) a.target = arguments[1];
          document.getElementById("link")?.remove(); document.body.append(a);`,
         href,
