@@ -74,8 +74,13 @@ test("panel windows open once per label, close and focus by instance id", async 
 test("set_window_opaque paints the calling window and gives its transparency back", async () => {
   const program = await startProgram();
   try {
-    // With the page's own background and content out of the way, what shows is the web view's.
-    assert.deepEqual(await program.invoke("plugin:window|show", {}), { ok: null });
+    // In a panel window, which the web application never switches between modes as it does the
+    // main window. With the page's own background and content out of the way, what shows is the
+    // web view's.
+    const main = await program.windowHandle();
+    assert.deepEqual(await program.invoke("open_panel_window", { instanceId: "o1", section: "home" }), { ok: null });
+    await program.switchTo(await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" }));
+    await program.pageLoaded();
     await program.execute("for (const e of [document.documentElement, document.body]) e.style.background = 'transparent'; document.getElementById('root').style.display = 'none'");
     const corner = async () => pngPixel(Buffer.from(await program.session("GET", "/screenshot"), "base64"), 2, 2);
     // The screenshot has no alpha channel: a clear web view comes out black.

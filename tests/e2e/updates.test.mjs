@@ -4,92 +4,23 @@
 // "update://ready", and once the program has ended its updater installs the release.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
-import { createHash, generateKeyPairSync, sign } from "node:crypto";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve, dirname } from "node:path";
-import { createInterface } from "node:readline";
-import { fileURLToPath } from "node:url";
+import { existsSync, readFileSync, readlinkSync } from "node:fs";
+import { join } from "node:path";
 import { startProgram, waitFor } from "./lib/driver.mjs";
+import { installWithFeed } from "./lib/updateFeed.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const build = join(repo, "build-test");
-const fixtures = join(repo, "tests/fixtures");
-
-let scratch, root, feedServer;
-
-function writeExecutable(path, text) {
-  writeFileSync(path, text, { mode: 0o755 });
-}
-
-// Publishes a signed release in the feed folder `folder` of `served`. `damage` "signature" flips a
-// bit of the manifest's signature; "package" flips a bit of the package after its hash was signed.
-function publish(served, folder, key, { version, channel, damage }) {
-  const content = join(scratch, `package-${version}`);
-  mkdirSync(content, { recursive: true });
-  // The release's program only records how it was started.
-  writeExecutable(join(content, "voram"), `#!/bin/sh\necho "${version} $*" >> "${join(root, "program-calls.log")}"\n`);
-  copyFileSync(join(build, "src/updates/voram-updater"), join(content, "voram-updater"));
-  const packageName = `voram-${version}-linux-x64.tar.gz`;
-  mkdirSync(join(served, folder), { recursive: true });
-  execFileSync("tar", ["-czf", join(served, folder, packageName), "-C", content, "voram", "voram-updater"]);
-  const bytes = readFileSync(join(served, folder, packageName));
-  const manifest = Buffer.from(JSON.stringify({
-    version, channel, platform: "linux-x64", package: packageName, size: bytes.length,
-    sha256: createHash("sha256").update(bytes).digest("hex"),
-  }));
-  writeFileSync(join(served, folder, "manifest.json"), manifest);
-  const signature = sign(null, manifest, key);
-  if (damage === "signature") signature[signature.length >> 1] ^= 1;
-  writeFileSync(join(served, folder, "manifest.sig"), signature);
-  if (damage === "package") {
-    bytes[bytes.length >> 1] ^= 1;
-    writeFileSync(join(served, folder, packageName), bytes);
-  }
-}
+let install, root;
 
 before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), "voram-e2e-updates-"));
-  execFileSync("bash", [join(fixtures, "make-test-ca.sh"), scratch, "feed"]);
-  const { publicKey, privateKey } = generateKeyPairSync("ed25519");
-
-  // An installed 0.1.0-beta.7 that trusts this run's CA and key (test builds only).
-  root = join(scratch, "root");
-  const version = join(root, "versions/0.1.0-beta.7");
-  mkdirSync(version, { recursive: true });
-  mkdirSync(join(root, "packages"));
-  copyFileSync(join(build, "src/voram"), join(version, "voram"));
-  copyFileSync(join(build, "src/updates/voram-updater"), join(version, "voram-updater"));
-  writeFileSync(join(root, ".installed"), "com.voram.desktop\n");
-  symlinkSync("versions/0.1.0-beta.7", join(root, "current"));
-
-  const served = join(scratch, "served");
-  publish(served, "beta-linux-x64", privateKey, { version: "0.1.0-beta.8", channel: "beta" });
-  publish(served, "tampered-linux-x64", privateKey, { version: "0.1.0-beta.9", channel: "tampered", damage: "signature" });
-  publish(served, "damaged-linux-x64", privateKey, { version: "0.1.0-beta.9", channel: "damaged", damage: "package" });
-  const cert = join(scratch, "feed.pem"), certKey = join(scratch, "feed-key.pem");
-  feedServer = spawn("node", [join(fixtures, "update-feed-server.mjs"), served, cert, certKey, cert, certKey], {
-    // The server ends when its standard input closes: with this process, however it ends.
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  const ports = JSON.parse(await new Promise((r) => createInterface({ input: feedServer.stdout }).once("line", r)));
-
-  mkdirSync(join(root, "test-trust"));
-  copyFileSync(join(scratch, "feed-ca.pem"), join(root, "test-trust/ca.pem"));
-  writeFileSync(join(root, "test-trust/update-key.hex"),
-    publicKey.export({ type: "spki", format: "der" }).subarray(-32).toString("hex"));
-  writeFileSync(join(root, "test-trust/update-base-url"), `https://localhost:${ports.https}/`);
+  install = await installWithFeed();
+  root = install.root;
 });
 
-after(() => {
-  feedServer?.kill();
-  if (scratch) rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
-});
+after(() => install?.stop());
 
 describe("self-update", () => {
   it("refuses a release whose manifest signature or package hash is wrong, and stages nothing", async () => {
-    const program = await startProgram({ binary: join(root, "current/voram") });
+    const program = await startProgram({ binary: install.program });
     try {
       assert.equal(await program.listen("update://ready"), true);
       for (const [channel, cause] of [
@@ -108,7 +39,7 @@ describe("self-update", () => {
   });
 
   it("announces a release found on a new channel to the page, and installs it once the program ends", async () => {
-    const program = await startProgram({ binary: join(root, "current/voram") });
+    const program = await startProgram({ binary: install.program });
     try {
       assert.equal(await program.listen("update://ready"), true);
       assert.deepEqual(await program.invoke("set_update_channel", { channel: "beta" }), { ok: null });
