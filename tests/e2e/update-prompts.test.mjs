@@ -54,7 +54,9 @@ describe("update prompts", () => {
       });
       assert.equal(await text(program, "[role=alertdialog]"), null);
       await dismissIntro(program);
-      await press(program, "Restart now");
+      // The program ends while the click is answered, so WebDriver may report it failed; what the
+      // press did shows below.
+      await press(program, "Restart now").catch(() => {});
       await waitFor(() => !program.alive(), { what: "the program to end for the update" });
     } finally {
       await program.close();
