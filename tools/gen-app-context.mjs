@@ -193,6 +193,22 @@ export function checkSettings(policy, settings) {
   }
 }
 
+/**
+ * Development builds load pictures and videos from the service's loopback origins (the fake
+ * service makes them); release builds keep the configured policy as it stands.
+ */
+export function withMediaOrigins(policy, origins) {
+  if (origins.length === 0) return policy;
+  const added = origins.map((o) => new URL(o).origin);
+  return policy
+    .split(";")
+    .map((d) => {
+      const [head] = d.trim().split(/\s+/);
+      return head === "img-src" || head === "media-src" ? `${d.trimEnd()} ${added.join(" ")}` : d;
+    })
+    .join(";");
+}
+
 // ---- default window icon -------------------------------------------------------------------
 
 /** A 32x32 RGBA mark: a dark rounded square with a light "V", drawn with 4x4 supersampling. */
@@ -239,12 +255,13 @@ export function defaultWindowIcon() {
 const viewArray = (name, items) =>
   `constexpr std::string_view ${name}[] = {${["", ...items].map(cString).join(", ")}};`;
 
-export function generate({ config, capabilities, manifests, pkg, settings }) {
+export function generate({ config, capabilities, manifests, pkg, settings, mediaOrigins = [] }) {
   const windows = config.app?.windows ?? [];
   if (windows.length !== 1 || windows[0].label !== "main") fail('the configuration must declare exactly the window "main"');
-  const policy = config.app?.security?.csp;
-  if (typeof policy !== "string" || !policy) fail("the configuration has no content-security policy");
-  checkSettings(policy, settings);
+  const configured = config.app?.security?.csp;
+  if (typeof configured !== "string" || !configured) fail("the configuration has no content-security policy");
+  checkSettings(configured, settings);
+  const policy = withMediaOrigins(configured, mediaOrigins);
   new URL(config.build.devUrl); // fails the build, not the program
   const semver = parseSemver(pkg.version);
   if (pkg.version !== config.version) fail(`package version ${pkg.version} differs from ${config.version}`);
@@ -317,6 +334,7 @@ function main() {
       package: { type: "string" },
       out: { type: "string" },
       setting: { type: "string", multiple: true, default: [] },
+      "media-origin": { type: "string", multiple: true, default: [] },
     },
   });
   for (const k of ["config", "capabilities", "permissions", "package", "out"])
@@ -343,6 +361,7 @@ function main() {
       manifests: loadManifests(values.permissions),
       pkg: readJson(values.package),
       settings,
+      mediaOrigins: values["media-origin"],
     });
     mkdirSync(dirname(values.out), { recursive: true });
     if (!existsSync(values.out) || readFileSync(values.out, "utf8") !== source) writeFileSync(values.out, source);

@@ -2,7 +2,7 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { checkSettings, generate, parseSemver, resolveAccess } from "./gen-app-context.mjs";
+import { checkSettings, generate, parseSemver, resolveAccess, withMediaOrigins } from "./gen-app-context.mjs";
 
 const readJson = (file) => JSON.parse(readFileSync(file, "utf8"));
 const manifests = new Map(
@@ -35,6 +35,14 @@ describe("build settings against the policy", () => {
   ])("stops the build for %s = %s", (name, value, message) => {
     expect(() => checkSettings(policy, { [name]: value })).toThrow(message);
   });
+});
+
+it("development builds add the service's loopback origin to pictures and media only", () => {
+  const policy = "default-src 'self'; img-src 'self' data:; media-src 'self' https:; connect-src 'self'";
+  expect(withMediaOrigins(policy, ["http://localhost:4010/v1"])).toBe(
+    "default-src 'self'; img-src 'self' data: http://localhost:4010; media-src 'self' https: http://localhost:4010; connect-src 'self'",
+  );
+  expect(withMediaOrigins(policy, [])).toBe(policy);
 });
 
 describe("capability resolution", () => {

@@ -6,6 +6,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { GraphQLError, buildSchema, graphql } from "graphql";
 import { sendJson } from "./http.mjs";
+import { localMedia } from "./media.mjs";
 import { bearerSubject } from "./tokens.mjs";
 
 const schema = buildSchema(readFileSync(join(dirname(fileURLToPath(import.meta.url)), "schema.graphql"), "utf8"));
@@ -248,7 +249,7 @@ const root = {
   },
   usernameAvailable: ({ username }, ctx) => USERNAME_FORMAT.test(username) && !usernameTaken(ctx, username),
   desktopUpdate: (_args, ctx) => ctx.store.desktopUpdate,
-  unifiedFeed: ({ first, after }, ctx) => ({ requestId: randomUUID(), ...connection(feedCards(ctx), first, after) }),
+  unifiedFeed: ({ first, after }, ctx) => ({ requestId: randomUUID(), ...connection(localMedia(ctx.world, feedCards(ctx)), first, after) }),
   postComments: ({ postId, limit, offset, sort }, ctx) => {
     const order = {
       TOP: (a, b) => b.likeCount - a.likeCount,
@@ -256,7 +257,7 @@ const root = {
       OLDEST: (a, b) => a.createdAt.localeCompare(b.createdAt),
     }[sort];
     const comments = ctx.store.comments.filter((c) => c.postId === postId && !c.isDeleted).sort(order);
-    return page(comments, limit, offset).map((c) => commentView(ctx, c));
+    return localMedia(ctx.world, page(comments, limit, offset).map((c) => commentView(ctx, c)));
   },
   games: ({ search }, ctx) => ctx.store.games.filter((g) => !search || g.name.toLowerCase().includes(search.toLowerCase())),
   searchGames: ({ query, limit }, ctx) =>

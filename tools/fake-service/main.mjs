@@ -29,13 +29,16 @@
  * POST /__test/reset (the seeded world again, log and failures cleared), POST /__test/session
  * {user_id} (tokens for any seeded user), POST /__test/storage {chunkSize} (the upload part size),
  * POST /__test/gateway {action, ...} (events, Reconnect, InvalidSession, drops, heartbeat
- * acknowledgements and refused connections: see gateway.mjs).
+ * acknowledgements and refused connections: see gateway.mjs), POST /__test/feed {moments} (more
+ * Moments to page through). Pictures and videos are answered under /media/ (media.mjs).
  */
 import { pathToFileURL } from "node:url";
 import { createControl, registerControlRoutes } from "./control.mjs";
 import { createHandler, createRouter, listenLoopback } from "./http.mjs";
 import { registerGatewayControlRoutes, startGateway } from "./gateway.mjs";
+import { registerFeedControlRoutes } from "./feed.mjs";
 import { registerGraphQLRoutes } from "./graphql.mjs";
+import { registerMediaRoutes } from "./media.mjs";
 import { registerPasskeyRoutes } from "./passkeys.mjs";
 import { registerRestRoutes } from "./rest.mjs";
 import { createStorage, registerStorageControlRoutes, uploadResolvers, withStorage } from "./storage.mjs";
@@ -54,6 +57,8 @@ const SERVICES = [
       registerPasskeyRoutes(router);
       registerStorageControlRoutes(router);
       registerGatewayControlRoutes(router);
+      registerFeedControlRoutes(router);
+      registerMediaRoutes(router);
       return listenLoopback(withStorage(world, createHandler("rest", router, world)), port);
     },
   },

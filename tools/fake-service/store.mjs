@@ -89,8 +89,9 @@ function game(n, igdbId, name, slug, category, genres, playerCount) {
   };
 }
 
-function post(n, creator, gameRef, caption, hoursAgo, extra = {}) {
+export function post(n, creator, gameRef, caption, hoursAgo, extra = {}) {
   const id = uuid("b", n);
+  const video = extra.contentType === "video";
   return {
     id,
     creatorId: creator,
@@ -117,8 +118,8 @@ function post(n, creator, gameRef, caption, hoursAgo, extra = {}) {
     media: [
       {
         id: uuid("e", n),
-        mediaType: "image",
-        processedUrl: `https://cdn.voram.test/posts/${n}.jpg`,
+        mediaType: video ? "video" : "image",
+        processedUrl: `https://cdn.voram.test/posts/${n}.${video ? "webm" : "jpg"}`,
         thumbnailUrl: `https://cdn.voram.test/posts/${n}-thumb.jpg`,
         originalUrl: `https://cdn.voram.test/posts/${n}-original.jpg`,
         width: 1920,

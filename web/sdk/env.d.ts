@@ -8,4 +8,6 @@ interface ImportMetaEnv {
   readonly VITE_VOICE_URL?: string;
   /** "1" in test builds only. */
   readonly VITE_TEST_HOOKS?: string;
+  /** Public web origin of shared links. */
+  readonly VITE_WEB_ORIGIN?: string;
 }

@@ -1,6 +1,6 @@
 import type { SectionProps } from "../registry";
-import { EmptyPanel } from "../../ui/EmptyPanel";
+import { FeedView } from "./FeedView";
 
-export default function HomeContent(props: SectionProps) {
-  return <EmptyPanel section={props.section} />;
+export default function HomeContent(_props: SectionProps) {
+  return <FeedView />;
 }

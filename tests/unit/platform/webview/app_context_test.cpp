@@ -11,8 +11,9 @@ TEST(AppContext, CarriesTheConfiguredIdentityPolicyAndPackage) {
   EXPECT_EQ(c.version, "0.1.0-beta.7");
   EXPECT_EQ(c.identifier, "com.voram.desktop");
   EXPECT_EQ(c.content_security_policy,
-            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; "
-            "font-src 'self' data:; media-src 'self' blob: asset: http://asset.localhost https:; connect-src 'self' ipc: "
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https: "
+            "http://localhost:4010; font-src 'self' data:; media-src 'self' blob: asset: http://asset.localhost https: "
+            "http://localhost:4010; connect-src 'self' ipc: "
             "http://ipc.localhost http://localhost:4010 http://localhost:4020 ws://localhost:1420 "
             "https://api.voram.gg https://gate.dev.voram.gg wss://gateway.voram.gg wss://voice.voram.gg "
             "ws://localhost:4050 https://uploads.voram.gg");

@@ -1,0 +1,261 @@
+// The state of one feed view: the chosen surface and its cards, paging, the active slide, the
+// comments panel's post and the people followed from suggestion cards. Every service call goes
+// through `FeedApi`, so the logic runs in tests without a service or a DOM.
+import { batch, createSignal } from "solid-js";
+import { openUrl } from "../../platform";
+import * as sdk from "../../sdk";
+import type { Comment, FeedCard, FeedPage, FeedSurfaceGql, VoramClient } from "../../sdk";
+
+export const PAGE_SIZE = 5;
+export const COMMENTS_LIMIT = 30;
+export const SHARE_TYPE = 1;
+const DEFAULT_WEB_ORIGIN = "https://voram.gg";
+
+/** The public link of a Moment: the web origin of the build, "/m/" and the post id. */
+export const momentLink = (postId: string, origin: string = import.meta.env.VITE_WEB_ORIGIN || DEFAULT_WEB_ORIGIN) =>
+  `${origin.replace(/\/+$/, "")}/m/${postId}`;
+
+/** The service calls of the feed, replaceable in tests. */
+export interface FeedApi {
+  page(surface: FeedSurfaceGql, after: string | null): Promise<FeedPage>;
+  setLiked(postId: string, liked: boolean, requestId: string): Promise<boolean>;
+  setSaved(postId: string, saved: boolean, requestId: string): Promise<boolean>;
+  share(postId: string): Promise<void>;
+  comments(postId: string): Promise<Comment[]>;
+  createComment(postId: string, content: string): Promise<void>;
+  follow(userId: string): Promise<void>;
+  copyText(text: string): Promise<void>;
+  /** Hands an advertisement's address to the desktop's browser. */
+  openLink(url: string): Promise<void>;
+}
+
+export function feedApi(client: VoramClient): FeedApi {
+  const gql = client.graphql;
+  return {
+    page: (surface, after) => sdk.unifiedFeed(gql, surface, after ?? undefined, PAGE_SIZE),
+    // Only liking and saving report the page's request id.
+    setLiked: (postId, liked, requestId) => sdk.setPostLiked(gql, postId, liked, liked ? requestId : undefined),
+    setSaved: (postId, saved, requestId) => sdk.setPostSaved(gql, postId, saved, saved ? requestId : undefined),
+    share: async (postId) => void (await sdk.sharePost(gql, postId, SHARE_TYPE)),
+    comments: (postId) => sdk.postComments(gql, postId, COMMENTS_LIMIT, 0),
+    createComment: async (postId, content) => void (await sdk.createComment(gql, postId, content)),
+    follow: async (userId) => void (await sdk.setFollowing(gql, userId, true)),
+    copyText: (text) => navigator.clipboard.writeText(text),
+    openLink: (url) => openUrl(url),
+  };
+}
+
+/** One card with the request id of the page it came with. */
+export interface FeedItem {
+  edge: { cursor: string; node: FeedCard };
+  requestId: string;
+}
+
+export type FirstPage = "loading" | "failed" | "loaded";
+
+export function createFeedStore(api: FeedApi) {
+  const [surface, setSurface] = createSignal<FeedSurfaceGql>("HOME");
+  const [items, setItems] = createSignal<FeedItem[]>([]);
+  const [firstPage, setFirstPage] = createSignal<FirstPage>("loading");
+  const [activeIndex, setActiveIndex] = createSignal(0);
+  const [commentsPost, setCommentsPost] = createSignal<string>();
+  const [followed, setFollowed] = createSignal<ReadonlySet<string>>(new Set());
+  const [followPending, setFollowPending] = createSignal(false);
+  let cursor: string | null = null;
+  let hasMore = true;
+  let pageLoading = false;
+  // Bumped on every surface load: an answer for an earlier one is dropped, so a page asked for on
+  // one tab never lands in the other tab's list.
+  let generation = 0;
+
+  const itemsOf = (page: FeedPage): FeedItem[] => page.edges.map((edge) => ({ edge, requestId: page.requestId }));
+
+  const loadSurface = async () => {
+    const mine = ++generation;
+    batch(() => {
+      setItems([]);
+      setActiveIndex(0);
+      setCommentsPost(undefined);
+      setFirstPage("loading");
+    });
+    cursor = null;
+    hasMore = true;
+    pageLoading = false;
+    try {
+      const page = await api.page(surface(), null);
+      if (mine !== generation) return;
+      cursor = page.pageInfo.endCursor ?? null;
+      hasMore = page.pageInfo.hasNextPage;
+      batch(() => {
+        setItems(itemsOf(page));
+        setFirstPage("loaded");
+      });
+    } catch {
+      if (mine === generation) setFirstPage("failed");
+    }
+  };
+
+  const chooseSurface = (next: FeedSurfaceGql) => {
+    if (next === surface()) return;
+    setSurface(next);
+    void loadSurface();
+  };
+
+  const nextPage = async () => {
+    if (pageLoading || !hasMore || firstPage() !== "loaded") return;
+    const mine = generation;
+    pageLoading = true;
+    try {
+      const page = await api.page(surface(), cursor);
+      if (mine !== generation) return;
+      cursor = page.pageInfo.endCursor ?? null;
+      hasMore = page.pageInfo.hasNextPage;
+      // Existing items keep their identity, so their slides are not rebuilt.
+      setItems((list) => [...list, ...itemsOf(page)]);
+    } catch (error) {
+      if (mine === generation) console.error("feed page failed", error);
+    } finally {
+      if (mine === generation) pageLoading = false;
+    }
+  };
+
+  /** A slide at `position` of `count` slides became visible. */
+  const activate = (position: number, count: number) => {
+    setActiveIndex(position);
+    if (position >= count - 2) void nextPage();
+  };
+
+  const follow = async (userId: string) => {
+    if (followPending()) return;
+    setFollowPending(true);
+    try {
+      await api.follow(userId);
+      setFollowed((set) => new Set([...set, userId]));
+    } catch (error) {
+      console.error("follow failed", error);
+    } finally {
+      setFollowPending(false);
+    }
+  };
+
+  const share = async (postId: string) => {
+    try {
+      await api.share(postId);
+      await api.copyText(momentLink(postId));
+    } catch (error) {
+      console.error("share failed", error);
+    }
+  };
+
+  void loadSurface();
+
+  return {
+    surface,
+    items,
+    firstPage,
+    activeIndex,
+    commentsPost,
+    followed,
+    followPending,
+    chooseSurface,
+    retry: () => void loadSurface(),
+    nextPage,
+    activate,
+    openComments: (postId: string) => setCommentsPost(postId),
+    closeComments: () => setCommentsPost(undefined),
+    follow,
+    share,
+    openAd: (url: string) =>
+      api.openLink(url).catch((error: unknown) => console.error("opening the advertisement failed", error)),
+  };
+}
+
+export type FeedStore = ReturnType<typeof createFeedStore>;
+
+type Mark = "liked" | "saved";
+
+/**
+ * A Moment slide's own liked and saved state. One request at a time per slide: presses while one
+ * is under way are ignored, so a refusal puts back exactly what was shown before the press.
+ */
+export function createMomentMarks(options: { api: FeedApi; postId: string; requestId: string; liked: boolean; saved: boolean }) {
+  const { api, postId, requestId } = options;
+  const [liked, setLiked] = createSignal(options.liked);
+  const [saved, setSaved] = createSignal(options.saved);
+  const [pending, setPending] = createSignal(false);
+
+  const toggle = async (mark: Mark) => {
+    if (pending()) return;
+    const [current, set, send] =
+      mark === "liked" ? [liked, setLiked, api.setLiked] : [saved, setSaved, api.setSaved];
+    const before = current();
+    setPending(true);
+    set(!before);
+    try {
+      set(await send(postId, !before, requestId));
+    } catch (error) {
+      console.error(mark === "liked" ? "like failed" : "save failed", error);
+      set(before);
+    } finally {
+      setPending(false);
+    }
+  };
+
+  return { liked, saved, pending, toggleLike: () => toggle("liked"), toggleSave: () => toggle("saved") };
+}
+
+/** The count to show: the card's count moved by one when the viewer's mark differs from the card's. */
+export function shownCount(count: number, cameMarked: boolean, markedNow: boolean): number {
+  if (markedNow && !cameMarked) return count + 1;
+  if (!markedNow && cameMarked) return count - 1;
+  return count;
+}
+
+/** 999, 1.2k, 10.0k (for 9,999), 12k, 1000k (for 999,999), 1.0m, 12m. */
+export function formatCount(n: number): string {
+  const scaled = (unit: number, suffix: string) => {
+    const value = n / unit;
+    // Halves go up; fixed-point keeps a trailing zero.
+    return n < unit * 10 ? `${(Math.round(value * 10) / 10).toFixed(1)}${suffix}` : `${Math.round(value)}${suffix}`;
+  };
+  if (n >= 1_000_000) return scaled(1_000_000, "m");
+  if (n >= 1_000) return scaled(1_000, "k");
+  return String(n);
+}
+
+/** The comments panel of one post: its list, the entered text and posting. */
+export function createCommentsStore(api: FeedApi, postId: () => string) {
+  const [state, setState] = createSignal<{ status: "loading" } | { status: "failed" } | { status: "loaded"; comments: Comment[] }>({ status: "loading" });
+  const [text, setText] = createSignal("");
+  const [sending, setSending] = createSignal(false);
+  let generation = 0;
+
+  const load = async () => {
+    const mine = ++generation;
+    const id = postId();
+    setState({ status: "loading" });
+    try {
+      const comments = await api.comments(id);
+      if (mine === generation) setState({ status: "loaded", comments });
+    } catch {
+      if (mine === generation) setState({ status: "failed" });
+    }
+  };
+
+  const post = async () => {
+    const content = text().trim();
+    if (!content || sending()) return;
+    setSending(true);
+    try {
+      await api.createComment(postId(), content);
+      setText("");
+      void load();
+    } catch (error) {
+      console.error("comment failed", error);
+    } finally {
+      setSending(false);
+    }
+  };
+
+  return { state, text, setText, sending, load, post };
+}
