@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev googletest
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium desktop-file-utils
   libglib2.0-bin x11-utils iproute2
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-color-emoji
   # clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer for readable findings
   clang libclang-rt-14-dev llvm
   nodejs npm

@@ -5,7 +5,9 @@ import { m } from "../../i18n";
 import type { Comment } from "../../sdk";
 import { createCommentsStore, type FeedApi } from "./feedStore";
 
-const sizes = { width: 360, close: 28, avatar: 32, rowGap: 14, maxLength: 500 };
+// The panel's own pop-out and close buttons float over its top right corner: the header keeps
+// clear of them.
+const sizes = { width: 360, close: 28, avatar: 32, rowGap: 14, maxLength: 500, panelControlsClearance: 72 };
 
 const styles = {
   panel: css({
@@ -94,7 +96,7 @@ export function CommentsPanel(props: { postId: string; api: FeedApi; onClose: ()
 
   return (
     <aside class={styles.panel} style={{ width: `${sizes.width}px` }} data-comments-post={props.postId}>
-      <div class={styles.header}>
+      <div class={styles.header} style={{ "padding-right": `${sizes.panelControlsClearance}px` }}>
         <span>{m.home.comments()}</span>
         <button
           type="button"

@@ -10,8 +10,9 @@ import { createMomentMarks, shownCount, type FeedApi } from "./feedStore";
 const sizes = { gap: 18, frameHeightPercent: 94, widthVw: 64, portraitMax: 560, landscapeMax: 900, corner: 12, muteButton: 34 };
 
 const styles = {
-  row: css({ display: "flex", alignItems: "center", justifyContent: "center", height: "100%", width: "100%" }),
-  frame: css({ position: "relative", overflow: "hidden", background: "black", flexShrink: 0 }),
+  row: css({ display: "flex", alignItems: "center", justifyContent: "center", height: "100%", width: "100%", paddingInline: "16px" }),
+  // The frame gives way before the rail when the comments panel narrows the column.
+  frame: css({ position: "relative", overflow: "hidden", background: "black", flexShrink: 1, minWidth: 0 }),
   media: css({ position: "absolute", inset: 0, width: "100%", height: "100%", objectFit: "cover" }),
   reason: css({
     position: "absolute",

@@ -188,7 +188,7 @@ describe("share and follow", () => {
     const api = {
       ...manualApi().api,
       share: async () => (refuse ? Promise.reject(new Error("no")) : undefined),
-      copyText: async (text: string) => void copied.push(text),
+      copyText: async (text: Promise<string>) => void copied.push(await text),
     } as FeedApi;
     const store = createRoot(() => createFeedStore(api));
     await store.share("p7");

@@ -24,7 +24,8 @@ export interface FeedApi {
   comments(postId: string): Promise<Comment[]>;
   createComment(postId: string, content: string): Promise<void>;
   follow(userId: string): Promise<void>;
-  copyText(text: string): Promise<void>;
+  /** Puts the text on the clipboard once it is known; nothing when `text` fails. */
+  copyText(text: Promise<string>): Promise<void>;
   /** Hands an advertisement's address to the desktop's browser. */
   openLink(url: string): Promise<void>;
 }
@@ -40,7 +41,10 @@ export function feedApi(client: VoramClient): FeedApi {
     comments: (postId) => sdk.postComments(gql, postId, COMMENTS_LIMIT, 0),
     createComment: async (postId, content) => void (await sdk.createComment(gql, postId, content)),
     follow: async (userId) => void (await sdk.setFollowing(gql, userId, true)),
-    copyText: (text) => navigator.clipboard.writeText(text),
+    // The write starts within the press, as WebKit lets only a user's gesture write the clipboard;
+    // its content follows once the share has gone through.
+    copyText: (text) =>
+      navigator.clipboard.write([new ClipboardItem({ "text/plain": text.then((t) => new Blob([t], { type: "text/plain" })) })]),
     openLink: (url) => openUrl(url),
   };
 }
@@ -139,9 +143,9 @@ export function createFeedStore(api: FeedApi) {
   };
 
   const share = async (postId: string) => {
+    const link = api.share(postId).then(() => momentLink(postId));
     try {
-      await api.share(postId);
-      await api.copyText(momentLink(postId));
+      await Promise.all([link, api.copyText(link)]);
     } catch (error) {
       console.error("share failed", error);
     }
