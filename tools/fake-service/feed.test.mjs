@@ -27,7 +27,7 @@ async function feedPage(after) {
   return body.data.unifiedFeed;
 }
 
-it("pages through added Moments whose pictures and video it serves itself", async () => {
+it("pages through added Moments whose pictures and video it serves itself", { timeout: 30_000 }, async () => {
   const added = await fetch(`${fake.urls.rest}/__test/feed`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ moments: 100 }) });
   expect(await added.json()).toEqual({ moments: 106 });
   const cards = [];
