@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { chatPeer } from "./lib/chatPeer.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
+import { find, keys, press, type } from "./lib/ui.mjs";
 
 const user = (n) => `aaaaaaaa-0000-4000-8000-${String(n).padStart(12, "0")}`;
 const conversationId = (n) => `cccccccc-0000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -55,11 +56,13 @@ async function commandsSent(name) {
 
 const text = (selector) => program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
 
-async function element(selector) {
-  return Object.values(await program.session("POST", "/element", { using: "css selector", value: selector }))[0];
+const click = async (selector) => press(program, await find(program, { selector }));
+/** Types into the field with real key presses; "Enter" sends. */
+async function typeInto(selector, text, { enter = false } = {}) {
+  await click(selector);
+  if (text) await type(program, text);
+  if (enter) await keys(program, "Enter");
 }
-const click = async (selector) => program.session("POST", `/element/${await element(selector)}/click`, {});
-const typeInto = async (selector, keys) => program.session("POST", `/element/${await element(selector)}/value`, { text: keys });
 
 async function openSection(label) {
   await waitFor(() => program.execute("return !!document.querySelector(arguments[0])", `aside button[aria-label="${label}"]`), {
@@ -72,7 +75,6 @@ async function openSection(label) {
 const threadIds = () =>
   program.execute("return [...document.querySelectorAll('[data-testid=chat-messages] [data-message-id]')].map((el) => el.dataset.messageId)");
 const composer = "section[aria-label] form input";
-const ENTER = "\uE007";
 
 describe("chat in the real program", () => {
   it("talks both ways with a second user: typing, read state and presence", async () => {
@@ -101,7 +103,7 @@ describe("chat in the real program", () => {
 
     await typeInto(composer, "hello nyx");
     await nyx.event("TYPING_START", (d) => d.user_id === ADA && d.conversation_id === DM_WITH_NYX);
-    await typeInto(composer, ENTER);
+    await typeInto(composer, "", { enter: true });
     const heard = await nyx.event("MESSAGE_CREATE", (d) => d.message.content === "hello nyx");
     assert.equal(heard.message.sender_id, ADA);
     await waitFor(async () => (await threadIds()).at(-1) === heard.message.message_id, { what: "the own message in the thread" });
@@ -153,8 +155,7 @@ describe("chat in the real program", () => {
     await click(`[data-conversation-id="${DM_WITH_NYX}"]`);
     await waitFor(async () => (await threadIds()).length >= 5, { what: "the conversation" });
     await control({ action: "drop" });
-    await typeInto(composer, "are you there?");
-    await typeInto(composer, ENTER);
+    await typeInto(composer, "are you there?", { enter: true });
     await waitFor(() => text("section[aria-label] [role=alert]"), { what: "the failed send's line" });
     assert.equal(await program.execute("return document.querySelector(arguments[0]).value", composer), "are you there?");
     assert.equal((await commandsSent("SEND_MESSAGE")).filter((d) => d.content === "are you there?").length, 0);
@@ -169,7 +170,7 @@ describe("chat in the real program", () => {
       },
       { what: "the program to hear Nyx again", timeout: 20000, interval: 1000 },
     );
-    await typeInto(composer, ENTER);
+    await typeInto(composer, "", { enter: true });
     await nyx.event("MESSAGE_CREATE", (d) => d.message.content === "are you there?");
     await waitFor(() => program.execute("return !document.querySelector('section[aria-label] [role=alert]')"), { what: "the failure line to go" });
     assert.equal((await commandsSent("SEND_MESSAGE")).filter((d) => d.content === "are you there?").length, 1);

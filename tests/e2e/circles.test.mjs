@@ -11,6 +11,7 @@ import { deflateSync } from "node:zlib";
 import { chatPeer } from "./lib/chatPeer.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
+import { find, keys, press, type } from "./lib/ui.mjs";
 
 const NYX = "aaaaaaaa-0000-4000-8000-000000000002";
 
@@ -38,16 +39,23 @@ after(async () => {
 
 const exists = (selector) => program.execute("return !!document.querySelector(arguments[0])", selector);
 const text = (selector) => program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
-const element = async (selector) => Object.values(await program.session("POST", "/element", { using: "css selector", value: selector }))[0];
-const click = async (selector) => program.session("POST", `/element/${await element(selector)}/click`, {});
-const typeInto = async (selector, keys) => program.session("POST", `/element/${await element(selector)}/value`, { text: keys });
+const click = async (selector) => press(program, await find(program, { selector }));
+/** Types into the field with real key presses; "Enter" sends. */
+async function typeInto(selector, text, { enter = false } = {}) {
+  await click(selector);
+  await type(program, text);
+  if (enter) await keys(program, "Enter");
+}
+/** A file path given to a file input, as a user's choice in the chooser. */
+const chooseFile = async (selector, path) =>
+  program.session("POST", `/element/${Object.values(await find(program, { selector }))[0]}/value`, { text: path });
 const buttonNamed = (name) =>
   program.execute("return [...document.querySelectorAll('button')].findIndex((b) => b.textContent.trim() === arguments[0])", name);
 /** Clicks the first button whose text is `name`. */
 async function clickButton(name) {
   const found = await program.execute("return [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/^[+]/, '').trim() === arguments[0]) ?? null", name);
   assert.ok(found, `a button "${name}"`);
-  await program.session("POST", `/element/${Object.values(found)[0]}/click`, {});
+  await press(program, found);
 }
 
 /** A small real PNG: one colour, w x h. */
@@ -97,7 +105,7 @@ describe("circles in the real program", () => {
     await waitFor(async () => (await text("header h2")) === "Duo Queue", { what: "the new circle selected" });
     await waitFor(() => exists("section[aria-label='Duo Queue'] form input"), { what: "the circle's chat" });
 
-    await typeInto("section[aria-label='Duo Queue'] form input", "welcome to the duo\uE007");
+    await typeInto("section[aria-label='Duo Queue'] form input", "welcome to the duo", { enter: true });
     const heard = await nyx.event("MESSAGE_CREATE", (d) => d.message.conversation_id === created.conversation.id);
     assert.equal(heard.message.content, "welcome to the duo");
     await nyx.say(created.conversation.id, "glad to be here");
@@ -116,7 +124,7 @@ describe("circles in the real program", () => {
     assert.equal(await headerPicture(), null);
     const file = join(scratch, "duo.png");
     writeFileSync(file, png(64, 64));
-    await program.session("POST", `/element/${await element("input[data-circle-picture]")}/value`, { text: file });
+    await chooseFile("input[data-circle-picture]", file);
     await waitFor(async () => (await buttonNamed("Uploading…")) >= 0, { what: "the upload to start" });
     await waitFor(async () => (await headerPicture()) !== null, { what: "the new picture", timeout: 20000 });
     const shown = await headerPicture();
@@ -129,7 +137,7 @@ describe("circles in the real program", () => {
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({ service: "storage", status: 500, times: 20 }),
     });
-    await program.session("POST", `/element/${await element("input[data-circle-picture]")}/value`, { text: file });
+    await chooseFile("input[data-circle-picture]", file);
     await waitFor(async () => (await text("header [role=alert]")) === "The picture didn't stick. Try again.", {
       what: "the failure line",
       timeout: 30000,
