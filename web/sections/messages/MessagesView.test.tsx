@@ -1,6 +1,6 @@
 import { createRoot } from "solid-js";
 import { render } from "solid-js/web";
-import { afterEach, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, expect, it, vi } from "vitest";
 import { AuthProvider, type AuthStore } from "../../shell/auth";
 import { ChatProvider, createChatStore, type Conversation } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
@@ -11,6 +11,10 @@ vi.mock("./people", () => ({
   loadFriends: () => Promise.resolve(friends),
   loadRequesterNames: (_sdk: unknown, ids: string[]) => Promise.resolve(new Map(ids.map((id) => [id, id === "u-bramble" ? { displayName: "Bramble", avatarUrl: null } : null]))),
 }));
+
+// The section's module, loaded once up front: under a busy machine its first load alone can take
+// longer than a test.
+beforeAll(() => import("./index"), 60_000);
 
 let dispose = () => {};
 afterEach(() => {
