@@ -9,6 +9,7 @@ import { emitEvent } from "../../platform/commands";
 import { SectionHost } from "../../sections/SectionHost";
 import { SectionRegistry, sectionBackground } from "../../sections/registry";
 import { detectPlatform, useAuth } from "../auth";
+import { trackIdleClasses } from "../idleClasses";
 import type { PanelInstance } from "../layoutTree";
 import { chromeTexts } from "./chromeTexts";
 import { panelButton } from "./panelButton";
@@ -55,6 +56,7 @@ export default function PanelWindowShell(props: { instance: PanelInstance }) {
   const ask = (event: "panel:redock" | "panel:close") =>
     void emitEvent(event, { instanceId: props.instance.id }).catch(() => {});
 
+  trackIdleClasses();
   onMount(() => {
     // The close button of the window asks the main window, which closes it.
     let stopListening: UnlistenFn | undefined;
