@@ -25,6 +25,9 @@ export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/da
   XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
+# No accessibility bridge: registering with a slow at-spi bus blocks a program's start for the
+# D-Bus timeout (25 s), and the tests read roles and names from the page itself.
+export NO_AT_BRIDGE=1
 
 # The keyring writes into HOME: it ends before the folders go.
 trap 'end_session; rm -rf "$scratch"' EXIT

@@ -291,9 +291,11 @@ export async function startProgram({ args = [], env = {}, home, binary = program
         args,
       );
     },
-    // Waits until the current window's page has loaded, its IPC script there.
+    // Waits until the current window's page has loaded, its IPC script there (a start on a busy
+    // two-core machine can take well over 10 s).
     pageLoaded() {
       return waitFor(() => this.execute("return document.readyState === 'complete' && !!window.__VORAM_IPC__"), {
+        timeout: 30000,
         what: "the page to load",
       });
     },
