@@ -18,11 +18,15 @@ beforeEach(() => fake.world.resetWorld());
 
 const wheelOrGate = "return !!document.querySelector('[data-testid=provider-wheel], [data-testid=invite-gate]')";
 
-/** Waits for the sign-in screen and ends the intro over it with a key, as a user would. */
-async function waitForSignInScreen(program) {
-  await waitUntil(program, wheelOrGate, { wait: { what: "the sign-in screen" } });
+/** Ends the intro over the first screen with a key, as a user would. */
+async function endIntro(program) {
   await keys(program, "Escape");
   await waitUntil(program, "return !document.querySelector('[data-intro]')", { wait: { what: "the intro to end" } });
+}
+
+async function waitForSignInScreen(program) {
+  await waitUntil(program, wheelOrGate, { wait: { what: "the sign-in screen" } });
+  await endIntro(program);
 }
 
 /** Presses the button of that accessible name; resolves whether it was enabled. */
@@ -178,6 +182,7 @@ describe("region screen", () => {
     const program = await startProgram();
     try {
       await waitForText(program, "Not in your region yet");
+      await endIntro(program);
       assert.deepEqual(await findAll(program, { selector: "[data-testid=provider-wheel]" }), []);
       await fillIn(program, "main input[type=email]", "ada@example.test");
       await waitForText(program, "You're on the list. We'll ping you at launch.");
