@@ -259,7 +259,8 @@ const root = {
     const comments = ctx.store.comments.filter((c) => c.postId === postId && !c.isDeleted).sort(order);
     return localMedia(ctx.world, page(comments, limit, offset).map((c) => commentView(ctx, c)));
   },
-  games: ({ search }, ctx) => ctx.store.games.filter((g) => !search || g.name.toLowerCase().includes(search.toLowerCase())),
+  games: ({ search }, ctx) =>
+    localMedia(ctx.world, ctx.store.games.filter((g) => !search || g.name.toLowerCase().includes(search.toLowerCase()))),
   searchGames: ({ query, limit }, ctx) =>
     ctx.store.games.filter((g) => g.name.toLowerCase().includes(query.toLowerCase())).slice(0, limit ?? 10).map(gameSummary),
   flareFeed: ({ filter, limit, offset }, ctx) =>

@@ -1,6 +1,6 @@
 import type { SectionProps } from "../registry";
-import { EmptyPanel } from "../../ui/EmptyPanel";
+import { FlaresView } from "./FlaresView";
 
-export default function FlareContent(props: SectionProps) {
-  return <EmptyPanel section={props.section} />;
+export default function FlareContent(_props: SectionProps) {
+  return <FlaresView />;
 }

@@ -1,0 +1,187 @@
+// The state of one flares view: the tab, the game filter, the games, the listed flares, and
+// dropping into or leaving one flare at a time; and the form of the dialog that lights a flare.
+import { createResource, createSignal, type Accessor } from "solid-js";
+import * as sdk from "../../sdk";
+import type { Flare, Game, VoramClient } from "../../sdk";
+import type { NewFlare } from "../../sdk/graphql/wrappers";
+
+export const OPEN_LIMIT = 30;
+export const SQUAD_SIZES = [2, 3, 4, 5, 10] as const;
+export const BURN_HOURS = [1, 2, 4, 8] as const;
+export const MAX_TITLE = 80;
+export const MAX_DETAILS = 200;
+const MIN_TITLE = 3;
+const HOUR_MS = 3_600_000;
+
+export type FlareGame = Pick<Game, "id" | "name" | "iconUrl" | "coverUrl">;
+export type ListedFlare = Pick<
+  Flare,
+  "id" | "creatorId" | "title" | "description" | "gameId" | "maxParticipants" | "currentParticipants" | "requiresMic" | "expiresAt"
+>;
+
+/** The service calls of the view, replaceable in tests. */
+export interface FlaresApi {
+  games(): Promise<FlareGame[]>;
+  open(gameId: string | undefined): Promise<ListedFlare[]>;
+  mine(): Promise<ListedFlare[]>;
+  join(flareId: string): Promise<void>;
+  leave(flareId: string): Promise<void>;
+  create(flare: NewFlare): Promise<void>;
+}
+
+export function flaresApi(client: VoramClient): FlaresApi {
+  const gql = client.graphql;
+  return {
+    games: () => sdk.games(gql),
+    open: (gameId) => sdk.flareFeed(gql, gameId, OPEN_LIMIT, 0),
+    mine: () => sdk.myFlares(gql),
+    join: async (flareId) => void (await sdk.joinFlare(gql, flareId)),
+    leave: (flareId) => sdk.leaveFlare(gql, flareId),
+    create: async (flare) => void (await sdk.createFlare(gql, flare)),
+  };
+}
+
+export type FlareTab = "open" | "mine";
+export type FlareList = { status: "loading" } | { status: "failed" } | { status: "loaded"; flares: ListedFlare[] };
+
+export const gamePicture = (game: FlareGame) => game.iconUrl ?? game.coverUrl ?? undefined;
+
+export function createFlaresStore(options: { api: FlaresApi; viewerId: Accessor<string | null> }) {
+  const { api, viewerId } = options;
+  const [tab, setTab] = createSignal<FlareTab>("open");
+  const [gameFilter, setGameFilter] = createSignal<string>();
+  const [list, setList] = createSignal<FlareList>({ status: "loading" });
+  const [acting, setActing] = createSignal<string>();
+  const [joined, setJoined] = createSignal<ReadonlySet<string>>(new Set());
+  // Loaded once; a failure leaves the view without games for its life.
+  const [games] = createResource(() => api.games().catch((): FlareGame[] => []));
+  let generation = 0;
+
+  const load = async () => {
+    const mine = ++generation;
+    setList({ status: "loading" });
+    try {
+      const flares = tab() === "mine" ? await api.mine() : await api.open(gameFilter());
+      if (mine === generation) setList({ status: "loaded", flares });
+    } catch {
+      if (mine === generation) setList({ status: "failed" });
+    }
+  };
+
+  const chooseTab = (next: FlareTab) => {
+    if (next === tab()) return;
+    setTab(next);
+    void load();
+  };
+
+  /** A game's chip: chooses it, or drops the filter when it is the chosen one. */
+  const chooseGame = (gameId: string | undefined) => {
+    setGameFilter((current) => (gameId === undefined || current === gameId ? undefined : gameId));
+    void load();
+  };
+
+  const act = async (flareId: string, kind: "join" | "leave") => {
+    if (acting() !== undefined) return;
+    setActing(flareId);
+    try {
+      if (kind === "leave") await api.leave(flareId);
+      else await api.join(flareId);
+      setJoined((set) => {
+        const next = new Set(set);
+        if (kind === "leave") next.delete(flareId);
+        else next.add(flareId);
+        return next;
+      });
+      if (tab() === "mine") await load();
+    } catch (error) {
+      console.error("flare join/leave failed", error);
+    } finally {
+      setActing(undefined);
+    }
+  };
+
+  const gameName = (gameId: string) => games()?.find((g) => g.id === gameId)?.name ?? "";
+
+  void load();
+
+  return {
+    tab,
+    gameFilter,
+    list,
+    acting,
+    games: () => games() ?? [],
+    /** Reads the games, so that the section host waits until they have arrived. */
+    awaitGames: () => (games(), true),
+    chooseTab,
+    chooseGame,
+    reload: () => void load(),
+    dropIn: (flareId: string) => act(flareId, "join"),
+    leave: (flareId: string) => act(flareId, "leave"),
+    isOwn: (flare: ListedFlare) => flare.creatorId === viewerId(),
+    isJoined: (flare: ListedFlare) => joined().has(flare.id) || tab() === "mine",
+    isFull: (flare: ListedFlare) => flare.currentParticipants >= flare.maxParticipants,
+    gameName,
+    /** After a flare was lit: the user's flares, loaded again. */
+    created: () => {
+      setTab("mine");
+      void load();
+    },
+  };
+}
+
+export type FlaresStore = ReturnType<typeof createFlaresStore>;
+
+/** "burns {m}m" under an hour, "burns {h}h" from then on, nothing once burnt out or unknown. */
+export function burnLabel(expiresAt: string | null | undefined, now: number): { minutes: number } | { hours: number } | undefined {
+  if (!expiresAt) return undefined;
+  const at = Date.parse(expiresAt);
+  if (Number.isNaN(at)) return undefined;
+  const minutes = Math.round((at - now) / 60_000);
+  if (minutes <= 0) return undefined;
+  return minutes < 60 ? { minutes } : { hours: Math.round(minutes / 60) };
+}
+
+/** The dialog's form: it lives as long as the dialog, so every opening starts from the defaults. */
+export function createFlareForm(options: { api: FlaresApi; onCreated: () => void; onClose: () => void; now?: () => number }) {
+  const { api } = options;
+  const now = options.now ?? Date.now;
+  const [title, setTitle] = createSignal("");
+  const [gameId, setGameId] = createSignal<string>();
+  const [details, setDetails] = createSignal("");
+  const [squadSize, setSquadSize] = createSignal<number>(5);
+  const [burnHours, setBurnHours] = createSignal<number>(2);
+  const [requiresMic, setRequiresMic] = createSignal(false);
+  const [submitting, setSubmitting] = createSignal(false);
+  const [error, setError] = createSignal<string>();
+
+  const canSend = () => !submitting() && title().trim().length >= MIN_TITLE && gameId() !== undefined;
+
+  const submit = async (fallbackError: string) => {
+    const game = gameId();
+    if (!canSend() || game === undefined) return;
+    setSubmitting(true);
+    setError(undefined);
+    try {
+      await api.create({
+        title: title().trim(),
+        description: details().trim() || undefined,
+        gameId: game,
+        maxParticipants: squadSize(),
+        requiresMic: requiresMic(),
+        expiresAt: new Date(now() + burnHours() * HOUR_MS).toISOString(),
+      });
+      options.onCreated();
+      options.onClose();
+    } catch (failure) {
+      console.error("creating the flare failed", failure);
+      setError((failure instanceof Error && failure.message) || fallbackError);
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  return {
+    title, setTitle, gameId, setGameId, details, setDetails, squadSize, setSquadSize,
+    burnHours, setBurnHours, requiresMic, setRequiresMic, submitting, error, canSend, submit,
+  };
+}
