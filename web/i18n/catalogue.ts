@@ -153,6 +153,8 @@ export const catalogue = {
     tabLikes: ["Likes", "Likes"],
     tabTrust: ["Trust", "Trust"],
     tabActivity: ["Activity", "Aktivität"],
+    trustScore: ["Trust {score}", "Trust {score}"],
+    levelPlate: ["Level {level}", "Level {level}"],
     currentlyPlaying: ["Currently Playing", "Spielt gerade"],
     nothingPlaying: ["Nothing on the go. Fire something up.", "Gerade läuft nichts. Starte was."],
     inMode: ["In {mode}", "In {mode}"],

@@ -123,12 +123,12 @@ describe("catalogue", () => {
   );
   const inputs = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
   const known = new Set(
-    "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version".split(" "),
+    "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version score".split(" "),
   );
 
-  it("holds 362 messages, 34 of them with inputs", () => {
-    expect(messages).toHaveLength(362);
-    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(34);
+  it("holds 364 messages, 36 of them with inputs", () => {
+    expect(messages).toHaveLength(364);
+    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(36);
   });
 
   it("has both texts of every message, with the same known inputs", () => {

@@ -1,6 +1,6 @@
 import type { SectionProps } from "../registry";
-import { EmptyPanel } from "../../ui/EmptyPanel";
+import { ProfileView } from "./ProfileView";
 
-export default function ProfileContent(props: SectionProps) {
-  return <EmptyPanel section={props.section} />;
+export default function ProfileContent(_props: SectionProps) {
+  return <ProfileView />;
 }

@@ -1,0 +1,98 @@
+// The profile section's content: a stack of screens over the signed-in user's own profile, the
+// profile of the screen on top, and the page with its header, tab content and people list.
+import { Match, Show, Switch } from "solid-js";
+import ChevronLeft from "lucide-solid/icons/chevron-left";
+import { css } from "../../../styled-system/css";
+import { m } from "../../i18n";
+import { useAuth } from "../../shell/auth";
+import { PeoplePanel } from "./PeoplePanel";
+import { ProfileHeader } from "./ProfileHeader";
+import { createProfileStore, profileApi, type ProfileApi } from "./profileStore";
+
+const styles = {
+  state: css({ padding: "48px 32px", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "12px", color: "onSurfaceMuted" }),
+  failure: css({ margin: 0, maxWidth: "68ch", whiteSpace: "pre-wrap", fontFamily: "monospace", fontSize: "0.82rem", color: "onSurface" }),
+  retry: css({ border: "none", borderRadius: "10px", padding: "8px 16px", background: "accent", color: "onAccent", fontWeight: 600, cursor: "pointer" }),
+  page: css({ display: "flex", minHeight: "100%" }),
+  main: css({ flex: 1, minWidth: 0, position: "relative" }),
+  back: css({
+    position: "absolute",
+    top: "12px",
+    left: "12px",
+    zIndex: 1,
+    display: "inline-flex",
+    alignItems: "center",
+    gap: "4px",
+    padding: "6px 12px 6px 8px",
+    border: "none",
+    borderRadius: "10px",
+    background: "surfaceElevated",
+    color: "onSurface",
+    fontWeight: 600,
+    cursor: "pointer",
+  }),
+};
+
+export function ProfileView(props: { api?: ProfileApi }) {
+  const auth = useAuth();
+  const api = props.api ?? profileApi(auth.sdk);
+  const store = createProfileStore({ api, identityId: () => auth.identityId() });
+
+  return (
+    <Switch>
+      <Match when={store.load().state === "loading"}>
+        <div class={styles.state} role="status">
+          {m.progress.loading()}
+        </div>
+      </Match>
+      <Match when={store.failure()}>
+        {(text) => (
+          <div class={styles.state} role="alert">
+            {m.progress.failed()}
+            <pre class={styles.failure}>{text()}</pre>
+            <button type="button" class={styles.retry} onClick={() => void store.reload()}>
+              {m.progress.tryAgain()}
+            </button>
+          </div>
+        )}
+      </Match>
+      <Match when={store.profile()}>
+        {(profile) => (
+          <div class={styles.page}>
+            <div class={styles.main}>
+              <Show when={store.canGoBack()}>
+                <button type="button" class={styles.back} onClick={() => store.pop()}>
+                  <ChevronLeft size={16} aria-hidden="true" />
+                  {m.profile.back()}
+                </button>
+              </Show>
+              <ProfileHeader
+                profile={profile()}
+                self={store.self()}
+                tab={store.tab()}
+                following={store.following()}
+                followPending={store.followPending()}
+                onTab={store.setTab}
+                onPeople={store.setPeople}
+                onToggleFollow={() => void store.toggleFollow()}
+                onReport={() => store.setDialog("report")}
+                onEdit={() => store.setDialog("edit")}
+              />
+            </div>
+            <Show when={store.people()}>
+              {(list) => (
+                <PeoplePanel
+                  userId={profile().id}
+                  list={list()}
+                  api={api}
+                  onOpenProfile={store.openProfile}
+                  onBack={() => store.setPeople(null)}
+                />
+              )}
+            </Show>
+          </div>
+        )}
+      </Match>
+    </Switch>
+  );
+}

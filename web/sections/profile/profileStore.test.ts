@@ -1,0 +1,162 @@
+import { createRoot, createSignal } from "solid-js";
+import { describe, expect, it, vi } from "vitest";
+import type { Profile } from "../../sdk";
+import { VoramGraphQLError } from "../../sdk/errors";
+import { createProfileStore, failureText, profileLink, shownName, tabsFor, trustColour, trustScore, type ProfileApi } from "./profileStore";
+
+const ME = "u-me";
+const profile = (id: string, extra: Partial<Profile> = {}): Profile =>
+  ({ id, username: id, displayName: null, isFollowedByMe: false, followerCount: 1, ...extra }) as Profile;
+
+/** A request the test settles by hand. */
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((ok, fail) => ((resolve = ok), (reject = fail)));
+  return { promise, resolve, reject };
+}
+
+function fakeApi(overrides: Partial<ProfileApi> = {}) {
+  const calls: string[] = [];
+  const api: ProfileApi = {
+    profile: async (userId) => (calls.push(`profile ${userId}`), profile(userId)),
+    setFollow: async (userId, follow) => (calls.push(`follow ${userId} ${follow}`), follow),
+    people: async () => [],
+    ...overrides,
+  };
+  return Object.assign(api, { calls });
+}
+
+const flush = () => new Promise((r) => setTimeout(r, 0));
+
+function setup(api: ProfileApi, identity: string | null = ME) {
+  const [identityId] = createSignal(identity);
+  return createRoot((dispose) => ({ store: createProfileStore({ api, identityId }), dispose }));
+}
+
+describe("profile view store", () => {
+  it("opens at the own profile, pushes another from a list and pops back without losing the tab rules", async () => {
+    const api = fakeApi();
+    const { store, dispose } = setup(api);
+    await flush();
+    expect(store.profile()?.id).toBe(ME);
+    expect(store.self()).toBe(true);
+    expect(store.canGoBack()).toBe(false);
+
+    store.setTab("likes");
+    store.setPeople("followers");
+    store.openProfile("u-nyx");
+    expect(store.tab()).toBe("profile");
+    expect(store.people()).toBeNull();
+    expect(store.load().state).toBe("loading");
+    await flush();
+    expect(store.profile()?.id).toBe("u-nyx");
+    expect(store.self()).toBe(false);
+    expect(store.canGoBack()).toBe(true);
+
+    // A screen of the same user does not reload the profile.
+    store.push({ screen: "levelXp", userId: "u-nyx" });
+    store.pop();
+    await flush();
+    expect(api.calls).toEqual([`profile ${ME}`, "profile u-nyx"]);
+
+    store.pop();
+    await flush();
+    expect(store.profile()?.id).toBe(ME);
+    dispose();
+  });
+
+  it("drops an answer for a user the view has already left", async () => {
+    const slow = deferred<Profile>();
+    const api = fakeApi({ profile: (userId) => (userId === "u-slow" ? slow.promise : Promise.resolve(profile(userId))) });
+    const { store, dispose } = setup(api);
+    await flush();
+    store.openProfile("u-slow");
+    store.pop();
+    await flush();
+    slow.resolve(profile("u-slow"));
+    await flush();
+    expect(store.profile()?.id).toBe(ME);
+    dispose();
+  });
+
+  it("shows a failure with every GraphQL message and loads again on retry", async () => {
+    let fail = true;
+    const api = fakeApi({
+      profile: async (userId) => {
+        if (fail) throw new VoramGraphQLError([{ message: "profile not found" }, { message: "second" }]);
+        return profile(userId);
+      },
+    });
+    const { store, dispose } = setup(api);
+    await flush();
+    expect(store.failure()).toBe("profile not found\nsecond");
+    fail = false;
+    await store.reload();
+    expect(store.profile()?.id).toBe(ME);
+    dispose();
+  });
+
+  it("fails without an identity rather than asking for an empty user", async () => {
+    const api = fakeApi();
+    const { store, dispose } = setup(api, null);
+    await flush();
+    expect(store.failure()).toBe("profile not found");
+    expect(api.calls).toEqual([]);
+    dispose();
+  });
+
+  it("toggles follow once at a time, keeps the answer as the state and leaves it on failure", async () => {
+    const gate = deferred<boolean>();
+    let answer: () => Promise<boolean> = () => gate.promise;
+    const api = fakeApi({ setFollow: () => answer() });
+    const { store, dispose } = setup(api);
+    store.openProfile("u-nyx");
+    await flush();
+    expect(store.following()).toBe(false);
+
+    const first = store.toggleFollow();
+    expect(store.followPending()).toBe(true);
+    await store.toggleFollow(); // ignored while pending
+    gate.resolve(true);
+    await first;
+    expect(store.following()).toBe(true);
+    expect(store.followPending()).toBe(false);
+
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    answer = () => Promise.reject(new Error("offline"));
+    await store.toggleFollow();
+    expect(store.following()).toBe(true);
+    expect(error).toHaveBeenCalledWith("follow toggle failed", expect.any(Error));
+    error.mockRestore();
+
+    // Opening another profile forgets the answer.
+    store.openProfile("u-kes");
+    await flush();
+    expect(store.following()).toBe(false);
+    dispose();
+  });
+});
+
+describe("profile helpers", () => {
+  it.each([
+    [81, "oklch(0.80 0.19 150)"],
+    [80.9, "oklch(0.723 0.225 144.3)"],
+    [61, "oklch(0.723 0.225 144.3)"],
+    [31, "oklch(0.843 0.153 90.0)"],
+    [30, "oklch(0.607 0.038 288.9)"],
+  ])("trust %s is drawn in %s", (score, colour) => expect(trustColour(score)).toBe(colour));
+
+  it("limits the trust score to 0..100", () => {
+    expect([trustScore(140), trustScore(-5), trustScore(null)]).toEqual([100, 0, 0]);
+  });
+
+  it("names, tabs and links", () => {
+    expect(shownName({ displayName: "", username: "nyx" })).toBe("nyx");
+    expect(shownName({ displayName: "Nyx", username: "nyx" })).toBe("Nyx");
+    expect(tabsFor(false)).toEqual(["profile", "moments"]);
+    expect(tabsFor(true)).toEqual(["profile", "moments", "saved", "likes"]);
+    expect(profileLink("ada", "https://voram.example/")).toBe("https://voram.example/@ada");
+    expect(failureText("plain")).toBe("plain");
+  });
+});

@@ -1,0 +1,177 @@
+// The state of one profile view: its stack of screens, the profile of the screen on top, the tab,
+// the people list beside the page, and the follow toggle. Every panel showing the section has its own.
+import { createEffect, createMemo, createSignal, on, type Accessor } from "solid-js";
+import * as sdk from "../../sdk";
+import type { Profile, PublicUser, VoramClient } from "../../sdk";
+import { VoramGraphQLError } from "../../sdk/errors";
+
+export type ProfileTab = "profile" | "moments" | "saved" | "likes";
+export type PeopleList = "followers" | "following" | "friends";
+export type ScreenEntry =
+  | { screen: "profile"; userId: string }
+  | { screen: "levelXp"; userId: string }
+  | { screen: "gameProfile"; userId: string; gameId: string };
+
+const DEFAULT_WEB_ORIGIN = "https://voram.gg";
+
+/** The public link of a profile: the web origin of the build, "/@" and the username. */
+export const profileLink = (username: string, origin: string = import.meta.env.VITE_WEB_ORIGIN || DEFAULT_WEB_ORIGIN) =>
+  `${origin.replace(/\/+$/, "")}/@${username}`;
+
+/** The tabs offered: all four on the viewer's own profile, "profile" and "moments" on another's. */
+export const tabsFor = (self: boolean): ProfileTab[] => (self ? ["profile", "moments", "saved", "likes"] : ["profile", "moments"]);
+
+/** The name shown: the display name, or the username when it is empty. */
+export const shownName = (profile: Pick<Profile, "displayName" | "username">) => profile.displayName || profile.username || "";
+
+/** The trust score drawn: the number limited to 0..100, a missing one as 0. */
+export const trustScore = (score: number | null | undefined) => Math.min(100, Math.max(0, score ?? 0));
+
+export function trustColour(score: number): string {
+  if (score >= 81) return "oklch(0.80 0.19 150)";
+  if (score >= 61) return "oklch(0.723 0.225 144.3)";
+  if (score >= 31) return "oklch(0.843 0.153 90.0)";
+  return "oklch(0.607 0.038 288.9)";
+}
+
+export const streakColour = (days: number) => (days > 0 ? "oklch(0.691 0.202 39.2)" : "oklch(0.607 0.038 288.9)");
+
+/** A failure as the text shown under the error: every GraphQL error's message on its own line. */
+export function failureText(error: unknown): string {
+  if (error instanceof VoramGraphQLError) return error.errors.map((e) => e.message).join("\n");
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+/** The service calls of the view, replaceable in tests. */
+export interface ProfileApi {
+  profile(userId: string): Promise<Profile>;
+  /** Follows (true) or unfollows (false); resolves whether the viewer follows afterwards. */
+  setFollow(userId: string, follow: boolean): Promise<boolean>;
+  people(userId: string, list: PeopleList): Promise<PublicUser[]>;
+}
+
+export const PEOPLE_LIMIT = 50;
+
+export function profileApi(client: VoramClient): ProfileApi {
+  const gql = client.graphql;
+  return {
+    profile: (userId) => sdk.profile(gql, userId),
+    setFollow: (userId, follow) => sdk.setFollowing(gql, userId, follow),
+    people: (userId, list) => sdk.fetchPeople(gql, userId, list, PEOPLE_LIMIT, 0),
+  };
+}
+
+export type Dialog = "edit" | "favorites" | "accounts" | "report";
+
+export type ProfileLoad = { state: "loading" } | { state: "failed"; text: string } | { state: "ready"; profile: Profile };
+
+export function createProfileStore(options: { api: ProfileApi; identityId: Accessor<string | null> }) {
+  const { api } = options;
+  const [stack, setStack] = createSignal<ScreenEntry[]>([]);
+  const [tab, setTab] = createSignal<ProfileTab>("profile");
+  const [people, setPeople] = createSignal<PeopleList | null>(null);
+  const [followOverride, setFollowOverride] = createSignal<boolean | null>(null);
+  const [followPending, setFollowPending] = createSignal(false);
+  const [dialog, setDialog] = createSignal<Dialog | null>(null);
+  const [load, setLoad] = createSignal<ProfileLoad>({ state: "loading" });
+
+  const top = createMemo<ScreenEntry>(() => stack().at(-1) ?? { screen: "profile", userId: options.identityId() ?? "" });
+  const topUserId = createMemo(() => top().userId);
+  const profile = () => {
+    const current = load();
+    return current.state === "ready" ? current.profile : null;
+  };
+  const failure = () => {
+    const current = load();
+    return current.state === "failed" ? current.text : null;
+  };
+  const self = () => profile()?.id === options.identityId();
+  const following = () => followOverride() ?? profile()?.isFollowedByMe ?? false;
+
+  // Only the newest request may settle the view: an answer for an older user id is dropped.
+  let requestSeq = 0;
+  async function reload() {
+    const seq = ++requestSeq;
+    const userId = topUserId();
+    setLoad({ state: "loading" });
+    try {
+      if (!userId) throw new Error("profile not found");
+      const answer = await api.profile(userId);
+      if (seq === requestSeq) setLoad({ state: "ready", profile: answer });
+    } catch (error) {
+      if (seq === requestSeq) setLoad({ state: "failed", text: failureText(error) });
+    }
+  }
+  createEffect(on(topUserId, () => void reload()));
+
+  function openProfile(userId: string) {
+    setTab("profile");
+    setFollowOverride(null);
+    setPeople(null);
+    setStack((s) => [...s, { screen: "profile", userId }]);
+  }
+
+  const push = (entry: ScreenEntry) => setStack((s) => [...s, entry]);
+  const pop = () => setStack((s) => s.slice(0, -1));
+
+  async function toggleFollow() {
+    const current = profile();
+    if (!current || followPending()) return;
+    const wanted = !following();
+    setFollowPending(true);
+    try {
+      setFollowOverride(await api.setFollow(current.id, wanted));
+    } catch (error) {
+      console.error("follow toggle failed", error);
+    } finally {
+      setFollowPending(false);
+    }
+  }
+
+  return {
+    stack,
+    top,
+    tab,
+    people,
+    followPending,
+    load,
+    dialog,
+    profile,
+    failure,
+    self,
+    following,
+    /** Whether a profile opened from a people list lies under the top one. */
+    canGoBack: () => top().screen === "profile" && stack().length > 0,
+    setTab,
+    setPeople,
+    setDialog,
+    reload,
+    openProfile,
+    push,
+    pop,
+    toggleFollow,
+  };
+}
+
+export type ProfileStore = ReturnType<typeof createProfileStore>;
+
+export type ListLoad<T> = { state: "loading" } | { state: "failed" } | { state: "ready"; items: T[] };
+
+/** The people of one list of a user, loaded again whenever the user or the list changes. */
+export function createPeopleLoad(api: ProfileApi, userId: Accessor<string>, list: Accessor<PeopleList>) {
+  const [load, setLoad] = createSignal<ListLoad<PublicUser>>({ state: "loading" });
+  let requestSeq = 0;
+  async function reload() {
+    const seq = ++requestSeq;
+    setLoad({ state: "loading" });
+    try {
+      const items = await api.people(userId(), list());
+      if (seq === requestSeq) setLoad({ state: "ready", items });
+    } catch {
+      if (seq === requestSeq) setLoad({ state: "failed" });
+    }
+  }
+  createEffect(on([userId, list], () => void reload()));
+  return { load, reload };
+}
