@@ -1,5 +1,34 @@
 import { defineConfig } from "vitest/config";
 import solid from "vite-plugin-solid";
+import type { Plugin } from "vite";
+import { cursorSprites } from "./tools/make-cursor-sprites.mjs";
+
+// The cursor sprites are drawn at build time: a build emits one SVG file per picture, the dev
+// server and the tests get the same pictures as data addresses.
+function cursorSpritesPlugin(): Plugin {
+  const id = "virtual:cursor-sprites";
+  let building = false;
+  return {
+    name: "voram-cursor-sprites",
+    configResolved(config) {
+      building = config.command === "build" && !config.mode.includes("test");
+    },
+    resolveId: (source) => (source === id ? "\0" + id : undefined),
+    load(loaded) {
+      if (loaded !== "\0" + id) return undefined;
+      const sets = cursorSprites() as Record<string, Record<string, string>>;
+      const lines = Object.entries(sets).map(([set, pictures]) => {
+        const entries = Object.entries(pictures).map(([name, svg]) => {
+          if (!building) return `${JSON.stringify(name)}: ${JSON.stringify(`data:image/svg+xml,${encodeURIComponent(svg)}`)}`;
+          const ref = this.emitFile({ type: "asset", name: `cursor-${set}-${name}.svg`, source: svg });
+          return `${JSON.stringify(name)}: import.meta.ROLLUP_FILE_URL_${ref}`;
+        });
+        return `export const ${set} = {${entries.join(", ")}};`;
+      });
+      return lines.join("\n");
+    },
+  };
+}
 
 // The two chunks the page preloads: the web side of our framework layer, and the runtimes every
 // screen needs (the reactive UI library and the atomic-CSS runtime).
@@ -12,7 +41,7 @@ function firstScreenChunk(id: string): string | undefined {
 export default defineConfig({
   root: "web",
   publicDir: "public",
-  plugins: [solid()],
+  plugins: [solid(), cursorSpritesPlugin()],
   server: { port: 1420, strictPort: true },
   build: {
     outDir: "../dist",

@@ -103,6 +103,8 @@ export interface WindowEvents {
   "auth:signed-out": null;
   "panel:redock": { instanceId: string };
   "panel:close": { instanceId: string };
+  /** The pointer left the window (the native side may tell this when the page cannot). */
+  "cursor-window-left": null;
 }
 
 export type WindowEventName = keyof WindowEvents;

@@ -6,6 +6,7 @@ import { AuthProvider, useAuth } from "./auth";
 import { IntroOverlay } from "./IntroOverlay";
 import type { PanelInstance } from "./layoutTree";
 import { ChatProvider } from "./chat";
+import { BrandedCursor } from "./frame/cursor/BrandedCursor";
 import { PanelWindowShell } from "./phaseScreens";
 import type { WindowRole } from "./windowRole";
 
@@ -32,6 +33,15 @@ function PanelRoot(props: { instance: PanelInstance }) {
 }
 
 export function App(props: { role: WindowRole; returning: boolean }) {
+  return (
+    <>
+      <WindowRoot role={props.role} returning={props.returning} />
+      <BrandedCursor />
+    </>
+  );
+}
+
+function WindowRoot(props: { role: WindowRole; returning: boolean }) {
   const role = props.role;
   if (role.kind === "main") return <MainRoot returning={props.returning} />;
   if (role.kind === "panel") {

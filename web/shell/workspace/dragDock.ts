@@ -1,6 +1,7 @@
 // Drag to dock: a section icon pressed on the navigation rail and dragged onto a docked panel
 // lands there as a new panel, beside the panel or as its tab depending on where it is dropped.
 import { createSignal } from "solid-js";
+import { setCursorOverride } from "../frame/cursor/cursorStore";
 import type { DockZone } from "../layoutTree";
 import type { SectionId } from "../sectionIds";
 
@@ -64,6 +65,7 @@ export function startRailDrag(section: SectionId, down: PointerEvent, onClick: (
   let started = false;
   const move = (event: PointerEvent) => {
     if (!started && Math.hypot(event.clientX - startX, event.clientY - startY) < DRAG_THRESHOLD_PX) return;
+    if (!started) setCursorOverride("move");
     started = true;
     setDrag({ section, x: event.clientX, y: event.clientY, target: hitTest(event.clientX, event.clientY) });
   };
@@ -75,6 +77,7 @@ export function startRailDrag(section: SectionId, down: PointerEvent, onClick: (
       return;
     }
     const target = hitTest(event.clientX, event.clientY);
+    setCursorOverride(null);
     setDrag(null);
     if (target) dropHandler(section, target.leafId, target.zone);
   };
