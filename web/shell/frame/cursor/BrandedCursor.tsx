@@ -90,6 +90,15 @@ function sheetAnimation(name: string, sprite: "busy" | "work") {
   return `${name} ${frames * frameMs}ms steps(${frames}) infinite`;
 }
 
+/** The accent of an animated sprite: the sheet as a mask, stepped through its frames. */
+const sheetAccentLayer = (mask: string | undefined, keyframes: string, sprite: "busy" | "work") =>
+  accentLayer(mask, {
+    "mask-size": "auto 32px",
+    "mask-position": "left",
+    "-webkit-mask-position": "left",
+    animation: sheetAnimation(keyframes, sprite),
+  });
+
 function SpriteLayers(props: { sprite: string }) {
   return (
     <Switch
@@ -119,23 +128,13 @@ function SpriteLayers(props: { sprite: string }) {
         />
         <div
           class={layerClass}
-          style={accentLayer(cursorImages.accent.anim_work_sheet, {
-            "mask-size": "auto 32px",
-            "mask-position": "left",
-            "-webkit-mask-position": "left",
-            animation: sheetAnimation("qelWork", "work"),
-          })}
+          style={sheetAccentLayer(cursorImages.accent.anim_work_sheet, "qelWork", "work")}
         />
       </Match>
       <Match when={props.sprite === "busy"}>
         <div
           class={layerClass}
-          style={accentLayer(cursorImages.accent.anim_busy_sheet, {
-            "mask-size": "auto 32px",
-            "mask-position": "left",
-            "-webkit-mask-position": "left",
-            animation: sheetAnimation("qelBusy", "busy"),
-          })}
+          style={sheetAccentLayer(cursorImages.accent.anim_busy_sheet, "qelBusy", "busy")}
         />
       </Match>
     </Switch>
