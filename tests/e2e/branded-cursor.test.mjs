@@ -1,10 +1,11 @@
 // The branded cursor in the real program, signed in against tools/fake-service, with real pointer
 // movement: the system cursor is hidden, the drawn sprite sits at the pointer less its hotspot and
-// changes with what is under the pointer, and the drag to dock shows "move".
+// changes with what is under the pointer, the drag to dock shows "move", and a panel window follows
+// a mode change made in the main window.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { startProgram, waitFor } from "./lib/driver.mjs";
-import { find, move, pixel, waitUntil } from "./lib/ui.mjs";
+import { find, move, pixel, press, waitUntil } from "./lib/ui.mjs";
 import { dismissIntro, fakeSession, startFakeOnBuildPorts, waitForPhase } from "./lib/session.mjs";
 
 let fake;
@@ -124,6 +125,30 @@ test("dragging a rail icon shows the move sprite wherever the pointer is, and th
     }
     await move(program, { x: from.x, y: from.y + 1 });
     await waitUntil(program, `return document.querySelector('${SPRITE}').dataset.cursorSprite === 'grabhand'`);
+  } finally {
+    await program.close();
+  }
+});
+
+test("a mode change in the main window reaches a panel window at once", async () => {
+  const program = await brandedProgram();
+  try {
+    const main = await program.windowHandle();
+    const leaf = await program.execute(
+      "const r = document.querySelector('[data-leaf-id]').getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }");
+    await move(program, leaf);
+    await press(program, await find(program, { role: "button", name: "Pop out to window", selector: "[data-leaf-id] button" }));
+    const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" });
+    await program.switchTo(panel);
+    await program.pageLoaded();
+    const nativeRoot = "return document.documentElement.classList.contains('native-cursor')";
+    assert.equal(await program.execute(nativeRoot), false);
+
+    await program.switchTo(main);
+    await program.execute("localStorage.setItem('voram:desktop:cursor-mode', 'native')");
+    await program.switchTo(panel);
+    await waitUntil(program, nativeRoot);
+    assert.equal(await program.execute(`return document.querySelector('${SPRITE}').hidden`), true);
   } finally {
     await program.close();
   }
