@@ -126,3 +126,28 @@ describe("cursor setting", () => {
     unmount();
   });
 });
+
+describe("cursor choices", () => {
+  it("a press on a choice stores it and marks it current", async () => {
+    localStorage.clear();
+    vi.resetModules();
+    const { CursorStyleChoice, CursorSizeChoice } = await import("./CursorChoices");
+    const { render } = await import("solid-js/web");
+    const host = document.createElement("div");
+    document.body.append(host);
+    const unmount = render(() => (
+      <>
+        <CursorStyleChoice />
+        <CursorSizeChoice />
+      </>
+    ), host);
+    const button = (text: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === text)!;
+    const pressed = () => [...host.querySelectorAll("button[aria-pressed=true]")].map((b) => b.textContent);
+    expect(pressed()).toEqual(["System", "Standard"]);
+    button("Voram").click();
+    button("Large").click();
+    expect(pressed()).toEqual(["Voram", "Large"]);
+    expect([localStorage.getItem("voram:desktop:cursor-mode"), localStorage.getItem("voram:desktop:cursor-size")]).toEqual(["branded", "lg"]);
+    unmount();
+  });
+});
