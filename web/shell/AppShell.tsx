@@ -1,6 +1,6 @@
 // The main window's frame: it starts the sign-in life cycle, keeps the window mode in step with
 // the phase and shows the phase's screen, with the overlays of the workspace phase above it.
-import { createEffect, lazy, on, onMount, Show } from "solid-js";
+import { createEffect, lazy, on, onCleanup, onMount, Show } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { useAuth } from "./auth";
 import { trackIdleClasses } from "./idleClasses";
@@ -8,9 +8,14 @@ import { LoadingScreen } from "./LoadingScreen";
 import { phaseScreens } from "./phaseScreens";
 import { keepReturningFlag } from "./returningFlag";
 import { SignInBackdrop } from "./signin/SignInBackdrop";
+import { installKeybindDispatcher } from "./keybinds/keybindRegistry";
+import { paletteOpen } from "./palette/paletteState";
+import { settingsOpen } from "./settings/settingsState";
 import { applyWindowMode, canvasModeFor } from "./windowMode";
 
 const UpdatePrompts = lazy(() => import("./frame/UpdatePrompts"));
+const SettingsDialog = lazy(() => import("./settings/SettingsDialog"));
+const CommandPalette = lazy(() => import("./palette/CommandPalette"));
 
 export function AppShell(props: { returning: boolean }) {
   const auth = useAuth();
@@ -18,6 +23,7 @@ export function AppShell(props: { returning: boolean }) {
   onMount(() => {
     trackIdleClasses();
     void auth.initialize();
+    onCleanup(installKeybindDispatcher(() => auth.phase() === "ready"));
   });
 
   createEffect(
@@ -42,6 +48,12 @@ export function AppShell(props: { returning: boolean }) {
       <Dynamic component={screen()} />
       <Show when={auth.phase() === "ready"}>
         <UpdatePrompts />
+      </Show>
+      <Show when={auth.phase() === "ready" && settingsOpen()}>
+        <SettingsDialog />
+      </Show>
+      <Show when={auth.phase() === "ready" && paletteOpen()}>
+        <CommandPalette />
       </Show>
     </>
   );

@@ -8,6 +8,7 @@ import { css, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { Avatar, type PresenceStatus } from "../../ui/Avatar";
 import { chromeTexts } from "./chromeTexts";
+import { openSettings } from "../settings/settingsState";
 
 export type UserMenuKey = "profile" | "settings" | "signout";
 
@@ -121,8 +122,8 @@ export function UserMenu(props: UserMenuProps) {
   const select = (key: UserMenuKey) => {
     setOpen(false);
     if (key === "signout") props.onSignOut();
-    // "settings" opens the settings dialog, which is not part of this window yet.
-    else if (key === "profile") props.onSelect(key);
+    else if (key === "settings") openSettings();
+    else props.onSelect(key);
   };
 
   const groups: { key: UserMenuKey; label: () => string; icon: typeof User; class?: string }[][] = [
