@@ -48,10 +48,14 @@ const isOpen = (program, selector) => program.execute("return !!document.querySe
 async function settingsPage(program, page, entry = "Settings") {
   await press(program, await find(program, { selector: "button[aria-haspopup=menu]" }));
   const item = await find(program, { role: "menuitem", name: entry });
-  // The menu opens with a view transition; the pointer reaches it once that has finished.
-  await waitFor(() => program.execute("return document.getAnimations().every((a) => a.playState !== 'running' || !String(a.effect?.pseudoElement ?? '').startsWith('::view-transition'))"), {
-    what: "the menu's transition",
-  });
+  // The menu opens with a view transition; the pointer reaches the entry once that has ended.
+  await waitFor(
+    () => program.execute(
+      "const r = arguments[0].getBoundingClientRect(); return arguments[0].contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)) && !document.getAnimations().some((a) => a.playState === 'running' && String(a.effect?.pseudoElement).startsWith('::view-transition'))",
+      item,
+    ),
+    { what: "the menu's transition to end" },
+  );
   await press(program, item);
   await find(program, { role: "dialog", name: "Settings" });
   await press(program, await find(program, { role: "button", name: page }));
