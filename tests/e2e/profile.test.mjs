@@ -33,6 +33,13 @@ test("the profile section: own profile, another's from a list, follow, copied li
       await find(program, { role: "button", name: "Edit profile" });
       await find(program, { role: "img", name: "3-day streak" });
       await find(program, { role: "button", name: /^5\s*Followers$/ });
+      // The cards from Ada's record.
+      const cardText = (card) => find(program, { role: "region", name: card }).then((e) => program.execute("return arguments[0].textContent", e));
+      assert.match(await cardText("Currently Playing"), /Valorant/);
+      assert.match(await cardText("Career Stats"), /All Games/);
+      assert.match(await cardText("Connected Accounts"), /ada#EUW/);
+      assert.match(await cardText("Drop Highlights"), /93%/);
+      assert.match(await cardText("Playtime"), /Evening/);
       await press(program, await find(program, { role: "button", name: "Profile options" }));
       assert.deepEqual(await names(program, { role: "menuitem" }), ["Copy profile link", "Settings"]);
       writeFileSync("/tmp/i26-own-profile.png", await screenshot(program));
@@ -62,6 +69,10 @@ test("the profile section: own profile, another's from a list, follow, copied li
       await press(program, await find(program, { role: "button", name: /^Orbit/ }));
       await find(program, { role: "heading", text: "Orbit" });
       assert.deepEqual(await names(program, { role: "tab" }), ["Profile", "Moments"]);
+      // Orbit's record is thin: the cards show their empty states.
+      await waitForText(program, "Link an account and your ranked games show up here.");
+      await waitForText(program, "No accounts linked yet.");
+      await waitForText(program, "Nothing on the go. Fire something up.");
       assert.equal((await findAll(program, { role: "complementary", name: "Followers" })).length, 0, "opening a profile closes the list");
       // Another's friend count is no control.
       assert.equal((await findAll(program, { role: "button", name: /Friends$/ })).length, 0);

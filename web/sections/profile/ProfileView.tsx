@@ -5,6 +5,9 @@ import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
+import { workspace } from "../../shell/workspace/workspaceStore";
+import { ProfileCards } from "./ProfileCards";
+import { GameProfileScreen, LevelXpScreen } from "./ProfileScreens";
 import { PeoplePanel } from "./PeoplePanel";
 import { ProfileHeader } from "./ProfileHeader";
 import { createProfileStore, profileApi, type ProfileApi } from "./profileStore";
@@ -56,6 +59,12 @@ export function ProfileView(props: { api?: ProfileApi }) {
           </div>
         )}
       </Match>
+      <Match when={store.top().screen === "levelXp" && store.profile()}>
+        {(profile) => <LevelXpScreen profile={profile()} onBack={store.pop} />}
+      </Match>
+      <Match when={store.topGame()}>
+        {(game) => <GameProfileScreen game={game()} onBack={store.pop} />}
+      </Match>
       <Match when={store.profile()}>
         {(profile) => (
           <div class={styles.page}>
@@ -78,6 +87,19 @@ export function ProfileView(props: { api?: ProfileApi }) {
                 onReport={() => store.setDialog("report")}
                 onEdit={() => store.setDialog("edit")}
               />
+              <Show when={store.tab() === "profile"}>
+                <ProfileCards
+                  profile={profile()}
+                  self={store.self()}
+                  onFullStats={() => store.push({ screen: "levelXp", userId: profile().id })}
+                  onOpenGame={(gameId) => store.push({ screen: "gameProfile", userId: profile().id, gameId })}
+                  onEditFavorites={() => store.setDialog("favorites")}
+                  onSeeAccounts={() => store.setDialog("accounts")}
+                  onPostFlare={() => workspace.openSection("flare")}
+                  onFindFlares={() => workspace.openSection("flare")}
+                  onSeeCircles={() => workspace.openSection("circles")}
+                />
+              </Show>
             </div>
             <Show when={store.people()}>
               {(list) => (

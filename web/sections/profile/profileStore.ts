@@ -86,6 +86,12 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
     const current = load();
     return current.state === "failed" ? current.text : null;
   };
+  /** The game of a "gameProfile" screen on top, when the loaded profile still has it. */
+  const topGame = () => {
+    const entry = top();
+    if (entry.screen !== "gameProfile") return null;
+    return profile()?.gamingCv?.gameProfiles.find((g) => g.gameId === entry.gameId) ?? null;
+  };
   const self = () => profile()?.id === options.identityId();
   const following = () => followOverride() ?? profile()?.isFollowedByMe ?? false;
 
@@ -139,10 +145,11 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
     dialog,
     profile,
     failure,
+    topGame,
     self,
     following,
     /** Whether a profile opened from a people list lies under the top one. */
-    canGoBack: () => top().screen === "profile" && stack().length > 0,
+    canGoBack: () => stack().length > 0,
     setTab,
     setPeople,
     setDialog,
