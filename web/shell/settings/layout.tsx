@@ -4,6 +4,7 @@ import { css } from "../../../styled-system/css";
 
 const page = css({ display: "flex", flexDirection: "column", maxWidth: "680px" });
 const pageTitle = css({
+  textAlign: "left",
   fontFamily: "body",
   fontSize: "1.6rem",
   fontWeight: 800,
