@@ -70,7 +70,11 @@ describe("window modes and the intro", () => {
       assert.deepEqual(await firstShow(program, SCREEN), SCREEN);
       // The intro runs 4.5 s from the page's start; a reload starts it again with the test watching.
       await program.session("POST", "/refresh", {});
-      const state = await rootState(program);
+      // The sound element joins the intro once its file has been read.
+      const state = await waitFor(async () => {
+        const seen = await rootState(program);
+        return seen.sound && seen;
+      }, { what: "the intro's sound element" }).catch(() => rootState(program));
       assert.equal(state.canvas, true);
       assert.equal(state.background, "rgba(0, 0, 0, 0)");
       assert.equal(state.sound, true, "a new user hears the intro");
@@ -107,8 +111,13 @@ describe("window modes and the intro", () => {
       assert.doesNotMatch(xWindow(DECORATED).hints, /= 0x2, 0x\d+, 0x0\b/);
       // What shows under a clear page is the window's own background.
       await program.execute("for (const e of [document.documentElement, document.body, ...document.querySelectorAll('#root, #root > *')]) e.style.background = 'transparent'");
-      const shot = Buffer.from(await program.session("GET", "/screenshot"), "base64");
-      assert.deepEqual(pngPixel(shot, 2, 2), [16, 16, 20]);
+      // The cleared page is painted a frame or more later.
+      const cornerPixel = async () => pngPixel(Buffer.from(await program.session("GET", "/screenshot"), "base64"), 2, 2);
+      const pixel = await waitFor(async () => {
+        const seen = await cornerPixel();
+        return seen.join() === "16,16,20" && seen;
+      }, { what: "the window's own background" }).catch(cornerPixel);
+      assert.deepEqual(pixel, [16, 16, 20]);
 
       await program.executeAsync("__voramAuth.signOut().then(arguments[0])");
       await waitForPhase(program, "signedOut");
