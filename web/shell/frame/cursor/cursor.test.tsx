@@ -127,24 +127,21 @@ describe("cursor setting", () => {
   });
 });
 
-describe("cursor choices", () => {
-  it("a press on a choice stores it and marks it current", async () => {
+describe("appearance page", () => {
+  it("offers the size only for the drawn cursor, and a press stores the choice and marks it current", async () => {
     localStorage.clear();
     vi.resetModules();
-    const { CursorStyleChoice, CursorSizeChoice } = await import("./CursorChoices");
+    const { default: AppearancePage } = await import("../../settings/AppearancePage");
     const { render } = await import("solid-js/web");
     const host = document.createElement("div");
     document.body.append(host);
-    const unmount = render(() => (
-      <>
-        <CursorStyleChoice />
-        <CursorSizeChoice />
-      </>
-    ), host);
+    const unmount = render(() => <AppearancePage />, host);
     const button = (text: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === text)!;
     const pressed = () => [...host.querySelectorAll("button[aria-pressed=true]")].map((b) => b.textContent);
-    expect(pressed()).toEqual(["System", "Standard"]);
+    expect(pressed()).toEqual(["System"]);
+    expect(host.textContent).not.toContain("Cursor size");
     button("Voram").click();
+    expect(host.textContent).toContain("How large the Voram cursor renders on screen.");
     button("Large").click();
     expect(pressed()).toEqual(["Voram", "Large"]);
     expect([localStorage.getItem("voram:desktop:cursor-mode"), localStorage.getItem("voram:desktop:cursor-size")]).toEqual(["branded", "lg"]);
