@@ -131,6 +131,14 @@ describe("layout session", () => {
     expect(bridge.callsOf("open_panel_window")).toEqual([]);
   });
 
+  it("gives a workspace emptied by tear-offs a home leaf and reopens its floating panels", async () => {
+    native.write("u1", stored(null as unknown as LayoutNode, null, [{ id: "f1", section: "messages" }, { id: 2 }]));
+    await start();
+    expect((store.root() as LeafNode).tabs.map((t) => t.section)).toEqual(["home"]);
+    expect(store.floating()).toEqual([{ id: "f1", section: "messages" }]);
+    expect(bridge.callsOf("open_panel_window")).toEqual([{ instanceId: "f1", section: "messages" }]);
+  });
+
   it("adopts a conflict whole: tree, focus and floating list", async () => {
     await start();
     native.quiet();

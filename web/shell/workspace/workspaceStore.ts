@@ -122,10 +122,12 @@ export function createWorkspaceStore() {
     const doc = versioned.value as { root?: unknown; focused?: unknown; floating?: unknown } | null;
     if (typeof doc !== "object" || doc === null || !isLayoutNode(doc.root)) {
       const leaf = homeLeaf();
+      // A workspace emptied by tearing off its last docked panel keeps those floating panels.
+      const kept = doc?.root === null && Array.isArray(doc.floating) ? doc.floating.filter(isFloatingEntry) : [];
       batch(() => {
         setRoot(leaf);
         setFocused(leaf.id);
-        setFloating([]);
+        setFloating(kept);
       });
       return;
     }
