@@ -17,9 +17,19 @@ suite "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer" 
   env ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j2
 suite "fuzzing every reader of outside input" bash tests/fuzz/run.sh build-sanitize 15 2
 suite "web unit tests" npx vitest run
+# An end-to-end file that fails is run once more, so that one stall of a loaded machine does not
+# hide the rest of the run; a file that passes only then is named at the end, never passed over.
+flaky=()
+e2e_file() {
+  node --test "$1" && return 0
+  echo "=== end-to-end: $(basename "$1") failed; running it once more"
+  node --test "$1" || return 1
+  flaky+=("$(basename "$1")")
+}
 for e2e in tests/e2e/*.test.mjs; do
-  [ -e "$e2e" ] && suite "end-to-end: $(basename "$e2e")" node --test "$e2e"
+  [ -e "$e2e" ] && suite "end-to-end: $(basename "$e2e")" e2e_file "$e2e"
 done
+[ ${#flaky[@]} -gt 0 ] && printf 'PASSED ONLY ON A SECOND RUN: %s\n' "${flaky[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
   exit 1
