@@ -39,12 +39,19 @@ export async function fakeSession(fake, userId = VIEWER_ID) {
   return response.json();
 }
 
-export function waitForPhase(program, phase, options = {}) {
-  return waitFor(() => program.execute("return document.documentElement.dataset.phase ?? null").then((p) => p === phase), {
-    what: `the phase ${phase}`,
-    timeout: 30000,
-    ...options,
-  });
+// A restore on a loaded two-core machine can take well over 30 s; a timeout names the phase last seen.
+export async function waitForPhase(program, phase, options = {}) {
+  let seen = null;
+  try {
+    return await waitFor(async () => (seen = await program.execute("return document.documentElement.dataset.phase ?? null")) === phase, {
+      what: `the phase ${phase}`,
+      timeout: 60000,
+      ...options,
+    });
+  } catch (error) {
+    error.message += ` (last seen: ${seen})`;
+    throw error;
+  }
 }
 
 /** A key press ends the intro at once; resolves once it is gone. */
