@@ -63,6 +63,10 @@ test("the profile section: own profile, another's from a list, follow, copied li
     });
 
     await t.test("a followers list opens another player's profile, which can follow and go back", async () => {
+      await press(program, await find(program, { role: "tab", name: "Moments" }));
+      const grid = await find(program, { selector: "[data-posts-grid]" });
+      assert.equal(await program.execute("return arguments[0].children.length", grid), 2);
+      await press(program, await find(program, { role: "tab", name: "Profile" }));
       await press(program, await find(program, { role: "button", name: /^5\s*Followers$/ }));
       const list = await find(program, { role: "complementary", name: "Followers" });
       assert.ok(list);

@@ -7,10 +7,12 @@ import { m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
 import { workspace } from "../../shell/workspace/workspaceStore";
 import { ProfileCards } from "./ProfileCards";
+import { PostsGrid } from "./PostsGrid";
+import { postsApi } from "./postsStore";
 import { GameProfileScreen, LevelXpScreen } from "./ProfileScreens";
 import { PeoplePanel } from "./PeoplePanel";
 import { ProfileHeader } from "./ProfileHeader";
-import { createProfileStore, profileApi, type ProfileApi } from "./profileStore";
+import { createProfileStore, profileApi, type ProfileApi, type ProfileTab } from "./profileStore";
 
 const styles = {
   state: css({ padding: "48px 32px", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "12px", color: "onSurfaceMuted" }),
@@ -39,6 +41,7 @@ const styles = {
 export function ProfileView(props: { api?: ProfileApi }) {
   const auth = useAuth();
   const api = props.api ?? profileApi(auth.sdk);
+  const posts = postsApi(auth.sdk.graphql);
   const store = createProfileStore({ api, identityId: () => auth.identityId() });
 
   return (
@@ -87,6 +90,9 @@ export function ProfileView(props: { api?: ProfileApi }) {
                 onReport={() => store.setDialog("report")}
                 onEdit={() => store.setDialog("edit")}
               />
+              <Show when={store.tab() !== "profile" && (store.tab() as Exclude<ProfileTab, "profile">)}>
+                {(tab) => <PostsGrid userId={profile().id} tab={tab()} api={posts} />}
+              </Show>
               <Show when={store.tab() === "profile"}>
                 <ProfileCards
                   profile={profile()}

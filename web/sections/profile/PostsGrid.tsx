@@ -1,0 +1,71 @@
+// The Moments, Saved and Likes tabs: square post tiles in three columns, paged with "Load more".
+import { For, Match, Show, Switch } from "solid-js";
+import { css } from "../../../styled-system/css";
+import { m } from "../../i18n";
+import { createPostsLoad, tileBadge, tilePicture, type PostsApi } from "./postsStore";
+import type { ProfileTab } from "./profileStore";
+
+const styles = {
+  column: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "18px", padding: "20px 32px 32px" }),
+  note: css({ color: "onSurfaceMuted", fontSize: "0.88rem", display: "flex", flexDirection: "column", alignItems: "center", gap: "10px" }),
+  button: css({ border: "none", borderRadius: "10px", padding: "8px 16px", background: "surfaceSunken", color: "onSurface", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.6, cursor: "default" } }),
+  grid: css({ width: "100%", maxWidth: "690px", display: "grid", gridTemplateColumns: "repeat(3, 1fr)", gap: "3px" }),
+  tile: css({ position: "relative", aspectRatio: "1", background: "surface", overflow: "hidden", display: "grid", placeItems: "center", "&:hover > [data-overlay]": { opacity: 1 } }),
+  picture: css({ position: "absolute", inset: 0, width: "100%", height: "100%", objectFit: "cover" }),
+  caption: css({ margin: "14px", fontSize: "0.85rem", color: "onSurface", lineClamp: 3 }),
+  badge: css({ position: "absolute", top: "10px", right: "10px", padding: "2px 6px", borderRadius: "6px", fontSize: "0.68rem", fontWeight: 700, color: "white", background: "oklch(0.12 0.01 285 / 0.75)" }),
+  overlay: css({ position: "absolute", inset: 0, display: "flex", alignItems: "center", justifyContent: "center", gap: "14px", fontWeight: 700, color: "white", background: "oklch(0.12 0.01 285 / 0.55)", opacity: 0, transition: "opacity 140ms" }),
+};
+
+const EMPTY: Record<Exclude<ProfileTab, "profile">, () => string> = {
+  moments: () => m.profile.momentsEmpty(),
+  saved: () => m.profile.savedEmpty(),
+  likes: () => m.profile.likesEmpty(),
+};
+
+export function PostsGrid(props: { userId: string; tab: Exclude<ProfileTab, "profile">; api: PostsApi }) {
+  const posts = createPostsLoad(props.api, () => props.userId, () => props.tab);
+  return (
+    <div class={styles.column}>
+      <Switch>
+        <Match when={posts.state() === "loading"}>
+          <div class={styles.note}>{m.profile.loading()}</div>
+        </Match>
+        <Match when={posts.state() === "failed"}>
+          <div class={styles.note}>
+            {m.profile.loadFailed()}
+            <button type="button" class={styles.button} onClick={() => void posts.reload()}>
+              {m.progress.tryAgain()}
+            </button>
+          </div>
+        </Match>
+        <Match when={posts.posts().length === 0}>
+          <div class={styles.note}>{EMPTY[props.tab]()}</div>
+        </Match>
+        <Match when={posts.posts().length > 0}>
+          <div class={styles.grid} data-posts-grid>
+            <For each={posts.posts()}>
+              {(post) => (
+                <div class={styles.tile}>
+                  <Show when={tilePicture(post)} fallback={<p class={styles.caption}>{post.caption ?? ""}</p>}>
+                    {(src) => <img class={styles.picture} src={src()} alt="" loading="lazy" />}
+                  </Show>
+                  <Show when={tileBadge(post)}>{(badge) => <span class={styles.badge}>{badge()}</span>}</Show>
+                  <div class={styles.overlay} data-overlay>
+                    <span>{`♥ ${post.likeCount}`}</span>
+                    <span>{`💬 ${post.commentCount}`}</span>
+                  </div>
+                </div>
+              )}
+            </For>
+          </div>
+          <Show when={posts.hasNext()}>
+            <button type="button" class={styles.button} disabled={posts.loadingMore()} onClick={() => void posts.loadMore()}>
+              {posts.loadingMore() ? m.profile.loading() : m.profile.loadMore()}
+            </button>
+          </Show>
+        </Match>
+      </Switch>
+    </div>
+  );
+}
