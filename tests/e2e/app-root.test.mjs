@@ -143,7 +143,8 @@ describe("window modes and the intro", () => {
         intro: !!document.querySelector("[data-intro]"),
         phase: document.documentElement.dataset.phase ?? null,
         canvas: document.documentElement.classList.contains("login-canvas"),
-        shell: document.querySelector("#root").childElementCount,
+        // Besides the branded cursor, which every window has, the root holds the shell alone.
+        shell: document.querySelectorAll("#root > :not([data-cursor-sprite])").length,
       }`);
       assert.deepEqual(state, { intro: false, phase: null, canvas: false, shell: 1 });
       // No browser context menu here either.
