@@ -110,11 +110,13 @@ test("dragging a rail icon shows the move sprite wherever the pointer is, and th
         { type: "pointerMove", origin: "viewport", x: from.x + 200, y: from.y, duration: 50 },
         { type: "pointerMove", origin: "viewport", x: from.x + 400, y: from.y + 100, duration: 50 },
       ]);
+      // The sprite turns to "move" as the drag starts, a frame or more before it reaches the last point.
       const during = await waitFor(async () => {
         const state = await spriteState(program);
-        return state.sprite === "move" && state;
-      }, { what: "the move sprite during the drag" });
-      assert.ok(Math.abs(during.x - (from.x + 400 - 14)) < 0.01);
+        return state.sprite === "move" && Math.abs(state.x - (from.x + 400 - 14)) < 0.01 && state;
+      }, { what: "the move sprite at the pointer during the drag" }).catch(() => spriteState(program));
+      assert.equal(during.sprite, "move");
+      assert.ok(Math.abs(during.x - (from.x + 400 - 14)) < 0.01, `sprite at ${during.x}`);
       // Escape the drop onto a panel: release over the rail, where nothing docks.
       await pointer([
         { type: "pointerMove", origin: "viewport", x: from.x, y: from.y + 2, duration: 50 },
