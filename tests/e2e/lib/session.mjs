@@ -68,10 +68,13 @@ export async function startSignedIn({ userId = VIEWER_ID, fake: given, ...option
   let program;
   try {
     program = await startProgram(options);
-    // The first page must have finished its own start (no session: signed out) before one is
-    // stored; otherwise it may find the new session and spend its one-time refresh token, and the
-    // reloaded page's restore is then refused.
-    await waitForPhase(program, "signedOut");
+    // The first page must have finished its own start (signed out, or restored a session an
+    // earlier test left in the keyring) before a new session is stored; otherwise it may find the
+    // new session and spend its one-time refresh token, and the reloaded page's restore is refused.
+    await waitFor(() => program.execute("const p = document.documentElement.dataset.phase; return !!p && p !== 'checking'"), {
+      what: "the first page's start",
+      timeout: 60000,
+    });
     const session = await fakeSession(fake, userId);
     const saved = await program.invoke("session_save", { refreshToken: session.refresh_token, deviceId: session.device_id });
     if (saved.error) throw new Error(`session_save failed: ${saved.error}`);
