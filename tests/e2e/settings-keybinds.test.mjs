@@ -4,9 +4,9 @@
 // and after a restart; the language page switches to German; sign-out from the account page.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { startProgram, waitFor } from "./lib/driver.mjs";
+import { waitFor } from "./lib/driver.mjs";
 import { find, keys, press, showWindow, type } from "./lib/ui.mjs";
-import { dismissIntro, startFakeOnBuildPorts, startSignedIn, VIEWER_ID, waitForPhase } from "./lib/session.mjs";
+import { dismissIntro, startFakeOnBuildPorts, startInWorkspace, VIEWER_ID, waitForPhase } from "./lib/session.mjs";
 
 let fake;
 before(async () => {
@@ -15,21 +15,8 @@ before(async () => {
 after(() => fake?.close());
 
 /** The program in the workspace, the intro gone, the window shown for input. */
-async function signedIn({ home } = {}) {
-  let program;
-  if (home) {
-    program = await startProgram({ home });
-    await waitForPhase(program, "ready");
-  } else {
-    ({ program } = await startSignedIn({ fake }));
-  }
-  try {
-    await inWorkspace(program);
-    return program;
-  } catch (error) {
-    await program.close();
-    throw error;
-  }
+function signedIn({ home } = {}) {
+  return startInWorkspace({ fake, home, settle: inWorkspace });
 }
 
 async function inWorkspace(program) {

@@ -5,9 +5,9 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { startProgram, waitFor } from "./lib/driver.mjs";
+import { waitFor } from "./lib/driver.mjs";
 import { drag, find, press } from "./lib/ui.mjs";
-import { dismissIntro, startFakeOnBuildPorts, startSignedIn, VIEWER_ID, waitForPhase } from "./lib/session.mjs";
+import { dismissIntro, startFakeOnBuildPorts, startInWorkspace, VIEWER_ID } from "./lib/session.mjs";
 
 let fake;
 before(async () => {
@@ -16,24 +16,17 @@ before(async () => {
 after(() => fake?.close());
 
 /** The program signed in as the seeded viewer, in the workspace, the intro gone. */
-async function signedIn({ home } = {}) {
-  let program;
-  if (home) {
-    program = await startProgram({ home });
-    await waitForPhase(program, "ready");
-  } else {
-    ({ program } = await startSignedIn({ fake }));
-  }
-  try {
-    await dismissIntro(program);
-    await waitFor(() => program.execute("return !!document.querySelector('[data-leaf-id] [data-panel-controls]')"), {
-      what: "the workspace",
-    });
-    return program;
-  } catch (error) {
-    await program.close();
-    throw error;
-  }
+function signedIn({ home } = {}) {
+  return startInWorkspace({
+    fake,
+    home,
+    settle: async (program) => {
+      await dismissIntro(program);
+      await waitFor(() => program.execute("return !!document.querySelector('[data-leaf-id] [data-panel-controls]')"), {
+        what: "the workspace",
+      });
+    },
+  });
 }
 
 const layoutFile = (program) => join(program.home.env.XDG_DATA_HOME, "com.voram.desktop", "layout", `${VIEWER_ID}.json`);

@@ -14,6 +14,7 @@
 //   waitForPhase(program, phase)        waits until the main window's page is in that phase
 //                                       ("checking", "unavailable", "signedOut", "onboarding", "ready")
 //   dismissIntro(program)               ends the start-up intro with a key press
+//   startInWorkspace({ fake, home, settle })  signed in (or restarted from `home`) in the workspace
 //
 // startSignedIn options: userId (default the seeded viewer), fake (a running fake to reuse),
 // and every startProgram option (args, env, home, ...).
@@ -85,6 +86,28 @@ export async function startSignedIn({ userId = VIEWER_ID, fake: given, ...option
   } catch (error) {
     await program?.close();
     if (!given) await fake.close();
+    throw error;
+  }
+}
+
+/**
+ * The seeded viewer's program in the workspace: a new run signed in, or (with `home`) a restart of
+ * an earlier run's folders restoring its session; `settle(program)` then waits for what the test
+ * needs. The program is closed when either fails.
+ */
+export async function startInWorkspace({ fake, home, settle }) {
+  let program;
+  if (home) {
+    program = await startProgram({ home });
+    await waitForPhase(program, "ready");
+  } else {
+    ({ program } = await startSignedIn({ fake }));
+  }
+  try {
+    await settle(program);
+    return program;
+  } catch (error) {
+    await program.close();
     throw error;
   }
 }
