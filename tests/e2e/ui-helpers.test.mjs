@@ -10,8 +10,12 @@ import {
   describe, drag, find, findAll, keys, pixel, press, showWindow, type, waitForText, waitUntil, windowRect, withProgram,
 } from "./lib/ui.mjs";
 
+// The program's own page is hidden under the probe, whatever it shows now or adds later, so that
+// only the probe's elements can be found.
 const PROBE = `
   document.getElementById("probe")?.remove();
+  document.getElementById("probe-only")?.remove();
+  document.head.insertAdjacentHTML("beforeend", "<style id='probe-only'>body > :not(#probe) { display: none !important }</style>");
   const probe = document.createElement("div");
   probe.id = "probe";
   probe.style.cssText = "position:fixed;inset:0;z-index:2147483647;background:rgb(200,40,90);font:16px sans-serif";

@@ -24,6 +24,16 @@ after(async () => {
 const desktopUpdate = (value) =>
   fake.world.control.addFailure({ service: "graphql", operationName: "DesktopUpdate", status: 200, body: { data: { desktopUpdate: value } } });
 
+/**
+ * Signed in on the installed copy. The session an earlier test left in the keyring is made void
+ * first: otherwise the first page restores it, takes the scripted answer and starts the update
+ * check, whose "update://ready" then reaches that page, not the signed-in one that follows.
+ */
+function startInstalledSignedIn() {
+  fake.world.tokens.reset();
+  return startSignedIn({ fake, binary: install.program });
+}
+
 const text = (program, selector) => program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
 
 async function press(program, label) {
@@ -34,7 +44,7 @@ async function press(program, label) {
 describe("update prompts", () => {
   it("blocks the app when the service no longer supports this version", async () => {
     desktopUpdate({ channel: "stable", minSupportedVersion: "0.2.0" });
-    const { program } = await startSignedIn({ fake, binary: install.program });
+    const { program } = await startInstalledSignedIn();
     try {
       await waitFor(() => text(program, "[role=alertdialog]"), { what: "the update dialog" });
       assert.match(await text(program, "[role=alertdialog]"), /Update required.*One restart and you're back in\.Update and restart/);
@@ -46,7 +56,7 @@ describe("update prompts", () => {
 
   it("offers the staged release and applies it with Restart now", async () => {
     desktopUpdate({ channel: "beta", minSupportedVersion: "0.1.0" });
-    const { program } = await startSignedIn({ fake, binary: install.program });
+    const { program } = await startInstalledSignedIn();
     try {
       await waitFor(async () => (await text(program, "[role=status]"))?.includes("Version 0.1.0-beta.8 is staged and waiting."), {
         what: "the update card",
