@@ -1,7 +1,8 @@
 // A modal dialog over the whole window: a dimmed, blurred backdrop holding one card. Escape
-// and a click on the backdrop (not on the card) close it.
+// and a click on the backdrop (not on the card) close it. Form dialogs build the card from
+// `ModalHeader`, a `modalBody` that scrolls and a `ModalFooter` with a note and the actions.
 import { onCleanup, onMount, type JSX } from "solid-js";
-import { css, cx } from "../../styled-system/css";
+import { css, cva, cx } from "../../styled-system/css";
 
 const backdrop = css({
   position: "fixed",
@@ -63,3 +64,61 @@ export function Modal(props: ModalProps) {
     </div>
   );
 }
+
+const header = css({ display: "flex", flexDirection: "column", gap: "12px", padding: "20px 22px 14px" });
+const title = css({ margin: 0, fontSize: "1.05rem", fontWeight: 800 });
+const subtitle = css({ margin: "4px 0 0", fontSize: "0.8rem", color: "onSurfaceMuted" });
+const footer = css({
+  display: "flex",
+  alignItems: "center",
+  gap: "8px",
+  padding: "14px 22px",
+  borderTop: "1px solid token(colors.border)",
+});
+const note = css({ flex: 1, minWidth: 0, fontSize: "0.8rem" });
+
+/** The card's title and subtitle; `children` stand under them (a search field, say). */
+export function ModalHeader(props: { title: string; subtitle: string; children?: JSX.Element }) {
+  return (
+    <div class={header}>
+      <div>
+        <h2 class={title}>{props.title}</h2>
+        <p class={subtitle}>{props.subtitle}</p>
+      </div>
+      {props.children}
+    </div>
+  );
+}
+
+/** The scrolling middle of a form dialog, between its header and footer. */
+export const modalBody = css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "4px 22px 18px" });
+
+/** The footer row: a status or error note at the left, the actions (`children`) at the right. */
+export function ModalFooter(props: { note?: JSX.Element; children: JSX.Element }) {
+  return (
+    <div class={footer}>
+      <div class={note} role="status">
+        {props.note}
+      </div>
+      {props.children}
+    </div>
+  );
+}
+
+export const modalButton = cva({
+  base: {
+    padding: "8px 16px",
+    borderRadius: "10px",
+    border: "none",
+    fontWeight: 600,
+    cursor: "pointer",
+    _disabled: { opacity: 0.45, cursor: "default" },
+  },
+  variants: {
+    kind: {
+      primary: { background: "accent", color: "onAccent" },
+      plain: { background: "color-mix(in oklab, white 8%, transparent)", color: "onSurface" },
+    },
+  },
+  defaultVariants: { kind: "plain" },
+});
