@@ -34,7 +34,7 @@ function user(n, username, displayName, extra = {}) {
     isTeen: false,
     teenRestrictionsActive: false,
     parentSupervisionId: null,
-    compositeTrustScore: 0.5,
+    compositeTrustScore: 50,
     verificationLevel: 0,
     lastProofOfLife: null,
     proofOfLifeScore: null,
@@ -184,7 +184,7 @@ function flare(n, creatorId, gameRef, title, extra = {}) {
 
 export function seedStore() {
   const users = [
-    user(1, "ada", "Ada", { level: 12, xp: 4820, bio: "Support main. Night owl.", premium: true, trustBadge: "TRUSTED", compositeTrustScore: 0.82 }),
+    user(1, "ada", "Ada", { level: 12, xp: 4820, bio: "Support main. Night owl.", premium: true, trustBadge: "TRUSTED", compositeTrustScore: 82 }),
     user(2, "nyx", "Nyx", { level: 31, xp: 20450, trustBadge: "HIGHLY_TRUSTED" }),
     user(3, "kestrel", "Kestrel", { level: 8, xp: 2210 }),
     user(4, "bramble", "Bramble", { level: 17, xp: 7900 }),
@@ -297,8 +297,11 @@ export function seedStore() {
       { userId: ada, achievementKey: "first_flare", displayName: "First Flare", description: "Post your first flare", tier: "bronze", category: "social", iconUrl: null, xpReward: 50, earned: true, currentValue: 1, requirementValue: 1 },
       { userId: ada, achievementKey: "circle_founder", displayName: "Circle Founder", description: "Start a circle", tier: "silver", category: "social", iconUrl: null, xpReward: 100, earned: true, currentValue: 1, requirementValue: 1 },
       { userId: ada, achievementKey: "marathon", displayName: "Marathon", description: "Play 100 drops", tier: "gold", category: "play", iconUrl: null, xpReward: 500, earned: false, currentValue: 14, requirementValue: 100 },
+      { userId: ada, achievementKey: "squad_up", displayName: "Squad Up", description: "Play with ten teammates", tier: "platinum", category: "play", iconUrl: null, xpReward: 250, earned: true, currentValue: 10, requirementValue: 10 },
+      { userId: ada, achievementKey: "legend", displayName: "Legend", description: "Reach level 50", tier: "diamond", category: "progress", iconUrl: null, xpReward: 1000, earned: false, currentValue: 12, requirementValue: 50 },
     ],
     xpHistory: [
+      { id: uuid("8", 4), userId: ada, activityKey: "circle_joined", displayName: "Joined a circle", awardedXp: 15, userLevelAtTime: 12, reason: null, awardedAt: at(-2) },
       { id: uuid("8", 1), userId: ada, activityKey: "flare_joined", displayName: "Joined a flare", awardedXp: 20, userLevelAtTime: 12, reason: null, awardedAt: at(-5) },
       { id: uuid("8", 2), userId: ada, activityKey: "moment_posted", displayName: "Posted a moment", awardedXp: 35, userLevelAtTime: 12, reason: null, awardedAt: at(-20) },
       { id: uuid("8", 3), userId: ada, activityKey: "daily_streak", displayName: "Daily streak", awardedXp: 10, userLevelAtTime: 11, reason: "7 days", awardedAt: at(-48) },
