@@ -106,6 +106,7 @@ export interface ProfileHeaderProps {
   onToggleFollow: () => void;
   onReport: () => void;
   onEdit: () => void;
+  onSettings: () => void;
 }
 
 export function ProfileHeader(props: ProfileHeaderProps) {
@@ -206,7 +207,7 @@ export function ProfileHeader(props: ProfileHeaderProps) {
                 {m.profileHeader.editProfile()}
               </button>
             </Show>
-            <ProfileOptionsMenu self={props.self} username={props.profile.username ?? ""} onSettings={props.onEdit} onReport={props.onReport} />
+            <ProfileOptionsMenu self={props.self} username={props.profile.username ?? ""} onSettings={props.onSettings} onReport={props.onReport} />
           </div>
         </div>
       </div>

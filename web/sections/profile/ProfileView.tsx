@@ -3,13 +3,15 @@
 import { Match, Show, Switch } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
-import { m } from "../../i18n";
+import { currentLocale, m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
+import { openSettings } from "../../shell/settings/settingsState";
 import { workspace } from "../../shell/workspace/workspaceStore";
 import { ProfileCards } from "./ProfileCards";
 import { PostsGrid } from "./PostsGrid";
 import { postsApi } from "./postsStore";
 import { GameProfileScreen, LevelXpScreen } from "./ProfileScreens";
+import { screensApi } from "./profileScreens";
 import { PeoplePanel } from "./PeoplePanel";
 import { ProfileHeader } from "./ProfileHeader";
 import { createProfileStore, profileApi, type ProfileApi, type ProfileTab } from "./profileStore";
@@ -42,6 +44,7 @@ export function ProfileView(props: { api?: ProfileApi }) {
   const auth = useAuth();
   const api = props.api ?? profileApi(auth.sdk);
   const posts = postsApi(auth.sdk.graphql);
+  const screens = screensApi(auth.sdk.graphql);
   const store = createProfileStore({ api, identityId: () => auth.identityId() });
 
   return (
@@ -63,10 +66,10 @@ export function ProfileView(props: { api?: ProfileApi }) {
         )}
       </Match>
       <Match when={store.top().screen === "levelXp" && store.profile()}>
-        {(profile) => <LevelXpScreen profile={profile()} onBack={store.pop} />}
+        {(profile) => <LevelXpScreen profile={profile()} api={screens} locale={currentLocale()} onBack={store.pop} />}
       </Match>
       <Match when={store.topGame()}>
-        {(game) => <GameProfileScreen game={game()} onBack={store.pop} />}
+        {(game) => <GameProfileScreen game={game()} self={store.self()} api={screens} locale={currentLocale()} onBack={store.pop} />}
       </Match>
       <Match when={store.profile()}>
         {(profile) => (
@@ -89,6 +92,7 @@ export function ProfileView(props: { api?: ProfileApi }) {
                 onToggleFollow={() => void store.toggleFollow()}
                 onReport={() => store.setDialog("report")}
                 onEdit={() => store.setDialog("edit")}
+                onSettings={openSettings}
               />
               <Show when={store.tab() !== "profile" && (store.tab() as Exclude<ProfileTab, "profile">)}>
                 {(tab) => <PostsGrid userId={profile().id} tab={tab()} api={posts} />}
