@@ -4,8 +4,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { waitFor } from "./lib/driver.mjs";
-import { dismissIntro, startSignedIn, VIEWER_ID } from "./lib/session.mjs";
-import { find, findAll, keys, press, saveFailure, screenshot, showWindow, waitForText } from "./lib/ui.mjs";
+import { openOwnProfile } from "./lib/profile.mjs";
+import { startSignedIn, VIEWER_ID } from "./lib/session.mjs";
+import { find, findAll, keys, press, saveFailure, screenshot, waitForText } from "./lib/ui.mjs";
 
 const ORBIT_ID = "aaaaaaaa-0000-4000-8000-000000000005";
 const follows = (fake, a, b) => fake.world.store.follows.has(`${a}>${b}`);
@@ -18,12 +19,7 @@ const names = async (program, query) => {
 test("the profile section: own profile, another's from a list, follow, copied link", async (t) => {
   const { program, fake } = await startSignedIn();
   try {
-    await showWindow(program);
-    await dismissIntro(program);
-    await press(program, await find(program, { selector: "button[title=You]" }));
-    // The user menu grows out of the avatar; its entries take input once the transition ends.
-    const entry = await find(program, { role: "menuitem", name: "Profile" });
-    await waitFor(() => press(program, entry).then(() => true, () => false), { what: "the user menu to take input" });
+    await openOwnProfile(program);
 
     await t.test("the own profile: header, counters, four tabs, edit and settings", async () => {
       await find(program, { role: "heading", text: "Ada" });
