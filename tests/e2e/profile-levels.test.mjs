@@ -17,6 +17,8 @@ test("levels and game profiles over the own profile, and Settings from its menu"
   try {
     await openOwnProfile(program);
     await find(program, { role: "heading", text: "Ada" });
+    // The service's trust score is on the ring's own 0..100 scale.
+    await find(program, { role: "img", name: "Trust 82" });
 
     await t.test("Settings in the options menu opens the settings dialog", async () => {
       await press(program, await find(program, { role: "button", name: "Profile options" }));
@@ -38,7 +40,7 @@ test("levels and game profiles over the own profile, and Settings from its menu"
       assert.match((await texts(program, "[data-xp-history]"))[0], /^\S+\+15 XPJoined a circle\+20 XPJoined a flare\S+\+35 XPPosted a moment/);
       // Earned first, the most advanced next.
       assert.deepEqual(await texts(program, "[data-achievements] > div"), ["First Flare", "Circle Founder", "Squad Up", "Legend", "Marathon"]);
-      writeFileSync("/tmp/i26-level-xp.png", await screenshot(program));
+      writeFileSync("/tmp/i26b-level-xp.png", await screenshot(program));
       await press(program, await find(program, { role: "button", name: "Back" }));
       await find(program, { role: "heading", text: "Ada" });
     });
@@ -52,7 +54,7 @@ test("levels and game profiles over the own profile, and Settings from its menu"
       await find(program, { role: "img", name: "Rank pulled from the game, not typed in" });
       await find(program, { selector: "[data-rank-account]", text: /^RI\s*ada#EUW$/ });
       await waitForText(program, "Looking for teammates");
-      writeFileSync("/tmp/i26-game-profile.png", await screenshot(program));
+      writeFileSync("/tmp/i26b-game-profile.png", await screenshot(program));
 
       assert.equal(valorant().lookingForGroup, true);
       await press(program, await find(program, { role: "button", name: "Stop looking" }));
