@@ -74,6 +74,9 @@ async function openSection(label) {
 
 const threadIds = () =>
   program.execute("return [...document.querySelectorAll('[data-testid=chat-messages] [data-message-id]')].map((el) => el.dataset.messageId)");
+/** How many messages the thread holds: only those near the view are in the page. */
+const threadCount = () =>
+  program.execute("return Number(document.querySelector('[data-testid=chat-messages] [role=listitem]')?.getAttribute('aria-setsize') ?? 0)");
 const composer = "section[aria-label] form input";
 
 describe("chat in the real program", () => {
@@ -113,22 +116,22 @@ describe("chat in the real program", () => {
   it("loads older history once per page as the reader reaches the top, without duplicates, keeping their place", async () => {
     await control({ action: "history", conversationId: NIGHT_OWLS, count: 100, senderIds: [NYX, KESTREL] });
     await click(`[data-conversation-id="${NIGHT_OWLS}"]`);
-    await waitFor(async () => (await threadIds()).length === 50, { what: "the newest page" });
+    await waitFor(async () => (await threadCount()) === 50, { what: "the newest page" });
     const before = (await commandsSent("FETCH_HISTORY")).filter((d) => d.conversation_id === NIGHT_OWLS).length;
 
     for (const expected of [100, 150, 160]) {
       // Several scroll events at the very top before the page arrives, as a wheel gives.
       const anchor = await program.execute(`
         const area = document.querySelector("[data-testid=chat-messages]");
-        const first = area.querySelector("[data-message-id]");
         for (let i = 0; i < 5; i++) { area.scrollTop = 0; area.dispatchEvent(new Event("scroll")); }
+        const first = area.querySelector("[data-message-id]");
         return { id: first.dataset.messageId, top: first.getBoundingClientRect().top };`);
-      await waitFor(async () => (await threadIds()).length === expected, { what: `${expected} messages` });
+      await waitFor(async () => (await threadCount()) === expected, { what: `${expected} messages` });
       const top = await program.execute("return document.querySelector(`[data-message-id='${arguments[0]}']`).getBoundingClientRect().top", anchor.id);
       assert.ok(Math.abs(top - anchor.top) < 2, `the message read last stays in place (${anchor.top} -> ${top})`);
     }
-    const ids = await threadIds();
-    assert.equal(new Set(ids).size, 160);
+    // 160 is every message once: a page shown twice would have made it more.
+    assert.equal(await threadCount(), 160);
     const fetched = (await commandsSent("FETCH_HISTORY")).filter((d) => d.conversation_id === NIGHT_OWLS);
     assert.equal(fetched.length - before, 3, "one request per older page");
   });

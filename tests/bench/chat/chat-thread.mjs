@@ -2,7 +2,8 @@
 // messages. It opens the conversation, reads all of its history back a page at a time as a reader
 // scrolling up would, then takes 100 messages from a second user within one second. Reported:
 // the longest gap between two painted frames in each phase (a requestAnimationFrame loop in the
-// page), the time each phase took, and the resident memory of the page's web process and of the
+// page) and how many frames took over 50 ms, the time each phase took, how many message rows the
+// page holds, and the resident memory of the page's web process and of the
 // whole program at the end.
 //
 //   cmake --build build-test --target voram
@@ -60,7 +61,16 @@ try {
   });
   await dismissIntro(program);
   const element = async (selector) => Object.values(await program.session("POST", "/element", { using: "css selector", value: selector }))[0];
-  const click = async (selector) => program.session("POST", `/element/${await element(selector)}/click`, {});
+  // The section may draw its list again meanwhile (a loading state while names load): retry.
+  const click = (selector) =>
+    waitFor(async () => {
+      try {
+        await program.session("POST", `/element/${await element(selector)}/click`, {});
+        return true;
+      } catch {
+        return false;
+      }
+    }, { timeout: 15000, what: selector });
   await waitFor(() => program.execute("return !!document.querySelector('aside button[aria-label=\"Messages\"]')"), { timeout: 15000 });
   await click('aside button[aria-label="Messages"]');
   await waitFor(() => program.execute("return !!document.querySelector(arguments[0])", `[data-conversation-id="${NIGHT_OWLS}"]`), { timeout: 15000 });
@@ -72,8 +82,13 @@ try {
     requestAnimationFrame(tick);`);
   const resetFrames = () => program.execute("window.__frames.gaps = []; window.__frames.last = 0;");
   const longestGap = () => program.execute("return Math.round(Math.max(0, ...window.__frames.gaps) * 10) / 10");
-  // One cheap read per poll, so that the polling itself costs the page next to nothing.
-  const count = () => program.execute("return document.querySelector('[data-testid=chat-messages]').childElementCount");
+  // Frames that took longer than 50 ms: one long gap can be the machine, many are the page.
+  const slowFrames = () => program.execute("const g = window.__frames.gaps; return `${g.filter((x) => x > 50).length} of ${g.length}`");
+  // One cheap read per poll, so that the polling itself costs the page next to nothing: the
+  // number of messages the thread holds (only those near the view are in the page).
+  const countScript = "Number(document.querySelector('[data-testid=chat-messages] [role=listitem]')?.getAttribute('aria-setsize') ?? 0)";
+  const count = () => program.execute(`return ${countScript}`);
+  const rowsInPage = () => program.execute("return document.querySelectorAll('[data-testid=chat-messages] [role=listitem]').length");
   const results = {};
 
   await resetFrames();
@@ -89,12 +104,12 @@ try {
       const n = await program.execute(`
         const area = document.querySelector("[data-testid=chat-messages]");
         area.scrollTop = 0; area.dispatchEvent(new Event("scroll"));
-        return area.childElementCount;`);
+        return ${countScript};`);
       return n === TOTAL;
     },
     { interval: 100, timeout: 120000, what: "the whole history" },
   );
-  results.readAllHistory = { ms: Date.now() - started, longestFrameGapMs: await longestGap(), messages: await count() };
+  results.readAllHistory = { ms: Date.now() - started, longestFrameGapMs: await longestGap(), slowFrames: await slowFrames(), messages: await count(), rowsInPage: await rowsInPage() };
 
   // Back at the bottom, as a reader following the conversation.
   await program.execute("const a = document.querySelector('[data-testid=chat-messages]'); a.scrollTop = a.scrollHeight;");
@@ -110,7 +125,9 @@ try {
   results.burstOf100In1s = {
     ms: Date.now() - started,
     longestFrameGapMs: await longestGap(),
+    slowFrames: await slowFrames(),
     atBottom: await program.execute("const a = document.querySelector('[data-testid=chat-messages]'); return a.scrollHeight - a.scrollTop - a.clientHeight < 2"),
+    rowsInPage: await rowsInPage(),
   };
   results.memoryAtEnd = memory(program.pid);
   console.log(JSON.stringify(results, null, 2));

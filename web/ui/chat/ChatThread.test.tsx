@@ -1,6 +1,6 @@
 import { createRoot, createSignal, type JSX } from "solid-js";
 import { render } from "solid-js/web";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AuthProvider, type AuthStore } from "../../shell/auth";
 import { ChatProvider, createChatStore, type ChatStore } from "../../shell/chat";
 import { conversation, FakeGateway, message } from "../../shell/chat/testing";
@@ -12,10 +12,20 @@ vi.mock("../../platform", async (original) => ({ ...(await original<object>()), 
 
 const VIEWER = "u-me";
 let dispose = () => {};
+beforeEach(() => {
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  );
+});
 afterEach(() => {
   dispose();
   document.body.innerHTML = "";
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 async function mount(view: (store: ChatStore) => JSX.Element, history: Record<string, ReturnType<typeof message>[]> = {}) {

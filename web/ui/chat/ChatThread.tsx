@@ -1,6 +1,6 @@
 // One conversation: its header, the messages (older history as the reader scrolls up), who is
 // typing, and the composer. Shared by the messages and circles sections.
-import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
+import { createEffect, createMemo, createSignal, on, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { useChat, type ChatMessage } from "../../shell/chat";
@@ -9,6 +9,7 @@ import { Avatar } from "../Avatar";
 import { MessageText } from "./MessageText";
 import { initialOf } from "./relativeTime";
 import { typingLine, type ChatPerson } from "./typingLine";
+import { WindowedList } from "./WindowedList";
 
 export const MAX_MESSAGE_LENGTH = 4_000;
 const TYPING_NOTICE_MS = 5_000;
@@ -34,11 +35,11 @@ const styles = {
     fontWeight: 600,
     color: "onSurface",
   }),
-  // A block, not a flex column: with thousands of messages, each new one would lay out the
-  // whole list again.
-  area: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "12px 16px" }),
+  // Vertical space comes from the list itself (it stands in for the rows not drawn).
+  area: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 16px" }),
   empty: css({ height: "100%", display: "flex", alignItems: "center", justifyContent: "center", color: "onSurfaceMuted", fontSize: "0.9rem" }),
-  item: css({ display: "flex", flexDirection: "column", gap: "4px", marginTop: "4px" }),
+  // Padding, not margin: a row's measured height must cover all the space it takes.
+  item: css({ display: "flex", flexDirection: "column", gap: "4px", paddingTop: "4px" }),
   sender: css({ display: "flex", alignItems: "center", gap: "6px", marginTop: "8px", fontSize: "0.78rem", color: "onSurfaceMuted" }),
   system: css({ alignSelf: "center", fontSize: "0.75rem", color: "onSurfaceSubtle", padding: "4px 0", textAlign: "center" }),
   typing: css({ minHeight: "20px", padding: "0 16px", fontSize: "0.75rem", color: "onSurfaceMuted" }),
@@ -94,7 +95,6 @@ export function ChatThread(props: ChatThreadProps) {
   const [sending, setSending] = createSignal<ReadonlySet<string>>(new Set());
   const [failed, setFailed] = createSignal<ReadonlySet<string>>(new Set());
   let lastTypingNotice = 0;
-  let area: HTMLDivElement | undefined;
 
   const draft = () => drafts()[props.conversationId] ?? "";
   const setDraft = (conversationId: string, text: string) => setDrafts((all) => ({ ...all, [conversationId]: text }));
@@ -109,28 +109,14 @@ export function ChatThread(props: ChatThreadProps) {
   const visible = createMemo(() => (chat.state.messages[props.conversationId] ?? []).filter((message) => !message.deleted));
   const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
 
-  // Scroll to the newest message when the thread shows or its count changes, except when the
-  // change is older history put in front: then the messages in view stay where they were.
-  let shown: { conversationId: string; first?: string; last?: string } | undefined;
-  let heightBeforeOlder: number | undefined;
+  // The thread is read up to its newest message when it shows and whenever its count changes.
   createEffect(
     on([() => props.conversationId, () => visible().length], ([conversationId]) => {
-      const list = visible();
-      const first = list[0]?.message_id;
-      const last = list.at(-1)?.message_id;
-      const olderPage = shown?.conversationId === conversationId && shown.last === last && shown.first !== first;
-      shown = { conversationId, first, last };
       chat.markRead(conversationId).catch((error: unknown) => console.warn("marking the conversation read failed", error));
-      if (!area) return;
-      if (olderPage && heightBeforeOlder !== undefined) area.scrollTop += area.scrollHeight - heightBeforeOlder;
-      else area.scrollTop = area.scrollHeight;
-      heightBeforeOlder = undefined;
     }),
   );
 
-  const onScroll = () => {
-    if (!area || area.scrollTop !== 0) return;
-    heightBeforeOlder = area.scrollHeight;
+  const loadOlder = () => {
     chat.loadOlder(props.conversationId).catch((error: unknown) => console.warn("loading older messages failed", error));
   };
 
@@ -174,34 +160,37 @@ export function ChatThread(props: ChatThreadProps) {
         <Avatar label={initialOf(props.title)} src={props.avatarUrl ?? undefined} size={sizes.header} />
         <span>{props.title}</span>
       </header>
-      <div class={styles.area} ref={area} onScroll={onScroll} data-testid="chat-messages">
-        <Show when={visible().length > 0} fallback={<p class={styles.empty}>{m.chat.empty()}</p>}>
-          <For each={visible()}>
-            {(message, index) => (
-              <div class={styles.item}>
-                <Show when={senderLine(message, index())}>
-                  <div class={styles.sender} data-sender>
-                    <Avatar
-                      label={initialOf(personName(message.sender_id))}
-                      src={props.userById.get(message.sender_id)?.avatarUrl ?? undefined}
-                      size={sizes.sender}
-                    />
-                    <span>{personName(message.sender_id)}</span>
-                  </div>
-                </Show>
-                <Show
-                  when={message.content_type !== "System"}
-                  fallback={<p class={styles.system}>{message.content}</p>}
-                >
-                  <div class={bubble({ own: message.sender_id === auth.identityId() })} data-message-id={message.message_id}>
-                    <MessageText text={message.content} />
-                  </div>
-                </Show>
-              </div>
-            )}
-          </For>
-        </Show>
-      </div>
+      <Show when={props.conversationId} keyed>
+        <WindowedList
+          class={styles.area}
+          rowClass={styles.item}
+          items={visible()}
+          key={(message) => message.message_id}
+          onTop={loadOlder}
+          fallback={<p class={styles.empty}>{m.chat.empty()}</p>}
+          data-testid="chat-messages"
+        >
+          {(message, index) => (
+            <>
+              <Show when={senderLine(message, index())}>
+                <div class={styles.sender} data-sender>
+                  <Avatar
+                    label={initialOf(personName(message.sender_id))}
+                    src={props.userById.get(message.sender_id)?.avatarUrl ?? undefined}
+                    size={sizes.sender}
+                  />
+                  <span>{personName(message.sender_id)}</span>
+                </div>
+              </Show>
+              <Show when={message.content_type !== "System"} fallback={<p class={styles.system}>{message.content}</p>}>
+                <div class={bubble({ own: message.sender_id === auth.identityId() })} data-message-id={message.message_id}>
+                  <MessageText text={message.content} />
+                </div>
+              </Show>
+            </>
+          )}
+        </WindowedList>
+      </Show>
       <div class={styles.typing} aria-live="polite">
         {typingLine(chat.state.typing[props.conversationId], personName)}
       </div>

@@ -1,0 +1,154 @@
+// A scrolling list that keeps only the rows in and near the view in the page, for conversations
+// read back through thousands of messages. Rows differ in height: each is measured when drawn,
+// and the view is held either at the bottom (following the newest row) or on the row under its
+// top edge, so that rows measured, added or put in front never move what the reader looks at.
+import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, Show, type JSX } from "solid-js";
+import { RowWindow, type Anchor } from "./rowWindow";
+
+/** Space above the first row and below the last. */
+export const LIST_PADDING_PX = 12;
+/** How far beyond the view rows are drawn, so a scroll rarely reaches an undrawn row. */
+export const MARGIN_PX = 600;
+/** How close to the bottom still counts as at the bottom. */
+const BOTTOM_SLACK_PX = 2;
+
+export interface WindowedListProps<T> {
+  items: readonly T[];
+  key: (item: T) => string;
+  /** Class of the scrolling area. */
+  class: string;
+  /** Class of each row. */
+  rowClass: string;
+  /** Shown in the area when there are no rows. */
+  fallback: JSX.Element;
+  /** The area was scrolled to its very top. */
+  onTop: () => void;
+  children: (item: T, index: () => number) => JSX.Element;
+  "data-testid"?: string;
+}
+
+interface View<T> {
+  items: readonly T[];
+  start: number;
+  end: number;
+}
+
+export function WindowedList<T>(props: WindowedListProps<T>) {
+  let area!: HTMLDivElement;
+  let list: HTMLDivElement | undefined;
+  const rows = new RowWindow();
+  const [view, setView] = createSignal<View<T>>({ items: [], start: 0, end: 0 });
+  // Following: the view sits at the bottom and stays there as rows come and go or grow.
+  let following = true;
+  let disposed = false;
+  onCleanup(() => (disposed = true));
+
+  const pad = LIST_PADDING_PX;
+  const bottomOffset = () => Math.max(0, rows.total + 2 * pad - area.clientHeight);
+  const anchorHere = () => rows.anchorAt(area.scrollTop - pad);
+
+  /** Records the drawn rows' heights; true when any differs from what was assumed. */
+  const measure = (drawn: View<T>): boolean => {
+    if (!list || area.clientHeight === 0) return false; // not laid out (hidden): nothing to learn
+    const heights = Array.from(list.children, (row) => row.getBoundingClientRect().height);
+    let changed = false;
+    heights.forEach((height, i) => {
+      if (rows.measure(props.key(drawn.items[drawn.start + i]!), height)) changed = true;
+    });
+    return changed;
+  };
+
+  /**
+   * Draws the rows for the view's target (the bottom when following, else the anchor's row where it
+   * was) and measures them; newly measured heights move the target, so it goes again until the
+   * heights hold (a few passes at most: each pass measures the rows the next one draws).
+   */
+  const settle = (anchor: Anchor | undefined) => {
+    if (disposed) return;
+    const items = props.items;
+    for (let pass = 0; ; pass++) {
+      const viewport = area.clientHeight;
+      const wanted = following ? bottomOffset() : anchor ? pad + (rows.offsetFor(anchor) ?? area.scrollTop - pad) : area.scrollTop;
+      const y = Math.max(0, Math.min(wanted, bottomOffset()));
+      const [start, end] = rows.range(y - pad, viewport, MARGIN_PX);
+      const drawn = { items, start, end };
+      setView(drawn);
+      if (Math.abs(area.scrollTop - y) >= 0.5) area.scrollTop = y;
+      if (pass === 4 || !measure(drawn)) break;
+    }
+  };
+
+  // Rows put in front (older history the reader scrolled up to) keep the view on the row it showed;
+  // any other change of the number of rows brings the view to the newest one.
+  createEffect(
+    on(
+      () => props.items,
+      (items, previous) => {
+        const anchor = anchorHere();
+        const key = (item: T | undefined) => (item === undefined ? undefined : props.key(item));
+        const prepended =
+          previous !== undefined &&
+          previous.length > 0 &&
+          items.length > previous.length &&
+          key(items.at(-1)) === key(previous.at(-1)) &&
+          key(items[0]) !== key(previous[0]);
+        if (prepended) following = false;
+        else if (items.length !== previous?.length) following = true;
+        rows.setKeys(items.map(props.key));
+        // After the current update has reached the page, so that the rows drawn can be measured.
+        queueMicrotask(() => settle(anchor));
+      },
+    ),
+  );
+
+  onMount(() => {
+    let width = area.clientWidth;
+    const observer = new ResizeObserver(() => {
+      const anchor = anchorHere();
+      if (area.clientWidth !== width) {
+        width = area.clientWidth;
+        rows.forgetHeights();
+      }
+      settle(anchor);
+    });
+    observer.observe(area);
+    onCleanup(() => observer.disconnect());
+  });
+
+  const onScroll = () => {
+    if (area.scrollTop === 0) props.onTop();
+    following = area.scrollTop >= area.scrollHeight - area.clientHeight - BOTTOM_SLACK_PX;
+    settle(anchorHere());
+  };
+
+  const shown = createMemo(() => {
+    const { items, start, end } = view();
+    return items.slice(start, end);
+  });
+
+  return (
+    <div class={props.class} ref={area} onScroll={onScroll} data-testid={props["data-testid"]}>
+      <Show when={view().items.length > 0} fallback={props.fallback}>
+        <div
+          ref={list}
+          role="list"
+          style={{
+            "padding-top": `${pad + rows.top(view().start)}px`,
+            "padding-bottom": `${pad + rows.total - rows.top(view().end)}px`,
+          }}
+        >
+          <For each={shown()}>
+            {(item, i) => {
+              const index = () => view().start + i();
+              return (
+                <div class={props.rowClass} role="listitem" aria-posinset={index() + 1} aria-setsize={view().items.length}>
+                  {props.children(item, index)}
+                </div>
+              );
+            }}
+          </For>
+        </div>
+      </Show>
+    </div>
+  );
+}
