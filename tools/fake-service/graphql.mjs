@@ -128,7 +128,7 @@ function profileView(ctx, user) {
     preferredPlaytimes: user.preferredPlaytimes, compositeTrustScore: user.compositeTrustScore, createdAt: user.createdAt,
     ...socialCounts(store, user.id),
     momentCount: postsBy.length,
-    favoriteGames: user.favoriteGameIds.map((igdbId) => store.games.find((g) => g.igdbId === igdbId)).filter(Boolean).map(gameSummary),
+    favoriteGames: localMedia(ctx.world, user.favoriteGameIds.map((igdbId) => store.games.find((g) => g.igdbId === igdbId)).filter(Boolean).map(gameSummary)),
     gamingCv: {
       level: user.level, totalXp: user.xp, currentStreak: 3, longestStreak: 11, memberSince: user.createdAt,
       gameProfiles: store.gameProfiles.filter((g) => g.userId === user.id).map((g) => {
@@ -262,7 +262,7 @@ const root = {
   games: ({ search }, ctx) =>
     localMedia(ctx.world, ctx.store.games.filter((g) => !search || g.name.toLowerCase().includes(search.toLowerCase()))),
   searchGames: ({ query, limit }, ctx) =>
-    ctx.store.games.filter((g) => g.name.toLowerCase().includes(query.toLowerCase())).slice(0, limit ?? 10).map(gameSummary),
+    localMedia(ctx.world, ctx.store.games.filter((g) => g.name.toLowerCase().includes(query.toLowerCase())).slice(0, limit ?? 10).map(gameSummary)),
   flareFeed: ({ filter, limit, offset }, ctx) =>
     page(ctx.store.flares.filter((f) => ["OPEN", "ACTIVE", "FULL"].includes(f.status) && (!filter.gameId || f.gameId === filter.gameId)), limit, offset, 30).map(flareView),
   myFlares: (_args, ctx) => ctx.store.flares.filter((f) => f.participantIds.includes(ctx.viewerId)).map(flareView),
@@ -425,7 +425,7 @@ const root = {
     return { updatedCount: verified.length };
   },
   setFavoriteGames: ({ igdbIds }, ctx) => {
-    if (igdbIds.length > 5) fail("pick at most five favourite games");
+    if (igdbIds.length > 6) fail("pick at most six favourite games");
     for (const igdbId of igdbIds) if (!ctx.store.games.some((g) => g.igdbId === igdbId)) fail(`unknown game ${igdbId}`, "NOT_FOUND");
     knownUser(ctx, ctx.viewerId).favoriteGameIds = [...igdbIds];
     return true;

@@ -90,6 +90,17 @@ export function ModalHeader(props: { title: string; subtitle: string; children?:
   );
 }
 
+/** A field's label and its text input or area, as the form dialogs draw them. */
+export const modalLabel = css({ display: "block", fontSize: "0.78rem", fontWeight: 600, color: "onSurfaceMuted", marginBottom: "6px" });
+export const modalInput = css({
+  width: "100%",
+  padding: "9px 12px",
+  borderRadius: "10px",
+  border: "1px solid token(colors.inputBorder)",
+  background: "inputBg",
+  color: "onSurface",
+});
+
 /** The scrolling middle of a form dialog, between its header and footer. */
 export const modalBody = css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "4px 22px 18px" });
 

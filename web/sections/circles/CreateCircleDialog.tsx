@@ -6,7 +6,7 @@ import type { Circle, PublicUser } from "../../sdk";
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
 import { Avatar } from "../../ui/Avatar";
 import { initialOf } from "../../ui/chat";
-import { Modal } from "../../ui/Modal";
+import { Modal, modalButton, modalInput, modalLabel } from "../../ui/Modal";
 import { DEFAULT_CIRCLE_COLOR } from "./CircleBadge";
 
 export const CIRCLE_EMOJI = ["🎮", "🔥", "⚡", "🏆", "🎯", "👾", "🚀", "🛡️", "💀", "🌌"];
@@ -18,15 +18,8 @@ const styles = {
   body: css({ overflowY: "auto", padding: "22px 22px 8px", display: "flex", flexDirection: "column", gap: "16px" }),
   title: css({ fontFamily: "display", fontSize: "1.2rem", fontWeight: 700 }),
   hint: css({ fontSize: "0.85rem", color: "onSurfaceMuted", marginTop: "4px" }),
-  label: css({ display: "block", fontSize: "0.78rem", fontWeight: 600, color: "onSurfaceMuted", marginBottom: "6px" }),
-  input: css({
-    width: "100%",
-    padding: "9px 12px",
-    borderRadius: "10px",
-    border: "1px solid token(colors.inputBorder)",
-    background: "inputBg",
-    color: "onSurface",
-  }),
+  label: modalLabel,
+  input: modalInput,
   row: css({ display: "flex", flexWrap: "wrap", gap: "8px" }),
   swatch: css({ borderRadius: "50%", border: "none", cursor: "pointer" }),
   empty: css({ fontSize: "0.85rem", color: "onSurfaceMuted" }),
@@ -54,15 +47,7 @@ const chip = cva({
   },
   variants: { chosen: { true: { background: "accentContainer", color: "onAccentContainer", borderColor: "accent" }, false: {} } },
 });
-const button = cva({
-  base: { padding: "8px 16px", borderRadius: "10px", border: "none", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.45, cursor: "default" } },
-  variants: {
-    kind: {
-      primary: { background: "accent", color: "onAccent" },
-      plain: { background: "color-mix(in oklab, white 8%, transparent)", color: "onSurface" },
-    },
-  },
-});
+const button = modalButton;
 
 export interface CreateCircleDialogProps {
   friends: readonly PublicUser[];

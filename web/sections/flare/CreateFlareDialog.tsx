@@ -3,7 +3,7 @@
 import { For, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
-import { Modal } from "../../ui/Modal";
+import { Modal, modalInput, modalLabel } from "../../ui/Modal";
 import { BURN_HOURS, createFlareForm, gamePicture, MAX_DETAILS, MAX_TITLE, SQUAD_SIZES, type FlareGame, type FlaresApi } from "./flaresStore";
 
 const sizes = { maxWidth: 480, maxHeightPercent: 86, chipPicture: 22 };
@@ -13,15 +13,8 @@ const styles = {
   title: css({ fontFamily: "display", fontSize: "1.2rem", fontWeight: 700 }),
   hint: css({ fontSize: "0.85rem", color: "onSurfaceMuted", marginTop: "4px" }),
   body: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "14px 22px 8px", display: "flex", flexDirection: "column", gap: "16px" }),
-  label: css({ display: "block", fontSize: "0.78rem", fontWeight: 600, color: "onSurfaceMuted", marginBottom: "6px" }),
-  input: css({
-    width: "100%",
-    padding: "9px 12px",
-    borderRadius: "10px",
-    border: "1px solid token(colors.inputBorder)",
-    background: "inputBg",
-    color: "onSurface",
-  }),
+  label: modalLabel,
+  input: modalInput,
   row: css({ display: "flex", flexWrap: "wrap", gap: "8px" }),
   inline: css({ display: "flex", alignItems: "center", justifyContent: "space-between", gap: "12px" }),
   picture: css({ borderRadius: "50%", objectFit: "cover" }),

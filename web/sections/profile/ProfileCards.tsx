@@ -78,7 +78,7 @@ export const Tile = (props: { label: string; value: string | number }) => (
   </div>
 );
 
-const Cover = (props: { src: string | null; name: string }) => (
+export const Cover = (props: { src: string | null; name: string }) => (
   <Show when={props.src} fallback={<span class={styles.cover}>{props.name}</span>}>
     {(src) => <img class={styles.cover} src={src()} alt={props.name} loading="lazy" />}
   </Show>

@@ -1,6 +1,6 @@
 // The profile section's content: a stack of screens over the signed-in user's own profile, the
 // profile of the screen on top, and the page with its header, tab content and people list.
-import { Match, Show, Switch } from "solid-js";
+import { lazy, Match, Show, Switch } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
 import { currentLocale, m } from "../../i18n";
@@ -15,6 +15,10 @@ import { screensApi } from "./profileScreens";
 import { PeoplePanel } from "./PeoplePanel";
 import { ProfileHeader } from "./ProfileHeader";
 import { createProfileStore, profileApi, type ProfileApi, type ProfileTab } from "./profileStore";
+import { profileEditApi } from "./profileEditing";
+
+const EditProfileDialog = lazy(() => import("./EditProfileDialog").then((mod) => ({ default: mod.EditProfileDialog })));
+const FavoriteGamesDialog = lazy(() => import("./FavoriteGamesDialog").then((mod) => ({ default: mod.FavoriteGamesDialog })));
 
 const styles = {
   state: css({ padding: "48px 32px", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "12px", color: "onSurfaceMuted" }),
@@ -45,7 +49,9 @@ export function ProfileView(props: { api?: ProfileApi }) {
   const api = props.api ?? profileApi(auth.sdk);
   const posts = postsApi(auth.sdk.graphql);
   const screens = screensApi(auth.sdk.graphql);
+  const editApi = profileEditApi(auth.sdk.graphql);
   const store = createProfileStore({ api, identityId: () => auth.identityId() });
+  const closeDialog = () => store.setDialog(null);
 
   return (
     <Switch>
@@ -122,6 +128,19 @@ export function ProfileView(props: { api?: ProfileApi }) {
                 />
               )}
             </Show>
+            <Switch>
+              <Match when={store.dialog() === "edit"}>
+                <EditProfileDialog profile={profile()} api={editApi} onClose={closeDialog} onSaved={() => void store.reload()} />
+              </Match>
+              <Match when={store.dialog() === "favorites"}>
+                <FavoriteGamesDialog
+                  favoriteGames={profile().favoriteGames}
+                  api={editApi}
+                  onClose={closeDialog}
+                  onSaved={() => void store.reload()}
+                />
+              </Match>
+            </Switch>
           </div>
         )}
       </Match>
