@@ -92,8 +92,16 @@ const all = [...document.querySelectorAll(query.selector ?? "*")].filter((e) => 
   && (query.role === undefined || role(e) === query.role) && matches(query.name, name(e)) && matches(query.text, text(e)));
 return query.text === undefined ? all : all.filter((e) => !all.some((inner) => inner !== e && e.contains(inner)));`;
 
-export function findAll(program, { role, name, text, selector } = {}) {
-  return program.execute(FIND_SCRIPT, { role, name: wire(name), text: wire(text), selector }, null);
+export async function findAll(program, { role, name, text, selector } = {}) {
+  // An element the page removes while WebDriver hands the matches over comes back stale; the page
+  // has moved on, so ask again.
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await program.execute(FIND_SCRIPT, { role, name: wire(name), text: wire(text), selector }, null);
+    } catch (error) {
+      if (attempt === 5 || !/stale element/.test(error.message)) throw error;
+    }
+  }
 }
 
 export function find(program, query, { timeout } = {}) {
