@@ -30,8 +30,11 @@ export interface DeviceFingerprintProvider {
   fingerprint(): Promise<string | null>;
 }
 
-/** Gives the callback URL the browser was sent back to. */
-export type OAuthCallbackHandler = (authorizationUrl: string) => Promise<string>;
+/**
+ * Gives the callback URL the browser was sent back to; with `accept`, only a callback it accepts
+ * ends the wait (the others belong to someone else).
+ */
+export type OAuthCallbackHandler = (authorizationUrl: string, accept?: (callbackUrl: string) => boolean) => Promise<string>;
 
 export type PasskeyAction = "register" | "authenticate";
 
@@ -98,9 +101,9 @@ export class VoramClient {
     this.oauthCallbackHandler = handler;
   }
 
-  waitForOAuthCallback(authorizationUrl: string): Promise<string> {
+  waitForOAuthCallback(authorizationUrl: string, accept?: (callbackUrl: string) => boolean): Promise<string> {
     if (!this.oauthCallbackHandler) return Promise.reject(new VoramSDKError("No OAuth callback handler installed"));
-    return this.oauthCallbackHandler(authorizationUrl);
+    return this.oauthCallbackHandler(authorizationUrl, accept);
   }
 
   setPasskeyCeremonyProvider(provider: PasskeyCeremonyProvider): void {

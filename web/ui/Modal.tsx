@@ -1,19 +1,26 @@
 // A modal dialog over the whole window: a dimmed, blurred backdrop holding one card. Escape
-// and a click on the backdrop (not on the card) close it. Form dialogs build the card from
+// and a click on the backdrop (not on the card) close it while it is dismissible. Form dialogs build the card from
 // `ModalHeader`, a `modalBody` that scrolls and a `ModalFooter` with a note and the actions.
 import { onCleanup, onMount, type JSX } from "solid-js";
 import { css, cva, cx } from "../../styled-system/css";
 
-const backdrop = css({
-  position: "fixed",
-  inset: 0,
-  zIndex: 60,
-  display: "flex",
-  alignItems: "center",
-  justifyContent: "center",
-  padding: "24px",
-  background: "rgba(0, 0, 0, 0.55)",
-  backdropFilter: "blur(3px)",
+const backdrop = cva({
+  base: {
+    position: "fixed",
+    inset: 0,
+    zIndex: 60,
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    padding: "24px",
+  },
+  variants: {
+    look: {
+      blurred: { background: "rgba(0, 0, 0, 0.55)", backdropFilter: "blur(3px)" },
+      scrim: { background: "scrim" },
+    },
+  },
+  defaultVariants: { look: "blurred" },
 });
 const card = css({
   display: "flex",
@@ -34,22 +41,26 @@ export interface ModalProps {
   maxWidth: number;
   maxHeightPercent: number;
   class?: string;
+  /** The dimmed, blurred backdrop unless "scrim" (the plain scrim colour) is asked for. */
+  backdrop?: "blurred" | "scrim";
+  /** False while Escape and the backdrop must not close it; true when not given. */
+  dismissible?: boolean;
   children: JSX.Element;
 }
 
 export function Modal(props: ModalProps) {
   onMount(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") props.onClose();
+      if (event.key === "Escape" && props.dismissible !== false) props.onClose();
     };
     document.addEventListener("keydown", onKey);
     onCleanup(() => document.removeEventListener("keydown", onKey));
   });
   return (
     <div
-      class={backdrop}
+      class={backdrop({ look: props.backdrop })}
       onClick={(event) => {
-        if (event.target === event.currentTarget) props.onClose();
+        if (event.target === event.currentTarget && props.dismissible !== false) props.onClose();
       }}
     >
       <div

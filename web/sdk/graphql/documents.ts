@@ -648,8 +648,8 @@ mutation SetFavoriteGames($igdbIds: [Int!]!) {
 }
 `);
 export const ReportUser = gqlDocument<
-  { reportUser: { id: string; targetType: string; targetId: string; reporterId: string; reason: string; description: string | null; createdAt: string } },
-  { input: { userId: string; reason: string; description?: string | null } }
+  { reportUser: { id: string; targetType: string; targetId: string; reporterId: string; reason: number; description: string | null; createdAt: string } },
+  { input: { userId: string; reason: number; description?: string | null } }
 >(`
 mutation ReportUser($input: ReportUserInput!) {
   reportUser(input: $input) {

@@ -57,7 +57,7 @@ describe("the seeded world through the wrappers", () => {
     expect(await gql.updateGameProfile(client, "cccccccc-0000-4000-8000-000000000002", true)).toBe(true);
     await gql.updateProfile(client, { bio: "Support main." });
     await gql.updateUsername(client, ADA, "ada_lv");
-    await gql.reportUser(client, ORBIT, "spam");
+    await gql.reportUser(client, ORBIT, 0);
     const profile = await gql.profile(client, ADA);
     expect(profile).toMatchObject({ username: "ada_lv", bio: "Support main.", followingCount: 4 });
     expect(profile.favoriteGames.map((g) => g.name)).toEqual(["League of Legends", "Valorant"]);

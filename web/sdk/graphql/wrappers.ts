@@ -226,7 +226,8 @@ export async function setFavoriteGames(client: GraphQLClient, igdbIds: number[])
   return (await client.execute(doc.SetFavoriteGames, { igdbIds })).setFavoriteGames;
 }
 
-export async function reportUser(client: GraphQLClient, userId: string, reason: string, description?: string | null): Promise<void> {
+/** `reason` is the number of one of the service's report reasons. */
+export async function reportUser(client: GraphQLClient, userId: string, reason: number, description?: string | null): Promise<void> {
   await client.execute(doc.ReportUser, { input: { userId, reason, description } });
 }
 

@@ -16,9 +16,13 @@ import { PeoplePanel } from "./PeoplePanel";
 import { ProfileHeader } from "./ProfileHeader";
 import { createProfileStore, profileApi, type ProfileApi, type ProfileTab } from "./profileStore";
 import { profileEditApi } from "./profileEditing";
+import { accountsApi } from "./accountsStore";
+import { reportApi } from "./reportStore";
 
 const EditProfileDialog = lazy(() => import("./EditProfileDialog").then((mod) => ({ default: mod.EditProfileDialog })));
 const FavoriteGamesDialog = lazy(() => import("./FavoriteGamesDialog").then((mod) => ({ default: mod.FavoriteGamesDialog })));
+const ConnectedAccountsDialog = lazy(() => import("./ConnectedAccountsDialog"));
+const ReportDialog = lazy(() => import("./ReportDialog"));
 
 const styles = {
   state: css({ padding: "48px 32px", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "12px", color: "onSurfaceMuted" }),
@@ -139,6 +143,17 @@ export function ProfileView(props: { api?: ProfileApi }) {
                   onClose={closeDialog}
                   onSaved={() => void store.reload()}
                 />
+              </Match>
+              <Match when={store.dialog() === "accounts"}>
+                <ConnectedAccountsDialog
+                  connections={profile().connections ?? []}
+                  api={accountsApi(auth.sdk)}
+                  onClose={closeDialog}
+                  onChanged={() => void store.reload()}
+                />
+              </Match>
+              <Match when={store.dialog() === "report"}>
+                <ReportDialog userId={profile().id} username={profile().username ?? ""} report={reportApi(auth.sdk.graphql)} onClose={closeDialog} />
               </Match>
             </Switch>
           </div>

@@ -10,9 +10,9 @@ const CALLBACK_PREFIX = "voram://oauth/callback";
 
 /**
  * Opens the authorisation page in the system browser and answers the first callback link that
- * reaches this window as "deep-link"; other links are ignored.
+ * reaches this window as "deep-link" (and that `accept` accepts, when given); other links are ignored.
  */
-export function waitForDeepLinkCallback(authorizationUrl: string): Promise<string> {
+export function waitForDeepLinkCallback(authorizationUrl: string, accept: (callbackUrl: string) => boolean = () => true): Promise<string> {
   return new Promise((resolve, reject) => {
     let settled = false;
     let unlisten: UnlistenFn | undefined;
@@ -30,7 +30,7 @@ export function waitForDeepLinkCallback(authorizationUrl: string): Promise<strin
     commands
       .listenTo("deep-link", (urls) => {
         const callback = Array.isArray(urls)
-          ? urls.find((url) => typeof url === "string" && url.startsWith(CALLBACK_PREFIX))
+          ? urls.find((url) => typeof url === "string" && url.startsWith(CALLBACK_PREFIX) && accept(url))
           : undefined;
         if (callback !== undefined) settle(() => resolve(callback));
       })
