@@ -2,17 +2,14 @@
 // link a lapsed one again, or disconnect it. While a link waits for its callback nothing else runs
 // and the dialog stays open.
 import { createMemo, For, Match, Show, Switch } from "solid-js";
-import { css, cva } from "../../../styled-system/css";
+import { css, cva, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { ConnectedAccount } from "../../sdk";
-import { Modal } from "../../ui/Modal";
+import { Modal, ModalFooter, ModalHeader, modalBody, modalButton } from "../../ui/Modal";
 import { createAccountsStore, providerRows, type AccountsApi, type RowAction } from "./accountsStore";
 
 const styles = {
-  header: css({ padding: "20px 22px 14px", display: "flex", flexDirection: "column", gap: "4px" }),
-  title: css({ margin: 0, fontSize: "1.05rem", fontWeight: 800 }),
-  subtitle: css({ margin: 0, fontSize: "0.8rem", color: "onSurfaceMuted" }),
-  body: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "4px 22px 16px", display: "flex", flexDirection: "column", gap: "8px" }),
+  list: css({ display: "flex", flexDirection: "column", gap: "8px" }),
   row: css({ display: "flex", alignItems: "center", gap: "11px", padding: "10px 12px", borderRadius: "10px", background: "surfaceSunken" }),
   badge: css({
     width: "32px",
@@ -28,38 +25,15 @@ const styles = {
   text: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px" }),
   name: css({ fontWeight: 700, fontSize: "0.9rem" }),
   actions: css({ display: "flex", gap: "6px", flexShrink: 0 }),
-  footer: css({ display: "flex", alignItems: "center", gap: "12px", padding: "14px 22px", borderTop: "1px solid token(colors.border)" }),
+  rowButton: css({ fontSize: "0.8rem", whiteSpace: "nowrap" }),
 };
 
-const status = cva({
-  base: { fontSize: "0.78rem", whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" },
+const tones = cva({
+  base: {},
   variants: { tone: { muted: { color: "onSurfaceMuted" }, danger: { color: "danger" } } },
   defaultVariants: { tone: "muted" },
 });
-const note = cva({
-  base: { flex: 1, fontSize: "0.78rem" },
-  variants: { tone: { muted: { color: "onSurfaceMuted" }, danger: { color: "danger" } } },
-  defaultVariants: { tone: "muted" },
-});
-
-const button = cva({
-  base: {
-    padding: "7px 14px",
-    borderRadius: "9px",
-    border: "none",
-    fontSize: "0.8rem",
-    fontWeight: 600,
-    cursor: "pointer",
-    whiteSpace: "nowrap",
-    _disabled: { opacity: 0.45, cursor: "default" },
-  },
-  variants: {
-    kind: {
-      accent: { background: "accent", color: "onAccent" },
-      plain: { background: "color-mix(in oklab, white 8%, transparent)", color: "onSurface" },
-    },
-  },
-});
+const status = css({ fontSize: "0.78rem", whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" });
 
 export interface ConnectedAccountsDialogProps {
   connections: readonly ConnectedAccount[];
@@ -76,11 +50,8 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
 
   return (
     <Modal label={m.profile.accountsTitle()} onClose={props.onClose} dismissible={!store.busy()} maxWidth={520} maxHeightPercent={84}>
-      <header class={styles.header}>
-        <h2 class={styles.title}>{m.profile.accountsTitle()}</h2>
-        <p class={styles.subtitle}>{m.profile.accountsHint()}</p>
-      </header>
-      <div class={styles.body}>
+      <ModalHeader title={m.profile.accountsTitle()} subtitle={m.profile.accountsHint()} />
+      <div class={cx(modalBody, styles.list)}>
         <For each={rows()}>
           {(row) => (
             <div class={styles.row} data-provider={row.provider}>
@@ -91,13 +62,13 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
                 <span class={styles.name}>{row.name}</span>
                 <Switch>
                   <Match when={row.status.kind === "needsReauth"}>
-                    <span class={status({ tone: "danger" })}>{m.profile.needsReconnect()}</span>
+                    <span class={cx(status, tones({ tone: "danger" }))}>{m.profile.needsReconnect()}</span>
                   </Match>
                   <Match when={row.status.kind === "linked" && row.status}>
-                    {(linked) => <span class={status()}>{linked().username || m.profile.linked()}</span>}
+                    {(linked) => <span class={cx(status, tones())}>{linked().username || m.profile.linked()}</span>}
                   </Match>
                   <Match when={row.status.kind === "notLinked"}>
-                    <span class={status()}>{m.profile.notLinked()}</span>
+                    <span class={cx(status, tones())}>{m.profile.notLinked()}</span>
                   </Match>
                 </Switch>
               </div>
@@ -106,7 +77,7 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
                   {(action) => (
                     <button
                       type="button"
-                      class={button({ kind: action === "disconnect" ? "plain" : "accent" })}
+                      class={cx(modalButton({ kind: action === "disconnect" ? "plain" : "primary" }), styles.rowButton)}
                       disabled={store.busy() !== null}
                       onClick={() => void (action === "disconnect" ? store.disconnect(row.provider) : store.link(row.provider))}
                     >
@@ -119,18 +90,17 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
           )}
         </For>
       </div>
-      <footer class={styles.footer}>
-        <Show when={store.error()} fallback={<span class={note()}>{m.profile.opensInBrowser()}</span>}>
-          {(text) => (
-            <span class={note({ tone: "danger" })} role="alert">
-              {text()}
-            </span>
-          )}
-        </Show>
-        <button type="button" class={button({ kind: "plain" })} disabled={store.busy() !== null} onClick={() => props.onClose()}>
+      <ModalFooter
+        note={
+          <Show when={store.error()} fallback={<span class={tones()}>{m.profile.opensInBrowser()}</span>}>
+            {(text) => <span class={tones({ tone: "danger" })}>{text()}</span>}
+          </Show>
+        }
+      >
+        <button type="button" class={modalButton()} disabled={store.busy() !== null} onClick={() => props.onClose()}>
           {m.profile.done()}
         </button>
-      </footer>
+      </ModalFooter>
     </Modal>
   );
 }

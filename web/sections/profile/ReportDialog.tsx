@@ -3,7 +3,7 @@
 import { For, Show } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
-import { Modal } from "../../ui/Modal";
+import { Modal, modalButton } from "../../ui/Modal";
 import { createReportStore, REPORT_REASONS, type ReportUser } from "./reportStore";
 
 const styles = {
@@ -25,15 +25,6 @@ const styles = {
   }),
   failed: css({ margin: 0, fontSize: "0.82rem", color: "danger" }),
   footer: css({ display: "flex", justifyContent: "flex-end" }),
-  cancel: css({
-    padding: "8px 16px",
-    borderRadius: "10px",
-    border: "none",
-    background: "color-mix(in oklab, white 8%, transparent)",
-    color: "onSurface",
-    fontWeight: 600,
-    cursor: "pointer",
-  }),
   sent: css({ margin: 0, color: "accent", fontWeight: 600 }),
 };
 
@@ -74,7 +65,7 @@ export default function ReportDialog(props: ReportDialogProps) {
             </p>
           </Show>
           <div class={styles.footer}>
-            <button type="button" class={styles.cancel} onClick={() => props.onClose()}>
+            <button type="button" class={modalButton()} onClick={() => props.onClose()}>
               {m.profile.cancel()}
             </button>
           </div>
