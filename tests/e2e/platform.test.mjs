@@ -61,23 +61,25 @@ test("invoke resolves set_branded_cursor with null and rejects an unknown name",
       error:
         "invalid args `enabled` for command `set_branded_cursor`: command set_branded_cursor expected a value for key enabled but the IPC call used a bytes payload",
     });
+    // Messages that do not come through the IPC script carry no key: refused before they are read,
+    // a well-formed call too. What the script sends malformed is read and rejected.
     const raw = await program.executeAsync(`
       const done = arguments[arguments.length - 1];
       const channel = window.webkit.messageHandlers.voram;
-      const deep = "[".repeat(200000) + "]".repeat(200000);
-      const messages = [42, null, "not json", "[]", '{"cmd":7}', '{"cmd":"x","args":{"p":' + "[".repeat(500) + "]".repeat(500) + "}}",
-        '{"cmd":"plugin:event|emit","args":{"event":"e2e:deep","payload":' + deep + "}}"];
-      channel.postMessage('{"cmd":"plugin:event|listen","args":{"event":"e2e:deep"}}').then(() =>
-        Promise.all(messages.map((m) => channel.postMessage(m).then((r) => r.charAt(0) === "E" ? JSON.parse(r.slice(1)) : r, (e) => "thrown"))))
-        .then(done);`);
+      const answer = (sent) => sent.then((r) => r.charAt(0) === "E" ? JSON.parse(r.slice(1)) : r, (e) => "thrown");
+      const direct = [42, null, "not json", '{"cmd":"plugin:app|version","args":{}}'].map((m) => answer(channel.postMessage(m)));
+      const scripted = [
+        window.__VORAM_IPC__.invoke(7, {}),
+        window.__VORAM_IPC__.invoke("x", { p: JSON.parse("[".repeat(500) + "]".repeat(500)) }),
+      ].map((sent) => sent.then((r) => r, (e) => e));
+      Promise.all([...direct, ...scripted]).then(done);`);
     assert.deepEqual(raw, [
       "malformed IPC message",
       "malformed IPC message",
-      "malformed IPC message",
-      "malformed IPC message",
+      "IPC is not available to this page",
+      "IPC is not available to this page",
       "malformed IPC message: no command name",
       "Command x not found",
-      "malformed IPC message: nested too deeply",
     ]);
     assert.deepEqual(await program.invoke("set_branded_cursor", { enabled: false }), { ok: null });
   } finally {
@@ -146,12 +148,11 @@ test("pages never leave the app origin; clicked links go to the desktop's handle
 });
 
 // Calls are for the top-level page only. A frame's page (a sandboxed one has an opaque origin) still
-// reaches the message handler, and the native side sees only the web view's address today.
-test("a frame inside the app's page gets no IPC, whatever its origin", {
-  todo: "the native check sees the web view's address, not the calling frame's",
-}, async () => {
+// reaches the message handler, but never the key that the page's IPC script puts on its messages.
+test("a frame inside the app's page gets no IPC, whatever its origin", async () => {
   const program = await startProgram();
   try {
+    assert.equal(await program.execute("return '__VORAM_IPC_KEY__' in window"), false);
     for (const sandboxed of [true, false]) {
       await program.session("POST", "/frame", { id: null });
       await program.execute(
@@ -170,7 +171,10 @@ test("a frame inside the app's page gets no IPC, whatever its origin", {
         window.webkit.messageHandlers.voram.postMessage(JSON.stringify({ cmd: "plugin:app|version", args: {} }))
           .then((reply) => done(reply), (error) => done(String(error)));`);
       assert.equal(answer, 'E"IPC is not available to this page"', sandboxed ? "sandboxed frame" : "frame");
+      assert.equal(await program.execute("return '__VORAM_IPC__' in window || '__VORAM_IPC_KEY__' in window"), false);
     }
+    await program.session("POST", "/frame", { id: null });
+    assert.deepEqual(await program.invoke("plugin:app|version", {}), { ok: "0.1.0-beta.7" });
   } finally {
     await program.close();
   }

@@ -201,8 +201,13 @@ Result<std::shared_ptr<Window>> App::create_window(const WindowOptions& config) 
                  "` is invalid: only letters, digits and the characters - / : _ are allowed"};
   }
   if (windows_.contains(config.label)) return Error{"a window with label `" + config.label + "` already exists"};
-  auto window = backend_->create_window(config);
-  if (window) windows_[config.label] = window.value();
+  auto key = new_ipc_key();
+  if (!key) return Error{key.error()};
+  auto window = backend_->create_window(config, key.value());
+  if (window) {
+    windows_[config.label] = window.value();
+    ipc_keys_[config.label] = std::move(key.value());
+  }
   return window;
 }
 
@@ -262,19 +267,22 @@ void App::on_ipc_message(const std::string& label, const std::string& page_url, 
 
 void App::handle_ipc_message(const std::string& label, const std::string& page_url, std::string message,
                              std::unique_ptr<IpcReply> reply) {
-  // Only the app's own pages may reach native code; any other page gets nothing but a refusal.
-  if (!is_app_url(page_url)) {
+  auto target = window(label);
+  auto key = ipc_keys_.find(label);
+  if (!target || key == ipc_keys_.end()) {
+    reply->send(ipc_reject_reply("the calling window is gone"));
+    return;
+  }
+  // Only the app's own top-level pages may reach native code: any other page, and any frame inside
+  // an app page (it has no key), gets nothing but a refusal, before its message is even read.
+  auto body = ipc_message_body(message, key->second);
+  if (!is_app_url(page_url) || !body) {
     reply->send(ipc_reject_reply("IPC is not available to this page"));
     return;
   }
-  auto call = parse_ipc_message(message);
+  auto call = parse_ipc_message(*body);
   if (!call) {
     reply->send(ipc_reject_reply(call.error()));
-    return;
-  }
-  auto target = window(label);
-  if (!target) {
-    reply->send(ipc_reject_reply("the calling window is gone"));
     return;
   }
   auto& [command, args, bytes] = call.value();
@@ -339,6 +347,7 @@ bool App::on_close_requested(const std::string& label) {
 
 void App::on_window_destroyed(const std::string& label) {
   windows_.erase(label);
+  ipc_keys_.erase(label);
   page_listeners_.erase(label);
   if (windows_.empty()) exit(0);
 }

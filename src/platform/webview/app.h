@@ -160,6 +160,7 @@ class App final : public AppRuntime, public WindowHost, public std::enable_share
   std::vector<std::unique_ptr<Facility>> facilities_;  // live as long as the application
 
   std::map<std::string, std::shared_ptr<Window>, std::less<>> windows_;
+  std::map<std::string, std::string, std::less<>> ipc_keys_;  // label -> the key its page's messages carry
   std::map<std::string, std::map<std::string, int>, std::less<>> page_listeners_;  // label -> event -> count
   // Calls run one at a time, to completion, in the order they arrive. A handler that runs a nested
   // main loop (the passkey consent dialog does) must not let another call run inside it: calls

@@ -33,7 +33,8 @@ struct NavigationRequest {
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
-  // A message of a page's IPC script; page_url is the address of the window's top-level page.
+  // A message to the window's IPC handler, from its page's IPC script or from any frame inside the
+  // page; page_url is the address of the window's top-level page.
   virtual void on_ipc_message(const std::string& label, const std::string& page_url, std::string message,
                               std::unique_ptr<IpcReply> reply) = 0;
   // A new document started in the window: the page's event listeners are gone.
@@ -52,8 +53,8 @@ class WindowHost {
 
 struct BackendSetup {
   std::string identifier;  // names the persistent website-data folders
-  // Scripts added to every app page, in order: the fixed page scripts, then per window its
-  // metadata script (see window_metadata_script).
+  // Scripts added to every app page's top frame, in order: per window its metadata script (see
+  // window_metadata_script; first, since it holds the key the IPC script takes), then these.
   std::vector<std::string_view> page_scripts;
   // The icon of windows that get none of their own: side x side pixels of 8-bit RGBA, or none.
   std::span<const std::uint8_t> default_icon;
@@ -65,7 +66,8 @@ class Backend {
   virtual ~Backend() = default;
   // Called once when the application is built, before any window exists.
   virtual Status prepare(const BackendSetup& setup, WindowHost& host) = 0;
-  virtual Result<std::shared_ptr<Window>> create_window(const WindowOptions& config) = 0;
+  // ipc_key goes into the window's metadata script (see window_metadata_script), for its page alone.
+  virtual Result<std::shared_ptr<Window>> create_window(const WindowOptions& config, const std::string& ipc_key) = 0;
   // Runs the task on the main thread. Callable from any thread; never blocks.
   virtual void post(std::function<void()> task) = 0;
   // Runs the main loop until quit.

@@ -1,8 +1,13 @@
 #include "platform/webview/ipc.h"
 
 #include <glib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 
+#include <array>
 #include <memory>
+
+#include "platform/hex.h"
 
 namespace voram::platform {
 
@@ -81,10 +86,26 @@ std::string ipc_event_message(const std::string& event, const nlohmann::ordered_
   return to_wire_json(nlohmann::ordered_json{{"event", event}, {"payload", payload}});
 }
 
-std::string window_metadata_script(std::string_view label) {
+Result<std::string> new_ipc_key() {
+  std::array<unsigned char, ipc_key_length / 2> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return Error{"no random bytes for the IPC key"};
+  std::string key = lower_hex(bytes);
+  OPENSSL_cleanse(bytes.data(), bytes.size());
+  return key;
+}
+
+std::optional<std::string_view> ipc_message_body(std::string_view message, std::string_view key) {
+  // The length is no secret; the bytes are compared in full whatever they hold.
+  if (key.size() != ipc_key_length || message.size() < key.size()) return std::nullopt;
+  if (CRYPTO_memcmp(message.data(), key.data(), key.size()) != 0) return std::nullopt;
+  return message.substr(key.size());
+}
+
+std::string window_metadata_script(std::string_view label, std::string_view ipc_key) {
   // JSON text is a valid script literal; no page text reaches it except the label itself.
   return "Object.defineProperty(window,\"__VORAM_WINDOW__\",{value:Object.freeze({label:" +
-         to_wire_json(nlohmann::json(label)) + "})});";
+         to_wire_json(nlohmann::json(label)) + "})});Object.defineProperty(window,\"__VORAM_IPC_KEY__\",{value:" +
+         to_wire_json(nlohmann::json(ipc_key)) + ",configurable:true});";
 }
 
 bool is_app_url(std::string_view url) {

@@ -1,8 +1,8 @@
 #pragma once
 // The wire between the page script (page-scripts/ipc.js) and the application.
 //
-// Page to native: one JSON text per call, {"cmd": name, "args": value} or, for a raw bytes body,
-// {"cmd": name, "bytes": base64}. Native to page: the reply text is "R" + compact JSON of the
+// Page to native: one text per call, the window's IPC key followed by the JSON text
+// {"cmd": name, "args": value} or, for a raw bytes body, {"cmd": name, "bytes": base64}. Native to page: the reply text is "R" + compact JSON of the
 // value (resolve) or "E" + the error text as a JSON string (reject). Events reach the page as
 // {"event": name, "payload": value} through window.__VORAM_IPC__.dispatch.
 #include <cstdint>
@@ -43,8 +43,20 @@ std::string ipc_reject_reply(std::string_view error_text);
 // The event message that the page script dispatches to its listeners.
 std::string ipc_event_message(const std::string& event, const nlohmann::ordered_json& payload);
 
-// The per-window script that tells a page which window it is in.
-std::string window_metadata_script(std::string_view label);
+// A window's IPC key: a secret made when the window is created and handed only to the IPC script
+// of its top-level page. Frames inside that page reach the same message handler (WebKit tells the
+// handler nothing of the calling frame) but never hold the key, so their messages are refused.
+// It is never logged nor shown.
+inline constexpr std::size_t ipc_key_length = 64;  // lower-case hex of 32 random bytes
+Result<std::string> new_ipc_key();
+
+// The call text after the key when the message starts with `key`, compared in constant time;
+// nothing otherwise.
+std::optional<std::string_view> ipc_message_body(std::string_view message, std::string_view key);
+
+// The per-window script that tells a page which window it is in and leaves the window's IPC key for
+// the IPC script, which takes it away before any script of the page runs.
+std::string window_metadata_script(std::string_view label, std::string_view ipc_key);
 
 // The app protocol's origin: "app://localhost".
 inline constexpr std::string_view app_scheme = "app";

@@ -50,7 +50,7 @@ class GtkAppWindow : public Window, public std::enable_shared_from_this<GtkAppWi
  public:
   GtkAppWindow(GtkBackend& backend, const WindowOptions& config);
   ~GtkAppWindow() override;
-  void open(const WindowOptions& config);
+  void open(const WindowOptions& config, const std::string& ipc_key);
 
   const std::string& label() const override { return label_; }
   Status set_decorations(bool decorated) override;
@@ -118,7 +118,7 @@ class GtkBackend : public Backend {
   }
 
   Status prepare(const BackendSetup& setup, WindowHost& host) override;
-  Result<std::shared_ptr<Window>> create_window(const WindowOptions& config) override;
+  Result<std::shared_ptr<Window>> create_window(const WindowOptions& config, const std::string& ipc_key) override;
   void post(std::function<void()> task) override;
   void run() override { gtk_main(); }
   void quit() override {
@@ -177,9 +177,9 @@ Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   return success();
 }
 
-Result<std::shared_ptr<Window>> GtkBackend::create_window(const WindowOptions& config) {
+Result<std::shared_ptr<Window>> GtkBackend::create_window(const WindowOptions& config, const std::string& ipc_key) {
   auto window = std::make_shared<GtkAppWindow>(*this, config);
-  window->open(config);
+  window->open(config, ipc_key);
   return std::shared_ptr<Window>(window);
 }
 
@@ -248,10 +248,12 @@ GtkAppWindow::~GtkAppWindow() {
   if (content_) g_object_unref(content_);
 }
 
-void GtkAppWindow::open(const WindowOptions& config) {
+void GtkAppWindow::open(const WindowOptions& config, const std::string& ipc_key) {
   keep_alive_ = shared_from_this();
 
   content_ = webkit_user_content_manager_new();
+  // Top frame only: a frame inside the page, whatever its origin, gets neither the IPC script nor
+  // its key. It still reaches the message handler, which refuses whatever comes without the key.
   const char* app_pages[] = {"app://localhost/*", nullptr};
   auto add_script = [this, &app_pages](std::string_view source) {
     std::string text(source);
@@ -261,7 +263,7 @@ void GtkAppWindow::open(const WindowOptions& config) {
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   };
-  add_script(window_metadata_script(label_));
+  add_script(window_metadata_script(label_, ipc_key));
   for (auto source : backend_.setup().page_scripts) add_script(source);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, ipc_channel, nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::voram", G_CALLBACK(on_ipc), this);

@@ -12,8 +12,9 @@ std::int64_t physical(double value, PixelUnit unit, double scale) {
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow(const WindowOptions& config_, WindowHost& host_, Monitor monitor_)
+HeadlessWindow::HeadlessWindow(const WindowOptions& config_, std::string ipc_key_, WindowHost& host_, Monitor monitor_)
     : config(config_),
+      ipc_key(std::move(ipc_key_)),
       host(host_),
       monitor(std::move(monitor_)),
       size{std::llround(config.width * monitor.scale_factor), std::llround(config.height * monitor.scale_factor)},
@@ -88,8 +89,9 @@ Status HeadlessBackend::prepare(const BackendSetup& s, WindowHost& h) {
   return success();
 }
 
-Result<std::shared_ptr<Window>> HeadlessBackend::create_window(const WindowOptions& config) {
-  auto window = std::make_shared<HeadlessWindow>(config, *host, monitor);
+Result<std::shared_ptr<Window>> HeadlessBackend::create_window(const WindowOptions& config,
+                                                               const std::string& ipc_key) {
+  auto window = std::make_shared<HeadlessWindow>(config, ipc_key, *host, monitor);
   windows_[config.label] = window;
   return std::shared_ptr<Window>(window);
 }
@@ -133,8 +135,13 @@ class RecordingReply : public IpcReply {
 
 std::string HeadlessBackend::invoke(const std::string& label, const std::string& message,
                                     const std::string& page_url) {
+  auto target = window(label);
+  return post_raw(label, (target ? target->ipc_key : "") + message, page_url);
+}
+
+std::string HeadlessBackend::post_raw(const std::string& label, const std::string& text, const std::string& page_url) {
   std::string reply;
-  host->on_ipc_message(label, page_url, message, std::make_unique<RecordingReply>(reply));
+  host->on_ipc_message(label, page_url, text, std::make_unique<RecordingReply>(reply));
   return reply;
 }
 

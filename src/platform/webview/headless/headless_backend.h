@@ -17,7 +17,7 @@ namespace voram::platform {
 
 class HeadlessWindow : public Window {
  public:
-  HeadlessWindow(const WindowOptions& config, WindowHost& host, Monitor monitor);
+  HeadlessWindow(const WindowOptions& config, std::string ipc_key, WindowHost& host, Monitor monitor);
 
   const std::string& label() const override { return config.label; }
   Status set_decorations(bool decorated) override;
@@ -46,6 +46,7 @@ class HeadlessWindow : public Window {
   void deliver_event(const std::string& message) override { events.push_back(message); }
 
   WindowOptions config;
+  std::string ipc_key;  // what the page's IPC script puts before each message
   WindowHost& host;
   Monitor monitor;
   PhysicalPosition position;
@@ -59,7 +60,7 @@ class HeadlessWindow : public Window {
 class HeadlessBackend : public Backend {
  public:
   Status prepare(const BackendSetup& setup, WindowHost& host) override;
-  Result<std::shared_ptr<Window>> create_window(const WindowOptions& config) override;
+  Result<std::shared_ptr<Window>> create_window(const WindowOptions& config, const std::string& ipc_key) override;
   void post(std::function<void()> task) override;
   // Runs queued tasks until none is left or quit was called.
   void run() override;
@@ -68,9 +69,13 @@ class HeadlessBackend : public Backend {
   // Test helpers.
   void run_pending() { run(); }
   std::shared_ptr<HeadlessWindow> window(const std::string& label) const;
-  // Sends one IPC message as the page of `label` and returns the reply text ("" when none).
+  // Sends one IPC message as the IPC script of the page of `label` (the window's key, then the
+  // message) and returns the reply text ("" when none).
   std::string invoke(const std::string& label, const std::string& message,
                      const std::string& page_url = "app://localhost/index.html");
+  // Sends the text as it is, as a frame inside the page that calls the message handler itself.
+  std::string post_raw(const std::string& label, const std::string& text,
+                       const std::string& page_url = "app://localhost/index.html");
 
   std::optional<BackendSetup> setup;
   WindowHost* host = nullptr;

@@ -1,10 +1,16 @@
 // The page side of IPC: window.__VORAM_IPC__ with invoke(cmd, args) and the event listeners.
-// Each call is one JSON message; the native reply is "R" + JSON (resolve) or "E" + the error text
-// as JSON (reject with that text).
+// Each call is the window's IPC key followed by one JSON message; the native reply is "R" + JSON
+// (resolve) or "E" + the error text as JSON (reject with that text).
 (function () {
   "use strict";
+  // The window's script left the key for this script alone: it goes before any script of the page
+  // runs, and lives on only in this closure. Frames inside the page never get it.
+  var key = window.__VORAM_IPC_KEY__;
+  delete window.__VORAM_IPC_KEY__;
   if (Object.prototype.hasOwnProperty.call(window, "__VORAM_IPC__")) return;
   var channel = window.webkit.messageHandlers.voram;
+  // Taken now, so that no page script can stand in for it and read the key off a message.
+  var post = channel.postMessage.bind(channel);
   var listeners = new Map();
   var nextId = 1;
 
@@ -25,7 +31,7 @@
     } else {
       message = { cmd: cmd, args: args === undefined ? {} : args };
     }
-    return channel.postMessage(JSON.stringify(message)).then(function (reply) {
+    return post(key + JSON.stringify(message)).then(function (reply) {
       var value = JSON.parse(reply.slice(1));
       if (reply.charAt(0) === "R") return value;
       throw value;

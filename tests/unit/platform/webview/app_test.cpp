@@ -2,6 +2,7 @@
 // origin checks, built-in operations with their access checks, events, close and exit.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <stdexcept>
 #include <vector>
 
@@ -88,6 +89,56 @@ TEST(App, OnlyPagesOfTheAppOriginReachNativeCode) {
   EXPECT_EQ(h.call("main", "anything", {}, "app://localhost/some/page?x=1"), "R1");
 }
 
+// Frames inside the app's page reach the same message handler as the page itself; only the page's
+// IPC script holds the window's key, so everything else is refused before it is read.
+TEST(App, OnlyMessagesCarryingTheWindowsOwnKeyReachNativeCode) {
+  std::vector<std::string> ran;
+  auto h = start_headless([&](AppBuilder& b) {
+    b.invoke_handler([&](Invoke& invoke) {
+      ran.push_back(invoke.window().label() + " " + invoke.command());
+      invoke.resolve("1");
+      return true;
+    });
+  });
+  h.open("panel-home__1");
+  const std::string key = h.backend->window("main")->ipc_key;
+  const std::string other_key = h.backend->window("panel-home__1")->ipc_key;
+  for (const auto& k : {key, other_key}) {
+    EXPECT_EQ(k.size(), ipc_key_length);
+    EXPECT_EQ(k.find_first_not_of("0123456789abcdef"), std::string::npos) << k;
+  }
+  EXPECT_NE(key, other_key);
+
+  const std::string call = R"({"cmd":"anything","args":{}})";
+  auto flipped = [&](std::size_t at) {
+    std::string k = key;
+    k[at] = k[at] == '0' ? '1' : '0';
+    return k;
+  };
+  std::string upper = key;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string refused = rejected("IPC is not available to this page");
+  for (const std::string& text : {call, other_key + call, flipped(0) + call, flipped(ipc_key_length - 1) + call,
+                                  key.substr(0, ipc_key_length - 1) + call, key.substr(0, 8), std::string(),
+                                  upper + call, call + key, " " + key + call}) {
+    EXPECT_EQ(h.backend->post_raw("main", text), refused) << text;
+  }
+  EXPECT_EQ(h.backend->post_raw("main", key + R"({"cmd":"plugin:app|version","args":{}})", "https://voram.gg/"), refused);
+  EXPECT_TRUE(ran.empty());
+
+  EXPECT_EQ(h.backend->post_raw("main", key + call), "R1");
+  EXPECT_EQ(h.backend->post_raw("main", key), rejected("malformed IPC message"));
+  EXPECT_EQ(h.backend->post_raw("panel-home__1", other_key + call), "R1");
+  EXPECT_EQ(ran, (std::vector<std::string>{"main anything", "panel-home__1 anything"}));
+
+  // A window made again under the same label has a new key: the old page's messages are refused.
+  ASSERT_TRUE(h.backend->window("panel-home__1")->destroy());
+  EXPECT_EQ(h.backend->post_raw("panel-home__1", other_key + call), rejected("the calling window is gone"));
+  h.open("panel-home__1");
+  EXPECT_NE(h.backend->window("panel-home__1")->ipc_key, other_key);
+  EXPECT_EQ(h.backend->post_raw("panel-home__1", other_key + call), refused);
+}
+
 TEST(App, UnhandledCommandsAndMalformedMessagesAreRejected) {
   auto h = start_headless([](AppBuilder& b) { b.invoke_handler([](Invoke&) { return false; }); });
   EXPECT_EQ(h.call("main", "layout_gets"), rejected("Command layout_gets not found"));
@@ -162,7 +213,8 @@ TEST(App, CallsArrivingWhileAHandlerRunsANestedLoopWaitAndAreAnsweredInOrder) {
         // What a nested main loop (a modal dialog) lets through: other windows' calls arriving.
         for (const char* name : {"first", "second"}) {
           backend->host->on_ipc_message("panel-home__x", "app://localhost/index.html",
-                                        nlohmann::json{{"cmd", name}, {"args", nlohmann::json::object()}}.dump(),
+                                        backend->window("panel-home__x")->ipc_key +
+                                            nlohmann::json{{"cmd", name}, {"args", nlohmann::json::object()}}.dump(),
                                         std::make_unique<LoggedReply>(name, log));
         }
         log.push_back("ceremony ends");
@@ -173,7 +225,8 @@ TEST(App, CallsArrivingWhileAHandlerRunsANestedLoopWaitAndAreAnsweredInOrder) {
   });
   backend = h.backend;
   h.open("panel-home__x");
-  h.backend->host->on_ipc_message("main", "app://localhost/index.html", R"({"cmd":"ceremony","args":{}})",
+  h.backend->host->on_ipc_message("main", "app://localhost/index.html",
+                                  h.backend->window("main")->ipc_key + R"({"cmd":"ceremony","args":{}})",
                                   std::make_unique<LoggedReply>("ceremony", log));
   EXPECT_EQ(log, (std::vector<std::string>{"run ceremony", "ceremony ends", "ceremony answered", "run first",
                                            "first answered", "run second", "second answered"}));
