@@ -6,6 +6,7 @@ import { css } from "../../../styled-system/css";
 import { railSections } from "../../sections/registry";
 import { Tooltip } from "../../ui/Tooltip";
 import type { PresenceStatus } from "../../ui/Avatar";
+import { shortcutParts } from "../keybinds/keybindRegistry";
 import type { SectionId } from "../sectionIds";
 import { startRailDrag } from "./dragDock";
 import { UserMenu } from "./UserMenu";
@@ -60,7 +61,7 @@ export function NavigationRail(props: NavigationRailProps) {
         {(entry) => {
           const open = () => workspace.openSection(entry.id);
           return (
-            <Tooltip label={entry.label} placement="right">
+            <Tooltip label={entry.label} shortcut={shortcutParts(`nav:${entry.id}`)} placement="right">
               <button
                 type="button"
                 class={button}
