@@ -91,6 +91,11 @@ try {
   const rowsInPage = () => program.execute("return document.querySelectorAll('[data-testid=chat-messages] [role=listitem]').length");
   const results = {};
 
+  // What frames cost here with nothing happening in the page (a loaded machine draws slowly too).
+  await resetFrames();
+  await new Promise((r) => setTimeout(r, 2000));
+  results.idle = { longestFrameGapMs: await longestGap(), slowFrames: await slowFrames() };
+
   await resetFrames();
   let started = Date.now();
   await click(`[data-conversation-id="${NIGHT_OWLS}"]`);

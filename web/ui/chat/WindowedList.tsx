@@ -41,6 +41,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   // Following: the view sits at the bottom and stays there as rows come and go or grow.
   let following = true;
   let disposed = false;
+  let pending = false;
   onCleanup(() => (disposed = true));
 
   const pad = LIST_PADDING_PX;
@@ -84,7 +85,6 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     on(
       () => props.items,
       (items, previous) => {
-        const anchor = anchorHere();
         const key = (item: T | undefined) => (item === undefined ? undefined : props.key(item));
         const prepended =
           previous !== undefined &&
@@ -94,9 +94,18 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
           key(items[0]) !== key(previous[0]);
         if (prepended) following = false;
         else if (items.length !== previous?.length) following = true;
+        // The anchor is taken once, from what is on screen, before any of the changes waiting
+        // to be settled; settling follows once the current update has reached the page, so
+        // that the rows it draws can be measured.
+        if (!pending) {
+          const anchor = anchorHere();
+          pending = true;
+          queueMicrotask(() => {
+            pending = false;
+            settle(anchor);
+          });
+        }
         rows.setKeys(items.map(props.key));
-        // After the current update has reached the page, so that the rows drawn can be measured.
-        queueMicrotask(() => settle(anchor));
       },
     ),
   );
