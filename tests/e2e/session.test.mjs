@@ -4,13 +4,23 @@ import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { startProgram } from "./lib/driver.mjs";
+import { waitForPhase } from "./lib/session.mjs";
 
 let program;
 let home;
 
+// The page restores whatever session the keyring holds when it starts (an earlier test may have
+// left one) and saves it once more; with no service to reach it ends signed out. Only then are the
+// commands the page's own.
+async function start(options) {
+  const started = await startProgram(options);
+  await waitForPhase(started, "signedOut");
+  return started;
+}
+
 async function restart() {
   await program.close({ keepHome: true });
-  program = await startProgram({ home });
+  program = await start({ home });
 }
 
 after(async () => {
@@ -20,7 +30,7 @@ after(async () => {
 
 describe("session store and device fingerprint", () => {
   it("keeps the session and the fingerprint across restarts", async () => {
-    program = await startProgram();
+    program = await start();
     home = program.home;
 
     assert.deepEqual(await program.invoke("session_clear", {}), { ok: null });
@@ -44,7 +54,7 @@ describe("session store and device fingerprint", () => {
   });
 
   it("rejects a device id of the wrong type before the store is touched", async () => {
-    program ??= await startProgram();
+    program ??= await start();
     home ??= program.home;
     const rejected = await program.invoke("session_save", { refreshToken: "r", deviceId: 7 });
     assert.match(rejected.error, /^invalid args `deviceId` for command `session_save`: invalid type: /);
