@@ -86,6 +86,9 @@ const bubble = cva({
   },
 });
 
+// Worked out once: every drawn row needs one, and rows are drawn again as the reader scrolls.
+const bubbles = { own: bubble({ own: true }), other: bubble({ own: false }) };
+
 export function ChatThread(props: ChatThreadProps) {
   const chat = useChat();
   const auth = useAuth();
@@ -183,7 +186,7 @@ export function ChatThread(props: ChatThreadProps) {
                 </div>
               </Show>
               <Show when={message.content_type !== "System"} fallback={<p class={styles.system}>{message.content}</p>}>
-                <div class={bubble({ own: message.sender_id === auth.identityId() })} data-message-id={message.message_id}>
+                <div class={message.sender_id === auth.identityId() ? bubbles.own : bubbles.other} data-message-id={message.message_id}>
                   <MessageText text={message.content} />
                 </div>
               </Show>
