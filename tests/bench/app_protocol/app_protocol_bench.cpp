@@ -1,5 +1,6 @@
 // Serves the application's first-screen files through the app protocol many times and prints
-// the time per request (median, 95th percentile) and the compressed size of the first screen.
+// the time per request (median, 95th percentile), the compressed size of the first screen and that
+// of every script and style sheet together (all chunks: sections, dialogs and the 3D ring).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,5 +63,14 @@ int main(int argc, char** argv) {
   std::printf("largest module:\n");
   if (largest) measure(*largest);
   std::printf("first screen: %zu bytes, %zu Brotli-compressed (%.1f KB)\n", original, stored, stored / 1024.0);
+  std::size_t chunks = 0, chunks_stored = 0, count = 0;
+  for (const platform::EmbeddedFile& f : context.assets.files) {
+    if (!f.path.ends_with(".js") && !f.path.ends_with(".css")) continue;
+    chunks += f.original_size;
+    chunks_stored += f.size;
+    ++count;
+  }
+  std::printf("all chunks (%zu scripts and style sheets): %zu bytes, %zu Brotli-compressed (%.1f KB)\n", count, chunks,
+              chunks_stored, chunks_stored / 1024.0);
   return 0;
 }

@@ -1,6 +1,7 @@
 /* The floor the shell is measured against: a bare WebKitGTK window that loads the same page from
  * a custom scheme (files read from the given folder), starts hidden like the shell's main window,
- * and answers messages on the handler "bare": "show" shows the window, anything else is echoed.
+ * and answers messages on the handler "bare": "show" shows the window, "open" opens one more shown
+ * window loading the same page and answers once it has loaded, anything else is echoed.
  * Started by WebKitWebDriver with --automation, like the shell. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -32,8 +33,42 @@ static void serve(WebKitURISchemeRequest *request, gpointer data) {
   g_free(file);
 }
 
+static WebKitWebContext *context;
+
+/* The "open" message waiting for its window's page to load. */
+typedef struct {
+  WebKitScriptMessageReply *reply;
+  JSCContext *js;
+} Pending;
+
+static void opened(WebKitWebView *other, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(other, opened, data);
+  Pending *pending = data;
+  JSCValue *answer = jsc_value_new_string(pending->js, "opened");
+  webkit_script_message_reply_return_value(pending->reply, answer);
+  g_object_unref(answer);
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->js);
+  g_free(pending);
+}
+
 static gboolean on_message(WebKitUserContentManager *m, JSCValue *value, WebKitScriptMessageReply *reply, gpointer d) {
   char *text = jsc_value_to_string(value);
+  if (!strcmp(text, "open")) {
+    GtkWidget *more = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(more), 480, 680);
+    WebKitWebView *other = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    gtk_container_add(GTK_CONTAINER(more), GTK_WIDGET(other));
+    gtk_widget_show_all(more);
+    Pending *pending = g_new(Pending, 1);
+    pending->reply = webkit_script_message_reply_ref(reply);
+    pending->js = g_object_ref(jsc_value_get_context(value));
+    g_signal_connect(other, "load-changed", G_CALLBACK(opened), pending);
+    webkit_web_view_load_uri(other, "app://localhost/index.html");
+    g_free(text);
+    return TRUE;
+  }
   if (!strcmp(text, "show")) gtk_widget_show(window);
   JSCValue *answer = jsc_value_new_string(jsc_value_get_context(value), text);
   webkit_script_message_reply_return_value(reply, answer);
@@ -57,7 +92,7 @@ int main(int argc, char **argv) {
   root_dir = argc > 1 && strcmp(argv[1], "--automation") ? argv[1] : "dist";
   for (int i = 1; i < argc; i++)
     if (strcmp(argv[i], "--automation")) root_dir = argv[i];
-  WebKitWebContext *context = webkit_web_context_new();
+  context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "app", serve, NULL, NULL);
   WebKitSecurityManager *security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "app");
