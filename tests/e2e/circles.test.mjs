@@ -128,7 +128,7 @@ describe("circles in the real program", () => {
     await waitFor(async () => (await buttonNamed("Uploading…")) >= 0, { what: "the upload to start" });
     await waitFor(async () => (await headerPicture()) !== null, { what: "the new picture", timeout: 20000 });
     const shown = await headerPicture();
-    assert.match(shown, /^https:\/\/cdn\.voram\.test\/uploads\//);
+    assert.ok(shown.startsWith(`${fake.urls.rest}/media/uploads~`), shown);
     assert.equal(await exists(`[data-circle-id="${circleId}"] img[src="${shown}"]`), true);
 
     // The storage refuses the next uploads: the old picture stays and the view says so.

@@ -15,17 +15,33 @@ beforeAll(async () => {
 });
 afterAll(() => fake?.close());
 
-const FEED = "query UnifiedFeed($first: Int!, $after: String, $surface: FeedSurfaceGql!) { unifiedFeed(first: $first, after: $after, surface: $surface) { requestId pageInfo { hasNextPage endCursor } edges { cursor node { __typename ... on MomentCardGql { postId media { mediaType url } } } } } }";
-async function feedPage(after) {
+const FEED = "query UnifiedFeed($first: Int!, $after: String, $surface: FeedSurfaceGql!) { unifiedFeed(first: $first, after: $after, surface: $surface) { requestId pageInfo { hasNextPage endCursor } edges { cursor node { __typename ... on MomentCardGql { postId reason media { mediaType url } } } } } }";
+async function ask(query, variables) {
   const response = await fetch(`${fake.urls.graphql}/graphql`, {
     method: "POST",
     headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
-    body: JSON.stringify({ query: FEED, variables: { first: 5, after, surface: "HOME" } }),
+    body: JSON.stringify({ query, variables }),
   });
   const body = await response.json();
   expect(body.errors).toBeUndefined();
-  return body.data.unifiedFeed;
+  return body.data;
 }
+const feedPage = async (after, surface = "HOME") => (await ask(FEED, { first: 5, after, surface })).unifiedFeed;
+
+it("explores only Moments by people the viewer does not follow", async () => {
+  const moments = async (surface) => (await feedPage(null, surface)).edges.map((e) => e.node).filter((n) => n.__typename === "MomentCardGql");
+  expect((await moments("HOME")).map((n) => n.reason)).toContain("following");
+  const explored = await moments("EXPLORE");
+  expect(explored.length).toBeGreaterThan(0);
+  expect(explored.every((n) => n.reason === "popular")).toBe(true);
+});
+
+it("serves people's pictures itself", async () => {
+  const { friends } = await ask("{ friends(limit: 200, offset: 0) { user1 { avatarUrl } user2 { avatarUrl } } }");
+  const pictures = friends.flatMap((f) => [f.user1.avatarUrl, f.user2.avatarUrl]).filter(Boolean);
+  expect(pictures.length).toBeGreaterThan(0);
+  expect(pictures.every((url) => url.startsWith(`${fake.urls.rest}/media/`))).toBe(true);
+});
 
 it("pages through added Moments whose pictures and video it serves itself", { timeout: 30_000 }, async () => {
   const added = await fetch(`${fake.urls.rest}/__test/feed`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ moments: 100 }) });

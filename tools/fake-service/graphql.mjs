@@ -36,7 +36,8 @@ export function registerGraphQLRoutes(router, resolvers = {}) {
       rootValue,
       contextValue: { store: world.store, world, viewerId },
     });
-    sendJson(res, 200, result);
+    // Every seeded picture or video address, wherever it shows up, points at the fake itself.
+    sendJson(res, 200, result.data ? { ...result, data: localMedia(world, result.data) } : result);
   });
 }
 
@@ -128,7 +129,7 @@ function profileView(ctx, user) {
     preferredPlaytimes: user.preferredPlaytimes, compositeTrustScore: user.compositeTrustScore, createdAt: user.createdAt,
     ...socialCounts(store, user.id),
     momentCount: postsBy.length,
-    favoriteGames: localMedia(ctx.world, user.favoriteGameIds.map((igdbId) => store.games.find((g) => g.igdbId === igdbId)).filter(Boolean).map(gameSummary)),
+    favoriteGames: user.favoriteGameIds.map((igdbId) => store.games.find((g) => g.igdbId === igdbId)).filter(Boolean).map(gameSummary),
     gamingCv: {
       level: user.level, totalXp: user.xp, currentStreak: 3, longestStreak: 11, memberSince: user.createdAt,
       gameProfiles: store.gameProfiles.filter((g) => g.userId === user.id).map((g) => {
@@ -150,9 +151,11 @@ function profileView(ctx, user) {
   };
 }
 
-function feedCards(ctx) {
+// "HOME" mixes every Moment in; "EXPLORE" only those by people the viewer does not follow.
+function feedCards(ctx, surface) {
   const { store, viewerId } = ctx;
-  const moments = store.posts.map((p) => {
+  const shown = surface === "EXPLORE" ? store.posts.filter((p) => p.creatorId !== viewerId && !follows(store, viewerId, p.creatorId)) : store.posts;
+  const moments = shown.map((p) => {
     const creator = findUser(store, p.creatorId);
     return {
       __typename: "MomentCardGql", postId: p.id, creatorId: p.creatorId, contentType: p.contentType, caption: p.caption,
@@ -249,7 +252,7 @@ const root = {
   },
   usernameAvailable: ({ username }, ctx) => USERNAME_FORMAT.test(username) && !usernameTaken(ctx, username),
   desktopUpdate: (_args, ctx) => ctx.store.desktopUpdate,
-  unifiedFeed: ({ first, after }, ctx) => ({ requestId: randomUUID(), ...connection(localMedia(ctx.world, feedCards(ctx)), first, after) }),
+  unifiedFeed: ({ first, after, surface }, ctx) => ({ requestId: randomUUID(), ...connection(feedCards(ctx, surface), first, after) }),
   postComments: ({ postId, limit, offset, sort }, ctx) => {
     const order = {
       TOP: (a, b) => b.likeCount - a.likeCount,
@@ -257,12 +260,12 @@ const root = {
       OLDEST: (a, b) => a.createdAt.localeCompare(b.createdAt),
     }[sort];
     const comments = ctx.store.comments.filter((c) => c.postId === postId && !c.isDeleted).sort(order);
-    return localMedia(ctx.world, page(comments, limit, offset).map((c) => commentView(ctx, c)));
+    return page(comments, limit, offset).map((c) => commentView(ctx, c));
   },
   games: ({ search }, ctx) =>
-    localMedia(ctx.world, ctx.store.games.filter((g) => !search || g.name.toLowerCase().includes(search.toLowerCase()))),
+    ctx.store.games.filter((g) => !search || g.name.toLowerCase().includes(search.toLowerCase())),
   searchGames: ({ query, limit }, ctx) =>
-    localMedia(ctx.world, ctx.store.games.filter((g) => g.name.toLowerCase().includes(query.toLowerCase())).slice(0, limit ?? 10).map(gameSummary)),
+    ctx.store.games.filter((g) => g.name.toLowerCase().includes(query.toLowerCase())).slice(0, limit ?? 10).map(gameSummary),
   flareFeed: ({ filter, limit, offset }, ctx) =>
     page(ctx.store.flares.filter((f) => ["OPEN", "ACTIVE", "FULL"].includes(f.status) && (!filter.gameId || f.gameId === filter.gameId)), limit, offset, 30).map(flareView),
   myFlares: (_args, ctx) => ctx.store.flares.filter((f) => f.participantIds.includes(ctx.viewerId)).map(flareView),
