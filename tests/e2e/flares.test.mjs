@@ -47,6 +47,18 @@ const cardText = (title) =>
 const operations = async () => (await (await fetch(`${fake.urls.rest}/__test/requests`)).json()).requests.map((r) => r.operationName);
 
 describe("flares", () => {
+  it("draws the game chips' pictures as 22 px circles once they have loaded", async () => {
+    const sizes = await waitFor(
+      () =>
+        program.execute(
+          "const pictures = [...document.querySelectorAll('[data-game-chips] img')];" +
+            "return pictures.length > 0 && pictures.every((p) => p.complete && p.naturalWidth > 0) ? pictures.map((p) => { const r = p.getBoundingClientRect(); return `${r.width}x${r.height}`; }) : null",
+        ),
+      { what: "the game chips' pictures" },
+    );
+    assert.ok(sizes.every((size) => size === "22x22"), sizes.join(" "));
+  });
+
   it("drops into an open flare and leaves it again", async () => {
     const title = "Building a castle";
     assert.match(await cardText(title), /1 of 8 in/);

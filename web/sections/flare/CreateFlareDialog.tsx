@@ -4,9 +4,10 @@ import { For, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { Modal, modalInput, modalLabel } from "../../ui/Modal";
-import { BURN_HOURS, createFlareForm, gamePicture, MAX_DETAILS, MAX_TITLE, SQUAD_SIZES, type FlareGame, type FlaresApi } from "./flaresStore";
+import { BURN_HOURS, createFlareForm, MAX_DETAILS, MAX_TITLE, SQUAD_SIZES, type FlareGame, type FlaresApi } from "./flaresStore";
+import { GamePicture } from "./GamePicture";
 
-const sizes = { maxWidth: 480, maxHeightPercent: 86, chipPicture: 22 };
+const sizes = { maxWidth: 480, maxHeightPercent: 86 };
 
 const styles = {
   header: css({ padding: "22px 22px 4px" }),
@@ -17,7 +18,6 @@ const styles = {
   input: modalInput,
   row: css({ display: "flex", flexWrap: "wrap", gap: "8px" }),
   inline: css({ display: "flex", alignItems: "center", justifyContent: "space-between", gap: "12px" }),
-  picture: css({ borderRadius: "50%", objectFit: "cover" }),
   footer: css({ display: "flex", alignItems: "center", gap: "8px", padding: "14px 22px 18px", borderTop: "1px solid token(colors.border)" }),
   error: css({ flex: 1, fontSize: "0.8rem", color: "danger" }),
   spacer: css({ flex: 1 }),
@@ -89,9 +89,7 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
             <For each={props.games}>
               {(game) => (
                 <button type="button" class={option({ chosen: form.gameId() === game.id })} aria-pressed={form.gameId() === game.id} onClick={() => form.setGameId(game.id)}>
-                  <Show when={gamePicture(game)}>
-                    {(src) => <img class={styles.picture} src={src()} alt="" width={sizes.chipPicture} height={sizes.chipPicture} />}
-                  </Show>
+                  <GamePicture game={game} />
                   {game.name}
                 </button>
               )}

@@ -5,9 +5,10 @@ import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
 import { CreateFlareDialog } from "./CreateFlareDialog";
-import { burnLabel, createFlaresStore, flaresApi, gamePicture, type FlaresApi, type FlaresStore, type ListedFlare } from "./flaresStore";
+import { GamePicture } from "./GamePicture";
+import { burnLabel, createFlaresStore, flaresApi, type FlaresApi, type FlaresStore, type ListedFlare } from "./flaresStore";
 
-const sizes = { chipPicture: 22, minColumn: 320, gridGap: 14, cardCorner: 14 };
+const sizes = { minColumn: 320, gridGap: 14, cardCorner: 14 };
 
 const styles = {
   root: css({ display: "flex", flexDirection: "column", gap: "14px", padding: "20px 24px", minHeight: "100%" }),
@@ -25,7 +26,6 @@ const styles = {
   }),
   tabs: css({ display: "flex", gap: "8px" }),
   chips: css({ display: "flex", gap: "8px", overflowX: "auto", scrollbarWidth: "none", "&::-webkit-scrollbar": { display: "none" } }),
-  chipPicture: css({ borderRadius: "50%", objectFit: "cover", flexShrink: 0 }),
   grid: css({ display: "grid" }),
   note: css({ padding: "40px 12px", display: "flex", flexDirection: "column", alignItems: "center", gap: "12px", color: "onSurfaceMuted", textAlign: "center" }),
   retry: css({ padding: "8px 14px", borderRadius: "10px", border: "none", fontWeight: 600, background: "accent", color: "onAccent", cursor: "pointer" }),
@@ -102,9 +102,7 @@ export function FlaresView(props: { api?: FlaresApi }) {
             <For each={store.games()}>
               {(game) => (
                 <button type="button" class={pill({ chosen: store.gameFilter() === game.id })} aria-pressed={store.gameFilter() === game.id} onClick={() => store.chooseGame(game.id)}>
-                  <Show when={gamePicture(game)}>
-                    {(src) => <img class={styles.chipPicture} src={src()} alt="" width={sizes.chipPicture} height={sizes.chipPicture} />}
-                  </Show>
+                  <GamePicture game={game} />
                   {game.name}
                 </button>
               )}
