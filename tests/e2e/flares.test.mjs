@@ -62,6 +62,8 @@ describe("flares", () => {
   it("drops into an open flare and leaves it again", async () => {
     const title = "Building a castle";
     assert.match(await cardText(title), /1 of 8 in/);
+    assert.match(await cardText(title), /burns [1-4]\dm$/);
+    assert.match(await cardText("Ranked grind, Plat+"), /burns 3h$/);
     await clickButton("Drop in", title);
     await waitFor(async () => (await cardText(title))?.includes("Leave"), { what: "the Leave button" });
     assert.ok((await operations()).includes("JoinFlare"));

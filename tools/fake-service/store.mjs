@@ -167,7 +167,8 @@ function flare(n, creatorId, gameRef, title, extra = {}) {
     participantIds: [creatorId],
     mode: "LFG",
     startsAt: null,
-    expiresAt: at(3),
+    // Still burning when the fake starts, so open flares show how long they have left.
+    expiresAt: new Date(Date.now() + 3 * 3_600_000).toISOString(),
     isRecurring: false,
     recurrenceRule: null,
     isStreamEvent: false,
@@ -238,7 +239,7 @@ export function seedStore() {
 
   const flares = [
     flare(1, nyx, valorant, "Ranked grind, Plat+", { requiresMic: true, participantIds: [nyx, kestrel] }),
-    flare(2, bramble, minecraft, "Building a castle, chill vibes", { maxParticipants: 8 }),
+    flare(2, bramble, minecraft, "Building a castle, chill vibes", { maxParticipants: 8, expiresAt: new Date(Date.now() + 45 * 60_000).toISOString() }),
     flare(3, juno, rocket, "2v2 doubles", { maxParticipants: 2, participantIds: [juno, ada], status: "FULL" }),
     flare(4, ada, league, "Flex queue tonight", { mode: "LFP", participantIds: [ada] }),
   ];
