@@ -250,6 +250,13 @@ describe("signing in and out", () => {
     expect(store.phase()).toBe("checking");
   });
 
+  it("fails completeSignIn when the new token names no user, signed out and cleared", async () => {
+    const store = makeStore();
+    store.sdk.setTokens("a.b", "r1", "d1");
+    await expect(store.completeSignIn()).rejects.toThrow();
+    expect([store.phase(), store.identityId(), stored, store.sdk.accessToken]).toEqual(["signedOut", null, null, null]);
+  });
+
   it("answers a panel's request with the token", async () => {
     await storeSession();
     const store = makeStore();

@@ -123,13 +123,14 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
     }
   };
 
-  const resolvePhase = async () => {
+  /** Resolves false when the token named no user and the window was signed out instead. */
+  const resolvePhase = async (): Promise<boolean> => {
     const subject = jwtSubject(sdk.accessToken ?? "");
     setIdentityId(subject);
     if (subject === null) {
       console.error("access token carries no subject — signing out");
       await signOut();
-      return;
+      return false;
     }
     broadcastToken();
     const generation = sessionGeneration;
@@ -141,6 +142,7 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
       next = "onboarding";
     }
     if (generation === sessionGeneration) setPhase(next);
+    return true;
   };
 
   const applyAvailability = (reply: AvailabilityReply) => {
@@ -203,7 +205,8 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
     const refreshToken = sdk.getRefreshToken();
     if (refreshToken) await commands.sessionSave(refreshToken, sdk.getDeviceId());
     startRefreshTimer();
-    await resolvePhase();
+    // The sign-in screen stays up after such a sign-out, so it must hear that the sign-in failed.
+    if (!(await resolvePhase())) throw new Error("the new access token carries no subject");
   };
 
   const signOut = async () => {
