@@ -174,6 +174,23 @@ describe("sign-in store", () => {
     ]);
   });
 
+  it("sends a refused passkey sign-in again, not an earlier provider, with the code from the invite form", async () => {
+    const refusal = new VoramApiError(403, "signup_invite_only", "Invite only");
+    client.loginWithOAuth.mockRejectedValueOnce(refusal);
+    client.loginWithPasskey.mockRejectedValueOnce(refusal);
+    const store = makeStore();
+    await store.signInWithProvider("google");
+    store.setEmail("new@example.com");
+    store.submitPasskey();
+    await vi.waitFor(() => expect(store.status()).toEqual({ kind: "invite_required" }));
+
+    store.setInviteCode("voram-beta-0002");
+    store.submitInviteRequired();
+    await vi.waitFor(() => expect(completeSignIn).toHaveBeenCalledTimes(1));
+    expect(client.loginWithOAuth).toHaveBeenCalledTimes(1);
+    expect(client.loginWithPasskey.mock.calls[1]).toEqual(["new@example.com", { deviceType: "desktop" }, { claimCode: "VORAM-BETA-0002" }, undefined]);
+  });
+
   it("shows the busy provider while the browser sign-in runs and starts no second flow", async () => {
     let finish!: () => void;
     client.loginWithOAuth.mockReturnValueOnce(new Promise<void>((resolve) => (finish = resolve)));

@@ -36,6 +36,8 @@ export function createSignInStore(deps: SignInDeps) {
   const [email, setEmail] = createSignal("");
   const [code, setCode] = createSignal("");
   const [lastProvider, setLastProvider] = createSignal<ProviderId>();
+  // The kind of sign-in started last: the one a refusal's invite form sends again.
+  const [lastKind, setLastKind] = createSignal<"provider" | "passkey">();
   const [gateUnlocked, setGateUnlocked] = createSignal(false);
 
   const running = () => status().kind === "busy" || status().kind === "passkey_busy";
@@ -53,7 +55,10 @@ export function createSignInStore(deps: SignInDeps) {
       });
       return;
     }
-    setStatus({ kind: "busy", provider });
+    batch(() => {
+      setLastKind("provider");
+      setStatus({ kind: "busy", provider });
+    });
     try {
       await deps.sdk.loginWithOAuth(provider, deps.oauthRedirectUri, DESKTOP, {
         claimCode: orNone(inviteCode()),
@@ -72,7 +77,10 @@ export function createSignInStore(deps: SignInDeps) {
   async function signInWithPasskey(verificationCode?: string): Promise<void> {
     if (running()) return;
     const address = email().trim();
-    setStatus({ kind: "passkey_busy" });
+    batch(() => {
+      setLastKind("passkey");
+      setStatus({ kind: "passkey_busy" });
+    });
     try {
       await deps.sdk.loginWithPasskey(address, DESKTOP, { claimCode: orNone(inviteCode()) }, verificationCode);
       await deps.completeSignIn();
@@ -123,10 +131,15 @@ export function createSignInStore(deps: SignInDeps) {
     submitSteamEmail() {
       if (email().trim()) void signInWithProvider("steam");
     },
-    /** The refusal's invite form retries the provider tried last, now with the code. */
+    /** The refusal's invite form sends the refused sign-in again, now with the code. */
     submitInviteRequired() {
+      if (!inviteCode().trim()) return;
       const provider = lastProvider();
-      if (inviteCode().trim() && provider) void signInWithProvider(provider);
+      if (lastKind() === "passkey") {
+        if (email().trim()) void signInWithPasskey();
+      } else if (provider) {
+        void signInWithProvider(provider);
+      }
     },
   };
 }
