@@ -132,6 +132,28 @@ describe("sign-in screen", () => {
     }
   });
 
+  it("sends a passkey sign-up refused for want of a code again once the code is locked in", async () => {
+    fake.world.store.availability.registration_mode = "invite_only";
+    const program = await startProgram({ env: { VORAM_TEST_PASSKEY_CONSENT: "approve" } });
+    try {
+      await waitForSignInScreen(program);
+      // The gate rises into place: press its link once it stands still.
+      await waitUntil(program, "return document.querySelector('[data-testid=invite-gate]').getAnimations().every((a) => a.playState === 'finished')", {
+        wait: { what: "the invite gate's entrance to end" },
+      });
+      await pressButton(program, "Already in? Sign in");
+      await pressButton(program, "Continue with Passkey");
+      await fillIn(program, "[data-testid=passkey-form] input", "newcomer.three@example.test");
+      await waitForText(program, "Closed Beta. Got a code? Lock it in.");
+      await fillIn(program, "[data-testid=sign-in-status] input", "voram-beta-0002");
+      await assertSignedIn(program);
+      const newcomer = fake.world.store.users.find((u) => u.email === "newcomer.three@example.test");
+      assert.equal(fake.world.store.claimCodes.get("VORAM-BETA-0002").redeemedBy, newcomer.id);
+    } finally {
+      await program.close();
+    }
+  });
+
   it("shows the waitlist and the closed region when the service refuses", async () => {
     const program = await startProgram();
     try {
