@@ -18,14 +18,16 @@ const EDGE_PX = 8;
 const CORNER_PX = 18;
 
 const TEXT_INPUT_TYPES = new Set(["text", "search", "email", "password", "number", "url", "tel"]);
-const INTERACTIVE = 'button, a[href], [role="button"], summary, label[for], input, textarea, select';
+const INTERACTIVE = 'button, a[href], [role="button"], summary, label, input, textarea, select';
 
 /** The sprite asked for by the element under the pointer. */
 export function hoveredSprite(target: EventTarget | null): string {
   if (!(target instanceof Element)) return "pointer";
   const asked = target.closest("[data-cursor]:not([data-cursor=''])");
   if (asked) return resolveCursorName(asked.getAttribute("data-cursor"));
-  const control = target.closest(INTERACTIVE);
+  let control = target.closest(INTERACTIVE);
+  // A label counts only when it is bound to a field, by its for attribute or by wrapping it.
+  while (control instanceof HTMLLabelElement && !control.control) control = control.parentElement?.closest(INTERACTIVE) ?? null;
   if (!control) return "pointer";
   if (control instanceof HTMLTextAreaElement) return "text";
   if (control instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(control.type)) return "text";

@@ -33,7 +33,9 @@ describe("hoveredSprite", () => {
     ['<textarea id="t"></textarea>', "text"],
     ['<a href="/x"><b id="t"></b></a>', "link"],
     ['<a><b id="t"></b></a>', "pointer"],
-    ['<label for="f"><i id="t"></i></label>', "link"],
+    ['<label for="f"><i id="t"></i></label><input id="f">', "link"],
+    ['<label><i id="t"></i><input></label>', "link"],
+    ['<label for="none"><i id="t"></i></label>', "pointer"],
     ['<div role="button"><i id="t"></i></div>', "link"],
     ['<p id="t"></p>', "pointer"],
   ])("%s -> %s", (html, sprite) => {
