@@ -4,6 +4,7 @@ import Search from "lucide-solid/icons/search";
 import { createEffect, createMemo, createSignal, For, Index, on, onMount, Show } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { css, cx } from "../../../styled-system/css";
+import { backdropDismiss } from "../../ui/backdropDismiss";
 import { shortcutParts } from "../keybinds/keybindRegistry";
 import { highlightRuns, paletteResults, recents, runPaletteCommand, type PaletteItem } from "./paletteCommands";
 import { closePalette } from "./paletteState";
@@ -137,6 +138,7 @@ export default function CommandPalette() {
   const [selection, setSelection] = createSignal(0);
   const results = createMemo(() => paletteResults(query(), recents()));
   const ids = createMemo(() => results().flat.map((item, position, flat) => rowId(item, position, flat)));
+  const dismiss = backdropDismiss(closePalette);
   let input!: HTMLInputElement;
   let listElement!: HTMLDivElement;
 
@@ -176,12 +178,7 @@ export default function CommandPalette() {
   });
 
   return (
-    <div
-      class={backdrop}
-      onClick={(event) => {
-        if (event.target === event.currentTarget) closePalette();
-      }}
-    >
+    <div class={backdrop} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <style>{keyframes}</style>
       <div class={dialog} role="dialog" aria-modal="true" aria-label="Command palette">
         <div class={searchRow}>

@@ -8,6 +8,7 @@ import X from "lucide-solid/icons/x";
 import { createSignal, For, lazy, onCleanup, Suspense, type Component } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { css } from "../../../styled-system/css";
+import { backdropDismiss } from "../../ui/backdropDismiss";
 import { keybindCapturing } from "../keybinds/keybindRegistry";
 import { closeSettings } from "./settingsState";
 
@@ -129,6 +130,8 @@ export default function SettingsDialog() {
   const [current, setCurrent] = createSignal(settingsPages[0]!.key);
   const page = () => settingsPages.find((p) => p.key === current()) ?? settingsPages[0]!;
 
+  const dismiss = backdropDismiss(closeSettings);
+
   const onKey = (event: KeyboardEvent) => {
     if (event.key === "Escape" && !keybindCapturing()) closeSettings();
   };
@@ -136,12 +139,7 @@ export default function SettingsDialog() {
   onCleanup(() => document.removeEventListener("keydown", onKey));
 
   return (
-    <div
-      class={backdrop}
-      onClick={(event) => {
-        if (event.target === event.currentTarget) closeSettings();
-      }}
-    >
+    <div class={backdrop} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <style>{keyframes}</style>
       <div class={surface} role="dialog" aria-modal="true" aria-label="Settings">
         <aside class={pageList}>
