@@ -224,6 +224,24 @@ describe("sign-in store", () => {
     ]);
   });
 
+  it("asks for the new code with an empty field after an earlier code was refused", async () => {
+    client.loginWithPasskey
+      .mockRejectedValueOnce(new PasskeyCodeRequiredError())
+      .mockRejectedValueOnce(new VoramApiError(400, "recovery_code_invalid", "That code is wrong"))
+      .mockRejectedValueOnce(new PasskeyCodeRequiredError());
+    const store = makeStore();
+    store.setEmail("ada@example.com");
+    store.submitPasskey();
+    await vi.waitFor(() => expect(store.status()).toEqual({ kind: "passkey_code" }));
+    store.setCode("111111");
+    store.submitCode();
+    await vi.waitFor(() => expect(store.status()).toEqual({ kind: "error", message: "That code is wrong" }));
+    store.submitPasskey();
+    await vi.waitFor(() => expect(store.status()).toEqual({ kind: "passkey_code" }));
+    expect(store.code()).toBe("");
+    expect(client.requestRecoveryCode).toHaveBeenCalledTimes(2);
+  });
+
   it.each([
     ["a cancelled passkey dialog", "passkey", "passkey ceremony failed: cancelled", { kind: "error", message: "That didn't work. Try again." }],
     ["a failed code request", "code", new VoramApiError(429, "rate_limited", "Too many codes"), { kind: "error", message: "Too many codes" }],

@@ -92,7 +92,11 @@ export function createSignInStore(deps: SignInDeps) {
       }
       try {
         await deps.sdk.requestRecoveryCode(address);
-        setStatus({ kind: "passkey_code" });
+        // A new code is on its way: one typed for an earlier mail is no longer good.
+        batch(() => {
+          setCode("");
+          setStatus({ kind: "passkey_code" });
+        });
       } catch (requestError) {
         console.error("recovery code request failed", requestError);
         setStatus(mapSignInError(requestError));
