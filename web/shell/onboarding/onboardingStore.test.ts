@@ -155,7 +155,11 @@ describe("steps", () => {
     store.setDisplayName("Nova");
     store.submitProfile();
     expect(store.state.step).toBe("birthdate");
+    store.submitBirthDate();
+    expect(store.state.error).toBe("We need your birth date.");
     store.back();
+    // A step's error line does not follow the user to another step.
+    expect(store.state).toMatchObject({ step: "profile", error: null });
     store.back();
     expect(store.state).toMatchObject({ step: "username", username: "nova", displayName: "Nova" });
     store.back();

@@ -119,7 +119,7 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
 
   function back(): void {
     const step = previous[state.step];
-    if (step) setState("step", step);
+    if (step) setState({ step, error: null });
   }
 
   /** True when the name was confirmed free; otherwise the check has already sent the user back. */
