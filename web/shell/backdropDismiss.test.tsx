@@ -1,6 +1,7 @@
 import { afterEach, expect, it } from "vitest";
-import type { Component } from "solid-js";
+import { createSignal, Show, type Component } from "solid-js";
 import { render } from "solid-js/web";
+import { Modal } from "../ui/Modal";
 import CommandPalette from "./palette/CommandPalette";
 import { closePalette, openPalette, paletteOpen } from "./palette/paletteState";
 import SettingsDialog from "./settings/SettingsDialog";
@@ -15,11 +16,22 @@ afterEach(() => {
   document.body.replaceChildren();
   closePalette();
   closeSettings();
+  setModalOpen(false);
 });
+
+const [modalOpen, setModalOpen] = createSignal(false);
+const SectionDialog = () => (
+  <Show when={modalOpen()}>
+    <Modal label="Probe" maxWidth={400} maxHeightPercent={80} onClose={() => setModalOpen(false)}>
+      <input />
+    </Modal>
+  </Show>
+);
 
 const dialogs: [string, Component, () => void, () => boolean][] = [
   ["command palette", CommandPalette, openPalette, paletteOpen],
   ["settings", SettingsDialog, openSettings, settingsOpen],
+  ["section dialog", SectionDialog, () => setModalOpen(true), modalOpen],
 ];
 
 const pressAndRelease = (down: Element, up: Element) => {

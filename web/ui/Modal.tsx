@@ -3,6 +3,7 @@
 // `ModalHeader`, a `modalBody` that scrolls and a `ModalFooter` with a note and the actions.
 import { onCleanup, onMount, type JSX } from "solid-js";
 import { css, cva, cx } from "../../styled-system/css";
+import { backdropDismiss } from "./backdropDismiss";
 
 const backdrop = cva({
   base: {
@@ -56,13 +57,11 @@ export function Modal(props: ModalProps) {
     document.addEventListener("keydown", onKey);
     onCleanup(() => document.removeEventListener("keydown", onKey));
   });
+  const dismiss = backdropDismiss(() => {
+    if (props.dismissible !== false) props.onClose();
+  });
   return (
-    <div
-      class={backdrop({ look: props.backdrop })}
-      onClick={(event) => {
-        if (event.target === event.currentTarget && props.dismissible !== false) props.onClose();
-      }}
-    >
+    <div class={backdrop({ look: props.backdrop })} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <div
         class={cx(card, props.class)}
         role="dialog"
