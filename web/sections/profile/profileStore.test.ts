@@ -134,6 +134,15 @@ describe("profile view store", () => {
     store.openProfile("u-kes");
     await flush();
     expect(store.following()).toBe(false);
+
+    // Following u-kes and going back: u-nyx's button shows u-nyx's relation, not u-kes's answer.
+    answer = async () => true;
+    await store.toggleFollow();
+    expect(store.following()).toBe(true);
+    store.pop();
+    await flush();
+    expect(store.profile()?.id).toBe("u-nyx");
+    expect(store.following()).toBe(false);
     dispose();
   });
 });

@@ -71,7 +71,9 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
   const [stack, setStack] = createSignal<ScreenEntry[]>([]);
   const [tab, setTab] = createSignal<ProfileTab>("profile");
   const [people, setPeople] = createSignal<PeopleList | null>(null);
-  const [followOverride, setFollowOverride] = createSignal<boolean | null>(null);
+  // The answer of the last follow toggle, kept with the user it is about: going back to an
+  // earlier profile must not show a relation that belongs to the one left.
+  const [followOverride, setFollowOverride] = createSignal<{ userId: string; following: boolean } | null>(null);
   const [followPending, setFollowPending] = createSignal(false);
   const [dialog, setDialog] = createSignal<Dialog | null>(null);
   const [load, setLoad] = createSignal<ProfileLoad>({ state: "loading" });
@@ -93,7 +95,11 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
     return profile()?.gamingCv?.gameProfiles.find((g) => g.gameId === entry.gameId) ?? null;
   };
   const self = () => profile()?.id === options.identityId();
-  const following = () => followOverride() ?? profile()?.isFollowedByMe ?? false;
+  const following = () => {
+    const override = followOverride();
+    const current = profile();
+    return (override && override.userId === current?.id ? override.following : current?.isFollowedByMe) ?? false;
+  };
 
   // Only the newest request may settle the view: an answer for an older user id is dropped.
   let requestSeq = 0;
@@ -127,7 +133,7 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
     const wanted = !following();
     setFollowPending(true);
     try {
-      setFollowOverride(await api.setFollow(current.id, wanted));
+      setFollowOverride({ userId: current.id, following: await api.setFollow(current.id, wanted) });
     } catch (error) {
       console.error("follow toggle failed", error);
     } finally {
