@@ -33,6 +33,8 @@ describe("posts grid", () => {
     const pending = grid.loadMore();
     setTab("likes");
     await flush();
+    // The old tab's page still on its way does not hold up the new tab's "Load more".
+    expect(grid.loadingMore()).toBe(false);
     late?.({ posts: [post("stale")], endCursor: null, hasNextPage: false });
     await pending;
     expect(grid.posts().map((p) => p.id)).toEqual(["likes-first"]);

@@ -40,6 +40,7 @@ export function createPostsLoad(api: PostsApi, userId: Accessor<string>, tab: Ac
     const mine = ++seq;
     setState("loading");
     setPosts([]);
+    setLoadingMore(false);
     try {
       const page = await api(userId(), tab(), null);
       if (mine !== seq) return;
@@ -64,9 +65,10 @@ export function createPostsLoad(api: PostsApi, userId: Accessor<string>, tab: Ac
       setHasNext(page.hasNextPage);
     } catch (error) {
       console.error("loading the next page failed", error);
-      setHasNext(false);
+      if (mine === seq) setHasNext(false);
     } finally {
-      setLoadingMore(false);
+      // A page of a tab or user left behind must not release the current one's button.
+      if (mine === seq) setLoadingMore(false);
     }
   }
 
