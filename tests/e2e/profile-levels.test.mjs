@@ -1,6 +1,6 @@
 // The screens over Ada's own profile in the real program against the fake world: "Level + XP" with
 // its history, a game profile whose switch and rank refresh reach the fake, and the options menu's
-// Settings opening the settings dialog.
+// Settings opening the edit-profile dialog.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
@@ -20,12 +20,12 @@ test("levels and game profiles over the own profile, and Settings from its menu"
     // The service's trust score is on the ring's own 0..100 scale.
     await find(program, { role: "img", name: "Trust 82" });
 
-    await t.test("Settings in the options menu opens the settings dialog", async () => {
+    await t.test("Settings in the options menu opens the edit-profile dialog", async () => {
       await press(program, await find(program, { role: "button", name: "Profile options" }));
       await press(program, await find(program, { role: "menuitem", name: "Settings" }));
-      await find(program, { role: "dialog", name: "Settings" });
+      await find(program, { role: "dialog", name: "Edit profile" });
       await keys(program, "Escape");
-      await waitFor(async () => (await findAll(program, { role: "dialog", name: "Settings" })).length === 0, { what: "the settings to close" });
+      await waitFor(async () => (await findAll(program, { role: "dialog", name: "Edit profile" })).length === 0, { what: "the dialog to close" });
     });
 
     await t.test("Level + XP: plate, progress, tiles, achievements and the history by day", async () => {

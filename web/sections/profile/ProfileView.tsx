@@ -5,7 +5,6 @@ import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
 import { currentLocale, m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
-import { openSettings } from "../../shell/settings/settingsState";
 import { workspace } from "../../shell/workspace/workspaceStore";
 import { ProfileCards } from "./ProfileCards";
 import { PostsGrid } from "./PostsGrid";
@@ -102,7 +101,7 @@ export function ProfileView(props: { api?: ProfileApi }) {
                 onToggleFollow={() => void store.toggleFollow()}
                 onReport={() => store.setDialog("report")}
                 onEdit={() => store.setDialog("edit")}
-                onSettings={openSettings}
+                onSettings={() => store.setDialog("edit")}
               />
               <Show when={store.tab() !== "profile" && (store.tab() as Exclude<ProfileTab, "profile">)}>
                 {(tab) => <PostsGrid userId={profile().id} tab={tab()} api={posts} />}
