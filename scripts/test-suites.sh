@@ -17,6 +17,9 @@ suite "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer" 
   env ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j2
 suite "fuzzing every reader of outside input" bash tests/fuzz/run.sh build-sanitize 15 2
 suite "web unit tests" npx vitest run
+# The native unit tests above used the same keyring; the end-to-end files start from an empty one,
+# as on a fresh machine (a device fingerprint left by them made a sign-up test fail there).
+secret-tool clear service com.voram.desktop || true
 # An end-to-end file that fails is run once more, so that one stall of a loaded machine does not
 # hide the rest of the run; a file that passes only then is named at the end, never passed over.
 flaky=()
