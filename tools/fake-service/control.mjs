@@ -10,6 +10,8 @@ export function createControl() {
   let log = [];
   let sequence = 0;
   let failures = [];
+  // Requests held unanswered by a stall, cut when the world is reset.
+  const stalled = new Set();
 
   return {
     /** Records one request; secrets in headers and bodies are redacted. */
@@ -25,17 +27,24 @@ export function createControl() {
     },
 
     /**
-     * Scripts a failure: { service, method?, path?, operationName?, status, body?, text?, times? }.
-     * `body` is sent as JSON, `text` as it is (to send what is not JSON); `times` defaults to 1.
+     * Scripts a failure: { service, method?, path?, operationName?, times?, and one of: status
+     * with body? or text?; stall: true; drop: "before" | "after" }. `body` is sent as JSON, `text`
+     * as it is (to send what is not JSON); `times` defaults to 1. A stalled request is never
+     * answered; a dropped one has its connection cut, before the request is carried out (the
+     * service unreachable) or after (carried out, its answer lost).
      */
     addFailure(spec) {
-      if (typeof spec?.service !== "string" || !Number.isInteger(spec.status)) {
-        throw new HttpError(400, "invalid_failure", "a failure needs a service and an integer status");
+      const kinds = [Number.isInteger(spec?.status), spec?.stall === true, spec?.drop === "before" || spec?.drop === "after"];
+      if (typeof spec?.service !== "string" || kinds.filter(Boolean).length !== 1) {
+        throw new HttpError(400, "invalid_failure", "a failure needs a service and one of an integer status, stall or drop");
       }
       failures.push({ ...spec, remaining: spec.times ?? 1 });
     },
 
-    /** Answers the request with a scripted failure when one matches; true when it did. */
+    /**
+     * Acts on the request with a scripted failure when one matches: "done" when the request is
+     * answered (or cut, or held), "after" when it is to be carried out and then cut, else false.
+     */
     fail(service, req, pathname, operationName, res) {
       const failure = failures.find(
         (f) =>
@@ -46,6 +55,16 @@ export function createControl() {
       );
       if (!failure) return false;
       if (--failure.remaining <= 0) failures = failures.filter((f) => f !== failure);
+      if (failure.drop === "after") return "after";
+      if (failure.drop === "before") {
+        res.destroy();
+        return "done";
+      }
+      if (failure.stall) {
+        stalled.add(res);
+        res.on("close", () => stalled.delete(res));
+        return "done";
+      }
       if (failure.text !== undefined) {
         res.writeHead(failure.status, { "Content-Type": failure.contentType ?? "text/html" }).end(failure.text);
       } else if (failure.body !== undefined) {
@@ -53,12 +72,14 @@ export function createControl() {
       } else {
         res.writeHead(failure.status).end();
       }
-      return true;
+      return "done";
     },
 
     reset() {
       log = [];
       failures = [];
+      for (const res of stalled) res.destroy();
+      stalled.clear();
     },
   };
 }

@@ -175,11 +175,13 @@ export function createHandler(service, router, world) {
       const body = isJson(req) ? parseJsonBody(text) : text;
       const operationName = operationNameOf(body);
       world.control.record(service, req, url.pathname, body, operationName);
-      if (!url.pathname.startsWith("/__test/") && world.control.fail(service, req, url.pathname, operationName, res)) return;
+      const scripted = url.pathname.startsWith("/__test/") ? false : world.control.fail(service, req, url.pathname, operationName, res);
+      if (scripted === "done") return;
       const found = router.match(req.method, url.pathname);
       if (found === undefined) throw new HttpError(404, "not_found", `No route for ${url.pathname}`);
       if (found === "method") throw new HttpError(405, "method_not_allowed", `${req.method} is not allowed here`);
       const result = await found.handler({ req, res, params: found.params, query: url.searchParams, body, world });
+      if (scripted === "after") return void res.destroy();
       if (res.headersSent || res.writableEnded) return;
       if (result === undefined) sendNoContent(res);
       else sendJson(res, 200, result);

@@ -62,7 +62,7 @@ export function withStorage(world, next) {
     try {
       const body = await readBytes(req, MAX_OBJECT);
       world.control.record("storage", req, url.pathname, { size: body.length }, undefined);
-      if (world.control.fail("storage", req, url.pathname, undefined, res)) return;
+      if (world.control.fail("storage", req, url.pathname, undefined, res) === "done") return;
       if (req.method !== "PUT") throw new HttpError(405, "method_not_allowed", `${req.method} is not allowed here`);
       if (!world.storage.verify("PUT", url.pathname, url.searchParams)) {
         throw new HttpError(403, "signature_does_not_match", "The address is not signed or has expired");

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { GatewayClient } from "./gateway";
+import { REQUEST_TIMEOUT_MS, RequestTimeoutError } from "./transport";
 import { FakeSocket, useFakeSockets } from "./testing/fakeSocket";
 
 const URL = "ws://gateway.test/ws?encoding=json&compress=none";
@@ -163,36 +164,55 @@ describe("GatewayClient", () => {
       },
     ],
     [
-      "makes five attempts within their windows, then fails everything with \"Connection closed\"",
+      "keeps reconnecting through a long outage, the waits growing to 16-24 s and staying there",
       async () => {
         const client = new GatewayClient(URL, async () => "tok");
         const states: string[] = [];
         client.onConnectionState((s) => states.push(s));
         client.connect();
-        const pending = track(client.fetchConversations());
-        for (let i = 0; i < 6; i++) {
+        for (let i = 0; i < 9; i++) {
           last().refuse();
           await vi.advanceTimersToNextTimerAsync();
         }
-        expect(sockets()).toHaveLength(6);
+        expect(sockets()).toHaveLength(10);
         const gaps = sockets().slice(1).map((s, i) => s.openedAt - sockets()[i]!.openedAt);
-        const windows = [[2_000, 3_000], [4_000, 6_000], [8_000, 12_000], [16_000, 24_000], [16_000, 24_000]];
+        const windows = [[2_000, 3_000], [4_000, 6_000], [8_000, 12_000], ...Array(6).fill([16_000, 24_000])];
         gaps.forEach((gap, i) => {
           expect(gap).toBeGreaterThanOrEqual(windows[i]![0]!);
           expect(gap).toBeLessThan(windows[i]![1]!);
         });
-        expect(pending.error?.message).toBe("Connection closed");
-        expect(client.connectionState).toBe("gaveUp");
-        expect(states.at(-1)).toBe("gaveUp");
-        await vi.advanceTimersByTimeAsync(120_000);
+        expect(states).not.toContain("idle");
+        // The service back after some 150 s: the client identifies, and a command goes through.
+        last().accept();
+        await settle();
+        last().receive(HELLO);
+        expect(client.connectionState).toBe("connected");
+        const typing = track(client.startTyping("c1"));
+        last().receive({ op: 7, d: {} });
+        await settle();
+        expect(typing.settled && !typing.error).toBe(true);
+      },
+    ],
+    [
+      "reconnects at once when the network comes back, instead of waiting out the pause",
+      async () => {
+        await connected();
+        last().drop();
+        for (let i = 0; i < 4; i++) {
+          await vi.advanceTimersToNextTimerAsync();
+          last().refuse();
+        }
+        expect(sockets()).toHaveLength(5);
+        window.dispatchEvent(new Event("online"));
         expect(sockets()).toHaveLength(6);
-        await expect(client.startTyping("c1")).rejects.toThrow("Connection closed");
-        client.connect();
+        // The waits start afresh after that attempt.
+        last().refuse();
+        await vi.advanceTimersByTimeAsync(3_000);
         expect(sockets()).toHaveLength(7);
       },
     ],
     [
-      "counts a socket the page refuses to create as a failed attempt, and gives up after five",
+      "counts a socket the page refuses to create as a failed attempt, and tries again",
       async () => {
         let created = 0;
         vi.stubGlobal("WebSocket", class {
@@ -203,15 +223,39 @@ describe("GatewayClient", () => {
         });
         const logged = vi.spyOn(console, "error").mockImplementation(() => {});
         const client = new GatewayClient(URL, async () => "tok");
-        const pending = track(client.fetchConversations());
         client.connect();
         expect(client.connectionState).toBe("reconnecting");
         await vi.advanceTimersByTimeAsync(120_000);
-        expect(created).toBe(6);
-        expect(pending.error?.message).toBe("Connection closed");
-        expect(client.connectionState).toBe("gaveUp");
+        expect(created).toBeGreaterThan(6);
+        expect(client.connectionState).toBe("reconnecting");
         expect(logged).toHaveBeenCalledWith("gateway: opening the socket failed", expect.any(DOMException));
         logged.mockRestore();
+      },
+    ],
+    [
+      "fails a command that waits too long: a queued one unsent, one in flight with its connection",
+      async () => {
+        const client = new GatewayClient(URL, async () => "tok");
+        client.connect();
+        const queued = track(client.fetchConversations());
+        last().refuse();
+        await vi.advanceTimersByTimeAsync(REQUEST_TIMEOUT_MS);
+        expect(queued.error).toBeInstanceOf(RequestTimeoutError);
+        await vi.advanceTimersToNextTimerAsync();
+        last().accept();
+        await settle();
+        last().receive(HELLO);
+        expect(commands(last())).toEqual([]);
+        // Sent, and the service stays silent about it while answering heartbeats.
+        const sent = track(client.markRead("c1", "m1"));
+        const later = track(client.startTyping("c1"));
+        const socket = last();
+        await vi.advanceTimersByTimeAsync(REQUEST_TIMEOUT_MS - 1);
+        expect(sent.settled).toBe(false);
+        await vi.advanceTimersByTimeAsync(1);
+        expect([sent.error?.message, later.error?.message]).toEqual(["Connection closed", "Connection closed"]);
+        expect(socket.closedWith).toBe(4000);
+        expect(client.connectionState).toBe("reconnecting");
       },
     ],
     [
@@ -351,12 +395,11 @@ describe("GatewayClient", () => {
       },
     ],
     [
-      "gives up on a service that answers every Identify with InvalidSession and a close",
+      "keeps trying a service that answers every Identify with InvalidSession and a close, at the longest wait",
       async () => {
         const client = new GatewayClient(URL, async () => "tok");
         client.connect();
-        const pending = track(client.fetchConversations());
-        for (let i = 0; i < 10 && client.connectionState !== "gaveUp"; i++) {
+        for (let i = 0; i < 8; i++) {
           last().accept();
           await settle();
           expect(last().sent).toEqual([{ op: 2, d: { token: "tok" } }]);
@@ -364,9 +407,9 @@ describe("GatewayClient", () => {
           last().drop(4004);
           await vi.advanceTimersToNextTimerAsync();
         }
-        expect(sockets()).toHaveLength(6);
-        expect(client.connectionState).toBe("gaveUp");
-        expect(pending.error?.message).toBe("Connection closed");
+        expect(sockets()).toHaveLength(9);
+        expect(sockets()[8]!.openedAt - sockets()[7]!.openedAt).toBeGreaterThanOrEqual(16_000);
+        expect(client.connectionState).toBe("connecting");
       },
     ],
     [

@@ -1,6 +1,7 @@
 // The realtime gateway client: one socket per window that identifies (or resumes), keeps itself
 // alive with heartbeats, settles commands with the service's acknowledgements first-in,
-// first-out, hands events to their handlers and reconnects with growing waits.
+// first-out, hands events to their handlers and reconnects with growing waits for as long as it
+// is wanted.
 import type { TokenProvider } from "./graphql/client";
 import {
   FrameCodec,
@@ -16,6 +17,7 @@ import {
   type GatewayEvent,
   type GatewayFrame,
 } from "./gatewayFrames";
+import { REQUEST_TIMEOUT_MS, RequestTimeoutError } from "./transport";
 
 const SOCKET_OPEN = 1;
 const RECONNECT_CLOSE_CODE = 4000;
@@ -23,20 +25,15 @@ const DEFAULT_HEARTBEAT_MS = 30_000;
 
 export type GatewayEventHandler = (payload: unknown) => void;
 
+/** Where the connection stands. "reconnecting": it was lost (or never made) and a new attempt waits. */
+export type GatewayConnectionState = "idle" | "connecting" | "connected" | "reconnecting";
+
 /**
- * Where the connection stands. "gaveUp": the reconnection attempts are spent; only a new
- * `connect` revives the client.
+ * Waits of 2-3 s, 4-6 s, 8-12 s, then 16-24 s for every further attempt: an outage of any length
+ * ends in a reconnection. Only the user's session ending stops the attempts (`disconnect`).
  */
-export type GatewayConnectionState = "idle" | "connecting" | "connected" | "reconnecting" | "gaveUp";
-
-/** Five attempts with waits of 2-3 s, 4-6 s, 8-12 s, then 16-24 s. */
 export class ReconnectPolicy {
-  readonly maxRetries = 5;
   retryCount = 0;
-
-  shouldReconnect(): boolean {
-    return this.retryCount < this.maxRetries;
-  }
 
   attempt(): void {
     this.retryCount += 1;
@@ -58,6 +55,8 @@ interface PendingCommand {
   readonly data: string;
   resolve(payload: unknown): void;
   reject(error: Error): void;
+  /** Ends the wait for the acknowledgement. */
+  timer?: ReturnType<typeof setTimeout>;
 }
 
 export interface SendMessageOptions {
@@ -93,6 +92,13 @@ export class GatewayClient {
   private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
   private state: GatewayConnectionState = "idle";
   private readonly stateListeners = new Set<(state: GatewayConnectionState) => void>();
+  // The network coming back ends a wait at once.
+  private readonly onOnline = () => {
+    if (this.reconnectTimer === undefined) return;
+    this.cancelReconnect();
+    this.policy.reset();
+    this.open();
+  };
 
   constructor(
     readonly url: string,
@@ -117,6 +123,7 @@ export class GatewayClient {
     if (this.ws) return;
     this.cancelReconnect();
     this.policy.reset();
+    globalThis.addEventListener?.("online", this.onOnline);
     this.open();
   }
 
@@ -127,6 +134,7 @@ export class GatewayClient {
     this.heartbeat.stop();
     this.cancelReconnect();
     this.policy.reset();
+    globalThis.removeEventListener?.("online", this.onOnline);
     if (this.ws) closeQuietly(this.ws, 1000);
     this.ws = undefined;
     this.failAll("Client disconnected");
@@ -143,18 +151,28 @@ export class GatewayClient {
 
   /**
    * Sends a command now when identified, else queues it. Settles with its acknowledgement, or
-   * fails when its connection closes first, the client gives up, or `disconnect` is called.
+   * fails when its connection closes first, when `disconnect` is called, or when no
+   * acknowledgement came in time: a queued command is then dropped unsent, while one in flight
+   * takes its connection down with it (acknowledgements carry no id, so a late one would settle
+   * the wrong command).
    */
   sendCommand<T = unknown>(name: string, payload: unknown): Promise<T> {
-    if (this.state === "gaveUp") return Promise.reject(new Error("Connection closed"));
     return new Promise<T>((resolve, reject) => {
       // Encoded before it is recorded: a payload that cannot be encoded (a BigInt, a cycle) fails
       // this call alone and never takes an acknowledgement meant for another command.
+      const data = FrameCodec.encode({ op: GatewayOpcode.Command, t: name, d: payload });
       const command: PendingCommand = {
-        data: FrameCodec.encode({ op: GatewayOpcode.Command, t: name, d: payload }),
-        resolve: resolve as (payload: unknown) => void,
-        reject,
+        data,
+        resolve: (value) => {
+          clearTimeout(command.timer);
+          resolve(value as T);
+        },
+        reject: (error) => {
+          clearTimeout(command.timer);
+          reject(error);
+        },
       };
+      command.timer = setTimeout(() => this.timeOut(command), REQUEST_TIMEOUT_MS);
       if (this.isConnected) {
         this.inFlight.push(command);
         this.sendData(command.data);
@@ -276,6 +294,16 @@ export class GatewayClient {
     return this.sendCommand(GatewayCommand.ConversationStats, { conversation_id: conversationId, days });
   }
 
+  private timeOut(command: PendingCommand): void {
+    const queuedAt = this.queued.indexOf(command);
+    if (queuedAt >= 0) {
+      this.queued.splice(queuedAt, 1);
+      command.reject(new RequestTimeoutError());
+    } else if (this.inFlight.includes(command)) {
+      this.abandonSocket(RECONNECT_CLOSE_CODE);
+    }
+  }
+
   // ---- the connection ------------------------------------------------------------------------
 
   private open(): void {
@@ -314,7 +342,7 @@ export class GatewayClient {
     this.silentIntervals = 0;
     this.heartbeat.start(intervalMs, () => this.beat());
     // Only an identified connection starts the count afresh: a service that answers every
-    // Identify with InvalidSession and a close is given up on after five attempts.
+    // Identify with InvalidSession and a close is tried again at the longest wait.
     this.policy.reset();
     this.setState("connected");
     // One at a time, so that a command is in flight exactly when its frame went out.
@@ -397,11 +425,6 @@ export class GatewayClient {
   }
 
   private scheduleReconnect(): void {
-    if (!this.policy.shouldReconnect()) {
-      this.failAll("Connection closed");
-      this.setState("gaveUp");
-      return;
-    }
     this.policy.attempt();
     const delay = this.policy.getDelay();
     this.setState("reconnecting");

@@ -1,6 +1,7 @@
 // The service client's building blocks: endpoints, the REST transport and calls, GraphQL.
 export * from "./endpoints";
 export * from "./errors";
+export { REQUEST_TIMEOUT_MS, RequestTimeoutError } from "./transport";
 export { apiBaseUrl, apiRequest, setApiBaseUrl, type RequestOptions, type RestReply } from "./rest";
 export * as restCalls from "./restCalls";
 export type { AvailabilityReply, AgePolicy, TokenResponse, RefreshReply, PasskeyStartReply, PasskeyFinishBody } from "./restCalls";

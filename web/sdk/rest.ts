@@ -1,5 +1,6 @@
 import { defaultEndpoints, withoutTrailingSlashes } from "./endpoints";
 import { VoramApiError } from "./errors";
+import { timedFetch } from "./transport";
 
 /** The options of one REST request; `apiRequest` sends them as given. */
 export interface RequestOptions {
@@ -31,14 +32,17 @@ const BODYLESS_STATUSES = new Set([204, 205, 304]);
 
 /**
  * Sends one request to the REST base + `path`. Adds no header of its own (the caller adds
- * `Authorization` where a call needs it), never retries, sets no time-out.
+ * `Authorization` where a call needs it) and never retries; a service that does not answer in
+ * time fails it with `RequestTimeoutError`.
  */
 export async function apiRequest<T = Record<string, unknown>>(
   path: string,
   options: RequestOptions = {},
 ): Promise<RestReply<T>> {
-  const response = await fetch(restBase + path, options);
-  const data = await readJsonBody(response);
+  const { response, data } = await timedFetch(restBase + path, options, async (response) => ({
+    response,
+    data: await readJsonBody(response),
+  }));
   if (response.status < 200 || response.status > 299) {
     const envelope = errorEnvelope(data);
     throw new VoramApiError(

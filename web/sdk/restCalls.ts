@@ -5,6 +5,7 @@
  */
 import { readJsonBody, apiRequest, type RequestOptions, type RestReply } from "./rest";
 import { VoramSDKError } from "./errors";
+import { timedFetch } from "./transport";
 
 export interface AgePolicy {
   readonly min_account_age?: number;
@@ -133,17 +134,15 @@ export const refreshToken = (body: { readonly refresh_token: string }, options?:
  * the REST base, and any failure is the client's own error rather than the service's envelope.
  */
 export async function createDevSession(apiBaseUrl: string, options?: RequestOptions): Promise<RestReply<TokenResponse>> {
-  const response = await fetch(apiBaseUrl + "/v1/dev/session", {
-    ...options,
-    method: "POST",
-    headers: mergedHeaders({ "Content-Type": "application/json" }, options?.headers),
+  const init = { ...options, method: "POST", headers: mergedHeaders({ "Content-Type": "application/json" }, options?.headers) };
+  return timedFetch(apiBaseUrl + "/v1/dev/session", init, async (response) => {
+    if (response.status < 200 || response.status > 299) {
+      throw new VoramSDKError(
+        `dev session failed (${response.status}) — is gate running with APP_ENV=development?`,
+      );
+    }
+    return { data: (await readJsonBody(response)) as TokenResponse, status: response.status, headers: response.headers };
   });
-  if (response.status < 200 || response.status > 299) {
-    throw new VoramSDKError(
-      `dev session failed (${response.status}) — is gate running with APP_ENV=development?`,
-    );
-  }
-  return { data: (await readJsonBody(response)) as TokenResponse, status: response.status, headers: response.headers };
 }
 
 /**

@@ -1,6 +1,7 @@
 // The upload client: the service hands out pre-signed storage addresses over GraphQL, the bytes go
 // there with PUT (one part at a time for large files), and a last mutation completes the upload.
 import { UploadError } from "./errors";
+import { timedFetch } from "./transport";
 import type { TokenProvider } from "./graphql/client";
 
 const INIT_UPLOAD = `mutation InitUpload($input: InitUploadInput!) {
@@ -192,15 +193,17 @@ export class UploadClient {
   /** The upload client's own GraphQL request; its failures are `UploadError`s. */
   async graphql<T = Record<string, unknown>>(document: string, variables: Record<string, unknown>): Promise<T> {
     const token = await this.tokenProvider();
-    const response = await fetch(this.graphqlEndpoint, {
+    const init = {
       method: "POST",
       headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
       body: JSON.stringify({ query: document, variables }),
+    };
+    const reply = await timedFetch(this.graphqlEndpoint, init, async (response) => {
+      if (response.status < 200 || response.status > 299) {
+        throw new UploadError(`GraphQL request failed: ${response.status} ${response.statusText}`);
+      }
+      return JSON.parse(await response.text()) as { data?: T | null; errors?: { message: string }[] } | null;
     });
-    if (response.status < 200 || response.status > 299) {
-      throw new UploadError(`GraphQL request failed: ${response.status} ${response.statusText}`);
-    }
-    const reply = JSON.parse(await response.text()) as { data?: T | null; errors?: { message: string }[] } | null;
     if (Array.isArray(reply?.errors) && reply.errors.length > 0) {
       throw new UploadError(`GraphQL errors: ${reply.errors.map((e) => e.message).join(", ")}`);
     }

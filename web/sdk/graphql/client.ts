@@ -1,4 +1,5 @@
 import { VoramGraphQLError, type GraphQLErrorEntry } from "../errors";
+import { timedFetch } from "../transport";
 import type { Document } from "./fragments";
 
 /** Yields the current access token, or fails (the service client's fails when none is held). */
@@ -16,19 +17,22 @@ export class GraphQLClient {
    */
   async execute<TData, TVariables>(document: Document<TData, TVariables>, variables?: TVariables): Promise<TData> {
     const token = await this.tokenProvider();
-    const response = await fetch(this.endpoint, {
+    const init = {
       method: "POST",
       headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
       body: JSON.stringify(variables === undefined ? { query: document } : { query: document, variables }),
-    });
-    const reply: unknown = JSON.parse(await response.text());
+    };
+    const { status, reply } = await timedFetch(this.endpoint, init, async (response) => ({
+      status: response.status,
+      reply: JSON.parse(await response.text()) as unknown,
+    }));
     const { data, errors } = (typeof reply === "object" && reply !== null ? reply : {}) as {
       data?: TData | null;
       errors?: unknown;
     };
     if (Array.isArray(errors) && errors.length > 0) throw new VoramGraphQLError(errors as GraphQLErrorEntry[]);
     if (data === undefined || data === null) {
-      throw new VoramGraphQLError([{ message: `empty GraphQL response (status ${response.status})` }]);
+      throw new VoramGraphQLError([{ message: `empty GraphQL response (status ${status})` }]);
     }
     return data;
   }

@@ -6,7 +6,10 @@ export type { LoggedRequest };
 
 export interface ScriptedFailure {
   service: "rest" | "graphql" | "storage";
-  status: number;
+  /** One of: an answer with this status; a request never answered; its connection cut before or after it is carried out. */
+  status?: number;
+  stall?: true;
+  drop?: "before" | "after";
   method?: string;
   path?: string;
   operationName?: string;
