@@ -1,11 +1,13 @@
 // Deep links and the second launch in the real program: a later launch hands its arguments to
 // the running instance over the single-instance socket and ends with code 0; a voram:// link
 // reaches every window as "deep-link" and the main window takes the focus; anything else only
-// focuses the main window; a process of another user is not listened to.
+// focuses the main window; a process of another user is not listened to; a hand-over that stalls
+// holds up no other.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { chmodSync } from "node:fs";
+import { connect } from "node:net";
 import { join, dirname } from "node:path";
 import { startProgram, secondLaunch, waitFor, sleep } from "./lib/driver.mjs";
 
@@ -119,6 +121,34 @@ test("a hand-over from another user's process is refused", { skip: process.getui
     assert.equal(launch.code, 0);
     assert.deepEqual(await program.waitForReceived("deep-link"), [["voram://invite/abc"]]);
   } finally {
+    await program.close();
+  }
+});
+
+test("hand-over connections that stall hold up no second launch", async () => {
+  const program = await startProgram();
+  const stalled = [];
+  try {
+    assert.equal(await program.listen("deep-link"), true);
+    const socket = join(program.home.env.XDG_RUNTIME_DIR, "com.voram.desktop-siw.sock");
+    // Launches stuck after connecting: three send nothing, one stops inside its frame. Served one
+    // after another, each held the next for its whole time-out: more than the launch's 15 s.
+    const frameStart = Buffer.from([6, 6, 0, 0, 64, 0, 0, 0, ...Buffer.from("/half")]);
+    for (const bytes of [null, null, null, frameStart]) {
+      const connection = connect(socket);
+      await new Promise((resolve, reject) => connection.once("connect", resolve).once("error", reject));
+      if (bytes) connection.write(bytes);
+      stalled.push(Object.assign(connection, { ended: false }));
+      connection.on("close", () => (connection.ended = true));
+    }
+    const launch = await secondLaunch(program, ["voram://invite/abc"]);
+    assert.deepEqual(launch, { code: 0, signal: null, output: "" });
+    assert.deepEqual(await program.waitForReceived("deep-link"), [["voram://invite/abc"]]);
+    // The running instance ends each stalled connection itself once its time is up.
+    await waitFor(() => stalled.every((c) => c.ended), { what: "the stalled connections to be closed" });
+    assert.equal(program.alive(), true);
+  } finally {
+    for (const connection of stalled) connection.destroy();
     await program.close();
   }
 });

@@ -10,8 +10,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +23,12 @@ namespace voram::platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t max_hand_over = 1 << 20;
-constexpr int read_timeout_ms = 5000;  // a peer that stalls must not block later launches
 constexpr std::size_t header_size = 8;
+// Connections read at the same time; more wait in the listen queue until one is done.
+constexpr std::size_t max_connections = 32;
 
 std::string valid_utf8(std::string_view text) {
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
@@ -36,34 +41,47 @@ void put_u32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-std::uint32_t get_u32(const unsigned char* in) {
+std::uint32_t get_u32(const char* bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes);
   return in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
 }
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+int milliseconds_until(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 0, std::numeric_limits<int>::max()));
 }
 
-// Reads exactly `size` bytes, each wait bounded by the timeout (negative: none).
-bool read_all(int fd, char* out, std::size_t size, int timeout_ms) {
-  while (size > 0) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, timeout_ms);
+// False when the deadline passes (or the wait fails) before `events` come.
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int ready = ::poll(&p, 1, milliseconds_until(deadline));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    ssize_t n = ::recv(fd, out, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out += n;
-    size -= static_cast<std::size_t>(n);
+    return ready > 0;
   }
-  return true;
+}
+
+enum class Sent { all, closed, late };
+
+Sent write_all(int fd, std::string_view data, Clock::time_point deadline) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_for(fd, POLLOUT, deadline)) return Sent::late;
+      continue;
+    }
+    if (n <= 0) return Sent::closed;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return Sent::all;
+}
+
+// The running instance's one-byte answer; it never waits, as it runs on the main thread.
+void answer(int fd, char byte) {
+  ssize_t sent;
+  do sent = ::send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (sent < 0 && errno == EINTR);
 }
 
 std::optional<uid_t> peer_uid(int fd) {
@@ -94,34 +112,48 @@ Result<std::string> private_folder(std::string_view identifier) {
   return folder;
 }
 
-// Sends the hand-over and waits for the answer. False when nobody listens (or the listener is
-// not of this user), so that this launch carries on as an instance of its own.
-Result<bool> hand_over(const InstancePaths& paths, const std::string& message) {
+// Sends the hand-over and waits, at most until the answer limit, for the answer. `ordinary` when
+// nobody listens (or the listener is not of this user), so that this launch carries on as an
+// instance of its own.
+Result<InstanceClaim::Outcome> hand_over(const InstancePaths& paths, const std::string& message,
+                                         std::chrono::milliseconds limit) {
+  using Outcome = InstanceClaim::Outcome;
   auto address = socket_address(paths.socket);
   if (!address) return Error{address.error()};
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return Error{errno_text("cannot create a socket")};
+  const auto deadline = Clock::now() + limit;
+  // A running instance that stopped accepting fills its listen queue; connect then waits, but
+  // only this long.
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+  timeval send_limit{static_cast<time_t>(seconds.count()),
+                     static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(limit - seconds).count())};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.value()), sizeof address.value()) != 0) {
+    bool late = errno == EAGAIN || errno == EINPROGRESS;
     ::close(fd);
-    return false;
+    return late ? Outcome::unanswered : Outcome::ordinary;
   }
   // The arguments may carry a sign-in hand-off: never give them to another user's process.
   if (peer_uid(fd) != ::geteuid()) {
     ::close(fd);
     std::fprintf(stderr, "single instance: %s belongs to another user\n", paths.socket.c_str());
-    return false;
+    return Outcome::ordinary;
   }
   std::string frame;
   put_u32(frame, hand_over_tag);
   put_u32(frame, static_cast<std::uint32_t>(message.size()));
   frame += message;
-  if (write_all(fd, frame)) {
-    char answer = 0;
+  Outcome outcome = Outcome::handed_over;
+  Sent sent = write_all(fd, frame, deadline);
+  if (sent == Sent::late) {
+    outcome = Outcome::unanswered;
+  } else if (sent == Sent::all) {
     // However the running instance answers, or when it goes away, this launch's part is over.
-    read_all(fd, &answer, 1, -1);
+    if (!wait_for(fd, POLLIN, deadline)) outcome = Outcome::unanswered;
   }
   ::close(fd);
-  return true;
+  return outcome;
 }
 
 Result<int> listen_on(const std::string& path) {
@@ -183,20 +215,23 @@ Result<InstancePaths> instance_paths(std::string_view identifier) {
 
 HandOverReply::~HandOverReply() { ::close(fd_); }
 
-void HandOverReply::handled() { write_all(fd_, std::string_view("\1", 1)); }
+void HandOverReply::handled() { answer(fd_, 1); }
 
-InstanceListener::InstanceListener(InstancePaths paths, int lock_fd, int socket_fd, HandOverHandler handler)
+InstanceListener::InstanceListener(InstancePaths paths, int lock_fd, int socket_fd, HandOverHandler handler,
+                                   std::chrono::milliseconds receive_limit)
     : paths_(std::move(paths)),
       lock_fd_(lock_fd),
       socket_fd_(socket_fd),
       stop_fd_(::eventfd(0, EFD_CLOEXEC)),
       handler_(std::move(handler)),
+      receive_limit_(receive_limit),
       thread_([this] { serve(); }) {}
 
 InstanceListener::~InstanceListener() {
   std::uint64_t one = 1;
   if (::write(stop_fd_, &one, sizeof one) < 0) std::perror("single instance: stop");
   thread_.join();
+  for (const auto& connection : connections_) ::close(connection.fd);
   ::close(stop_fd_);
   ::close(socket_fd_);
   ::unlink(paths_.socket.c_str());
@@ -204,53 +239,84 @@ InstanceListener::~InstanceListener() {
 }
 
 void InstanceListener::serve() {
+  std::vector<pollfd> fds;
   for (;;) {
-    std::array<pollfd, 2> fds{pollfd{socket_fd_, POLLIN, 0}, pollfd{stop_fd_, POLLIN, 0}};
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    // The listening socket sits out while the table is full (a negative fd is not polled).
+    fds.assign({pollfd{stop_fd_, POLLIN, 0}, pollfd{connections_.size() < max_connections ? socket_fd_ : -1, POLLIN, 0}});
+    auto next_deadline = Clock::time_point::max();
+    for (const auto& connection : connections_) {
+      fds.push_back(pollfd{connection.fd, POLLIN, 0});
+      next_deadline = std::min(next_deadline, connection.deadline);
+    }
+    int timeout = connections_.empty() ? -1 : milliseconds_until(next_deadline);
+    if (::poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       std::perror("single instance: poll");
       return;
     }
-    if (fds[1].revents) return;
-    if (!fds[0].revents) continue;
-    int fd = ::accept4(socket_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    serve_connection(fd);
+    if (fds[0].revents) return;
+    const auto now = Clock::now();
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+      auto& connection = connections_[i];
+      bool open = fds[i + 2].revents ? read_connection(connection) : true;
+      if (open && now >= connection.deadline) {
+        ::close(connection.fd);
+        open = false;
+      }
+      if (!open) connection.fd = -1;
+    }
+    std::erase_if(connections_, [](const Connection& connection) { return connection.fd < 0; });
+    if (fds[1].revents) accept_connection();
   }
 }
 
-void InstanceListener::serve_connection(int fd) {
+void InstanceListener::accept_connection() {
+  int fd = ::accept4(socket_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return;
   auto uid = peer_uid(fd);
   if (uid != ::geteuid()) {
     std::fprintf(stderr, "single instance: refused a hand-over from user %ld\n", uid ? static_cast<long>(*uid) : -1L);
     ::close(fd);
     return;
   }
-  std::array<unsigned char, header_size> header{};
-  if (!read_all(fd, reinterpret_cast<char*>(header.data()), header.size(), read_timeout_ms)) {
-    ::close(fd);
-    return;
-  }
-  std::uint32_t tag = get_u32(header.data());
-  std::uint32_t size = get_u32(header.data() + 4);
-  if (size > max_hand_over) {
-    ::close(fd);
-    return;
-  }
-  std::string data(size, '\0');
-  if (!read_all(fd, data.data(), size, read_timeout_ms)) {
-    ::close(fd);
-    return;
-  }
-  if (tag != hand_over_tag) {
-    write_all(fd, std::string_view("\0", 1));
-    ::close(fd);
-    return;
-  }
-  handler_(decode_hand_over(data), std::make_shared<HandOverReply>(fd));
+  connections_.push_back(Connection{fd, Clock::now() + receive_limit_, {}});
 }
 
-Result<InstanceClaim> claim_instance(const InstancePaths& paths, const std::string& message, HandOverHandler handler) {
+void InstanceListener::dispatch(const Connection& connection) {
+  if (get_u32(connection.received.data()) != hand_over_tag) {
+    answer(connection.fd, 0);
+    ::close(connection.fd);
+    return;
+  }
+  handler_(decode_hand_over(std::string_view(connection.received).substr(header_size)),
+           std::make_shared<HandOverReply>(connection.fd));
+}
+
+bool InstanceListener::read_connection(Connection& connection) {
+  std::array<char, 64 * 1024> chunk{};
+  for (;;) {
+    std::size_t wanted = header_size;
+    if (connection.received.size() >= header_size) {
+      std::uint32_t size = get_u32(connection.received.data() + 4);
+      if (size > max_hand_over) break;
+      wanted += size;
+      if (connection.received.size() == wanted) {
+        dispatch(connection);
+        return false;
+      }
+    }
+    ssize_t n = ::recv(connection.fd, chunk.data(), std::min(chunk.size(), wanted - connection.received.size()), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) break;
+    connection.received.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(connection.fd);
+  return false;
+}
+
+Result<InstanceClaim> claim_instance(const InstancePaths& paths, const std::string& message, HandOverHandler handler,
+                                     HandOverLimits limits) {
   int lock = ::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return Error{errno_text("cannot open " + paths.lock)};
   if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
@@ -260,9 +326,9 @@ Result<InstanceClaim> claim_instance(const InstancePaths& paths, const std::stri
       errno = cause;
       return Error{errno_text("cannot lock " + paths.lock)};
     }
-    auto sent = hand_over(paths, message);
+    auto sent = hand_over(paths, message, limits.answer);
     if (!sent) return Error{sent.error()};
-    return InstanceClaim{sent.value() ? InstanceClaim::Outcome::handed_over : InstanceClaim::Outcome::ordinary, nullptr};
+    return InstanceClaim{sent.value(), nullptr};
   }
   auto socket = listen_on(paths.socket);
   if (!socket) {
@@ -270,7 +336,7 @@ Result<InstanceClaim> claim_instance(const InstancePaths& paths, const std::stri
     return Error{socket.error()};
   }
   return InstanceClaim{InstanceClaim::Outcome::running_instance,
-                       std::make_unique<InstanceListener>(paths, lock, socket.value(), std::move(handler))};
+                       std::make_unique<InstanceListener>(paths, lock, socket.value(), std::move(handler), limits.receive)};
 }
 
 Status SingleInstance::initialise(FacilityContext& context) {
@@ -298,6 +364,11 @@ Status SingleInstance::initialise(FacilityContext& context) {
   switch (claimed.value().outcome) {
     case InstanceClaim::Outcome::handed_over:
       context.end_process(0);
+      break;
+    case InstanceClaim::Outcome::unanswered:
+      // It may still handle the message later; this launch cannot tell, so it does not say it did.
+      std::fprintf(stderr, "single instance: the running instance did not answer in time\n");
+      context.end_process(1);
       break;
     case InstanceClaim::Outcome::running_instance:
       listener_ = std::move(claimed.value().listener);

@@ -227,6 +227,62 @@ int send_frame(const std::string& socket_path, std::uint32_t tag, const std::str
   return n == 1 ? answer : -1;
 }
 
+// Connects to the running instance and sends `bytes` (perhaps nothing, perhaps part of a frame)
+// and then nothing more, as a stuck second launch would.
+int stalled_connection(const std::string& socket_path, const std::string& bytes) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket_path.c_str());
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (!bytes.empty()) EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  return fd;
+}
+
+// True once the running instance has closed the connection (waiting at most `wait`).
+bool closed_by_peer(int fd, int wait_ms) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, wait_ms) != 1) return false;
+  char byte = 0;
+  return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(SingleInstanceTest, StalledConnectionsDoNotHoldUpASecondLaunch) {
+  Received running;
+  auto first = claim_instance(paths, encode_hand_over("/a", {"voram"}), running.handler());
+  ASSERT_TRUE(first);
+  std::string frame_start = std::string("\x06\x06\0\0\x40\0\0\0", 8) + "/half";
+  std::vector<int> stalled;
+  for (const std::string& sent : {std::string(), std::string("\x06\x06"), frame_start}) {
+    stalled.push_back(stalled_connection(paths.socket, sent));
+  }
+  auto second = claim_instance(paths, encode_hand_over("/b", {"voram", "voram://invite/x"}), {});
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(second.value().outcome, InstanceClaim::Outcome::handed_over);
+  ASSERT_EQ(running.count(), 1u);
+  EXPECT_EQ(running.hand_overs[0].cwd, "/b");
+  // Served while every stalled connection is still waiting for its own deadline.
+  for (int fd : stalled) EXPECT_FALSE(closed_by_peer(fd, 0));
+  for (int fd : stalled) ::close(fd);
+}
+
+TEST_F(SingleInstanceTest, BothSidesGiveUpAtTheirLimits) {
+  Received running;
+  running.hold = true;
+  HandOverLimits short_limits{std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+  auto first = claim_instance(paths, encode_hand_over("/a", {"voram"}), running.handler(), short_limits);
+  ASSERT_TRUE(first);
+  // The running instance closes a connection that does not send its frame in time.
+  int stalled = stalled_connection(paths.socket, "\x06\x06");
+  EXPECT_TRUE(closed_by_peer(stalled, 10000));
+  ::close(stalled);
+  // A second launch whose message is taken but never answered ends without saying it was handled.
+  auto second = claim_instance(paths, encode_hand_over("/b", {"voram"}), {}, short_limits);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(second.value().outcome, InstanceClaim::Outcome::unanswered);
+  EXPECT_EQ(running.count(), 1u);
+}
+
 TEST_F(SingleInstanceTest, OnlyTaggedFramesAreHandedOver) {
   Received running;
   auto first = claim_instance(paths, encode_hand_over("/a", {"voram"}), running.handler());
