@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config git ca-certificates curl openssl tar
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libbrotli-dev libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev googletest
+  libpsl-dev publicsuffix
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools webkit2gtk-driver chromium desktop-file-utils
   libglib2.0-bin x11-utils iproute2
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-color-emoji

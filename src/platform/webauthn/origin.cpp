@@ -1,6 +1,7 @@
 #include "platform/webauthn/origin.h"
 
 #include <glib.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +17,23 @@ std::string ascii_lower(std::string_view text) {
 
 bool is_domain_text(std::string_view host) {
   return std::all_of(host.begin(), host.end(), [](unsigned char c) { return g_ascii_isalnum(c) || c == '-' || c == '.'; });
+}
+
+// The newest public suffix list on this computer: the distribution's file, or the one built into
+// the library when that is older or missing. Loaded once, read-only from then on.
+const psl_ctx_t* public_suffixes() {
+  static const std::unique_ptr<psl_ctx_t, decltype(&psl_free)> latest(psl_latest(nullptr), psl_free);
+  return latest ? latest.get() : psl_builtin();
+}
+
+// A registry's whole namespace ("com", "co.uk", "github.io") cannot be an RP id for a host below
+// it: the passkey would be shared by every site under that suffix.
+bool suffix_shared_by_sites(const std::string& host, const std::string& rp) {
+  const psl_ctx_t* list = public_suffixes();
+  if (list == nullptr) return false;
+  if (psl_is_public_suffix2(list, rp.c_str(), PSL_TYPE_ANY)) return true;
+  const char* host_suffix = psl_unregistrable_domain(list, host.c_str());
+  return host_suffix != nullptr && std::string_view(host_suffix).ends_with("." + rp);
 }
 
 }  // namespace
@@ -52,6 +70,7 @@ Status check_rp_origin(const Origin& origin, std::string_view rp_id) {
   const bool subdomain = !rp.empty() && !g_hostname_is_ip_address(host.c_str()) && host.size() > rp.size() + 1 &&
                          host.ends_with(rp) && host[host.size() - rp.size() - 1] == '.';
   if (!same && !subdomain) return Error{"host " + host + " is not the RP id " + std::string(rp_id) + " or a subdomain of it"};
+  if (!same && suffix_shared_by_sites(host, rp)) return Error{"RP id " + rp + " is a public suffix"};
   return success();
 }
 

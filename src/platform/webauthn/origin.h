@@ -21,7 +21,8 @@ struct Origin {
 Result<Origin> parse_origin(std::string_view url);
 
 // Credentials are bound to the RP id, so only a secure origin on that domain may use them: the
-// scheme must be https and the host must be the RP id or a subdomain of it.
+// scheme must be https and the host must be the RP id or a subdomain of it. An RP id other than
+// the host itself must not be a public suffix (checked against the system's public suffix list).
 Status check_rp_origin(const Origin& origin, std::string_view rp_id);
 
 }  // namespace voram::platform::webauthn

@@ -66,16 +66,23 @@ Result<MadeCredential> SoftwareAuthenticator::make_credential(const Bytes& clien
     if (selection->user_verification == "required") return Error{"user verification is not available"};
   }
   CredentialVault vault(store_, service_);
+  bool excluded_here = false;
   for (const auto& excluded : options.exclude_credentials) {
     if (!is_public_key(excluded)) continue;
     auto found = vault.find(rp_id, excluded.id);
     if (!found) return Error{found.error()};
-    if (found.value()) return Error{"a credential of this authenticator is excluded"};
+    if (found.value()) {
+      excluded_here = true;
+      break;
+    }
   }
 
+  // The user is asked even when an excluded passkey is here, and the refusal comes only after:
+  // otherwise a caller could learn which passkeys this computer holds without the user's gesture.
   ConsentRequest request{ConsentRequest::Ceremony::registration, rp_id, options.rp.name.empty() ? rp_id : options.rp.name,
                          account_of(options.user.display_name, options.user.name)};
   if (Consent consent = presence_.confirm(request, limit); consent != Consent::allowed) return refusal(consent);
+  if (excluded_here) return Error{"a credential of this authenticator is excluded"};
 
   auto key = P256Key::generate();
   if (!key) return Error{key.error()};

@@ -244,12 +244,29 @@ TEST(PasskeyOrigins, TheHostMustBeTheRpIdOrOneOfItsSubdomains) {
       {"https://voram.test", "", false},
       {"https://127.0.0.1", "127.0.0.1", true},
       {"https://127.0.0.1", "0.0.1", false},
+      // A public suffix is refused as the RP id of a host below it, never of the host itself.
+      {"https://voram.com", "com", false},
+      {"https://login.voram.co.uk", "co.uk", false},
+      {"https://voram.github.io", "github.io", false},
+      {"https://a.b.kawasaki.jp", "kawasaki.jp", false},
+      {"https://login.voram.co.uk", "voram.co.uk", true},
+      {"https://voram.github.io", "voram.github.io", true},
+      {"https://localhost", "localhost", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.origin) + " for " + c.rp_id);
     auto parsed = parse_origin(c.origin);
     EXPECT_EQ(parsed.ok() && check_rp_origin(parsed.value(), c.rp_id).ok(), c.accepted);
   }
+}
+
+TEST_F(PasskeyCommands, APublicSuffixAsRpIdIsRefusedBeforeAnyDialog) {
+  auto registration = do_register(creation_options({{"rp", {{"id", "com"}}}}), "https://voram.com");
+  EXPECT_EQ(registration.ok() ? "" : registration.error_text(), "invalid RP origin: RP id com is a public suffix");
+  auto assertion = authenticate(request_options({{"rpId", "com"}}), "https://voram.com");
+  EXPECT_EQ(assertion.ok() ? "" : assertion.error_text(), "invalid RP origin: RP id com is a public suffix");
+  EXPECT_TRUE(presence.asked.empty());
+  EXPECT_TRUE(store.entries.empty());
 }
 
 TEST_F(PasskeyCommands, WithoutAnRpIdTheOriginsHostIsTheRelyingParty) {
@@ -277,7 +294,10 @@ TEST_F(PasskeyCommands, RefusedCeremoniesRejectWithTheKindInternal) {
   const Case cases[] = {
       {"user cancels", Consent::cancelled, json::object(), json::object(), true},
       {"dialog times out", Consent::timed_out, json::object(), json::object(), true},
-      {"excluded credential", Consent::allowed, {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}}, nullptr, false},
+      // Refused only after the user was asked, so an excluded passkey shows no sooner than a new one.
+      {"excluded credential", Consent::allowed, {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}}, nullptr, true},
+      {"excluded credential, user cancels", Consent::cancelled, {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}},
+       nullptr, true},
       {"unknown allowed credential", Consent::allowed, nullptr, allow("AAAA"), false},
       {"credential of another relying party", Consent::allowed, nullptr, allow(other_id), false},
       {"user verification required", Consent::allowed, {{"authenticatorSelection", {{"userVerification", "required"}}}},
