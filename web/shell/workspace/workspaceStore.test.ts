@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../platform/testing/fakeBridge";
 import type { LayoutMutation } from "../../platform/commands";
-import { findLeafById, splitLeaf, type LayoutNode, type LayoutTree, type LeafNode } from "../layoutTree";
+import { findLeafById, findLeafByPanel, splitLeaf, type LayoutNode, type LayoutTree, type LeafNode } from "../layoutTree";
 import { createWorkspaceStore, type WorkspaceStore } from "./workspaceStore";
 
 // The native layout store as the web side sees it: per identity a tree with a revision; a push from
@@ -137,6 +137,45 @@ describe("layout session", () => {
     expect((store.root() as LeafNode).tabs.map((t) => t.section)).toEqual(["home"]);
     expect(store.floating()).toEqual([{ id: "f1", section: "messages" }]);
     expect(bridge.callsOf("open_panel_window")).toEqual([{ instanceId: "f1", section: "messages" }]);
+  });
+
+  it("restores at most the cap of floating panels; the rest join the focused leaf as tabs", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const floating = Array.from({ length: 30 }, (_, i) => ({ id: `f${i}`, section: i % 2 ? "flare" : "circles" }));
+    native.write("u1", stored({ kind: "split", id: "s", dir: "row", children: [leaf("A", "home"), leaf("B", "messages")], sizes: [1, 1] }, "B", floating));
+    await start();
+    await store.whenPushed();
+    expect(warn).toHaveBeenCalledWith("floating panel cap (8) reached — keeping it docked");
+    expect(bridge.callsOf("open_panel_window")).toEqual(floating.slice(0, 8).map((p) => ({ instanceId: p.id, section: p.section })));
+    expect(store.floating()).toEqual(floating.slice(0, 8));
+    const b = findLeafById(store.root(), "B")!;
+    expect(b.tabs.map((t) => t.id)).toEqual(["B0", ...floating.slice(8).map((p) => p.id)]);
+    expect(b.tabs[b.active]!.id).toBe("B0");
+    const saved = native.tree("u1").value as LayoutTree;
+    expect(saved.floating).toHaveLength(8);
+    expect(findLeafById(saved.root, "B")!.tabs).toHaveLength(23);
+  });
+
+  it("docks a restored panel back when the window layer refuses its window", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    bridge.answer("open_panel_window", (args) => {
+      if ((args as { instanceId: string }).instanceId.includes(" ")) throw "window label is invalid";
+      return null;
+    });
+    const floating = [
+      { id: "bad id", section: "circles" },
+      { id: "f1", section: "flare" },
+    ];
+    native.write("u1", stored(leaf("A", "home"), "A", floating));
+    await start();
+    await settle();
+    await store.whenPushed();
+    expect(store.floating()).toEqual([{ id: "f1", section: "flare" }]);
+    expect(findLeafByPanel(store.root(), "bad id")).not.toBeNull();
+    expect((native.tree("u1").value as LayoutTree).floating).toEqual([{ id: "f1", section: "flare" }]);
+    // The rail reaches the section again: opening it shows the docked panel.
+    store.openSection("circles");
+    expect(findLeafById(store.root(), store.focused()!)!.tabs[0]!.id).toBe("bad id");
   });
 
   it("adopts a conflict whole: tree, focus and floating list", async () => {

@@ -15,6 +15,7 @@ import {
 import type { UnlistenFn } from "../../platform/events";
 import {
   activeIndex,
+  addTab,
   countPanels,
   createLeaf,
   createPanel,
@@ -43,6 +44,7 @@ export const FLOATING_CAP = 8;
 export const RESIZE_PUSH_DELAY_MS = 150;
 
 const LEGACY_LAYOUT_KEY = "voram:desktop:layout:v1:";
+const CAP_WARNING = `floating panel cap (${FLOATING_CAP}) reached — keeping it docked`;
 
 const activeTab = (leaf: LeafNode): PanelInstance | undefined => leaf.tabs[activeIndex(leaf)];
 
@@ -256,7 +258,7 @@ export function createWorkspaceStore() {
 
   async function tearOff(instanceId: string): Promise<void> {
     if (floating().length >= FLOATING_CAP) {
-      console.warn(`floating panel cap (${FLOATING_CAP}) reached — keeping it docked`);
+      console.warn(CAP_WARNING);
       return;
     }
     const tree = root();
@@ -300,6 +302,35 @@ export function createWorkspaceStore() {
     pushTree();
   }
 
+  /**
+   * Reopens the stored floating panels under the rules of a tear-off: only as many as the cap
+   * float, the rest join the focused leaf as tabs; a panel whose window cannot open is docked
+   * back, so that its section stays within reach of the rail.
+   */
+  function restoreFloating(session: number): void {
+    const stored = floating();
+    const tree = root();
+    if (stored.length > FLOATING_CAP && tree) {
+      console.warn(CAP_WARNING);
+      const id = focused();
+      const target = (id !== null && findLeafById(tree, id)) || firstLeaf(tree);
+      let next = tree;
+      for (const panel of stored.slice(FLOATING_CAP)) next = addTab(next, target.id, panel);
+      batch(() => {
+        setFloating(stored.slice(0, FLOATING_CAP));
+        setRoot(setActiveTab(next, target.id, activeIndex(target)));
+      });
+      pushTree();
+    }
+    for (const panel of floating()) {
+      void openPanelWindow(panel.id, panel.section).catch((error) => {
+        if (session !== generation) return;
+        console.error("panel window failed to open; re-docking", error);
+        redock(panel.id);
+      });
+    }
+  }
+
   /** Re-reads the stored tree after another writer raised its revision. */
   function recheck(revision: number, identity: string): void {
     if (recheckQueued) return;
@@ -337,7 +368,7 @@ export function createWorkspaceStore() {
         const layout = await layoutGet(identity);
         if (session !== generation) return;
         adoptTree(layout.tree);
-        for (const panel of floating()) void openPanelWindow(panel.id, panel.section).catch(() => {});
+        restoreFloating(session);
       } catch (error) {
         console.error("layout: initial get failed", error);
       }
