@@ -7,6 +7,10 @@ export const catalogue = {
   app: {
     title: ["Voram", "Voram"],
     loading: ["Loading…", "Lädt…"],
+    unreachable: [
+      "Can't reach Voram right now. Trying again…",
+      "Voram ist gerade nicht erreichbar. Wir versuchen es weiter…",
+    ],
   },
   region: {
     liveSoon: ["Live soon", "Demnächst live"],

@@ -1,6 +1,7 @@
 import { css } from "../../styled-system/css";
 import wordmarkUrl from "../assets/wordmark.svg";
 import { m } from "../i18n";
+import { useAuth } from "./auth";
 
 const styles = {
   screen: css({
@@ -20,13 +21,19 @@ const styles = {
   text: css({ color: "ui.mutedFg", fontSize: "0.85rem" }),
 };
 
-/** Shown while the main window decides where the user stands. */
+/**
+ * Shown while the main window decides where the user stands, and while a stored session waits
+ * for the service to be reachable again.
+ */
 export function LoadingScreen() {
+  const auth = useAuth();
   return (
     <main class={styles.screen}>
       <div class={styles.column}>
         <img class={styles.wordmark} src={wordmarkUrl} alt={m.app.title()} />
-        <p class={styles.text}>{m.app.loading()}</p>
+        <p class={styles.text} role="status">
+          {auth.unreachable() ? m.app.unreachable() : m.app.loading()}
+        </p>
       </div>
     </main>
   );

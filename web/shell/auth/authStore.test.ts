@@ -4,7 +4,7 @@ import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../plat
 import { VoramClient } from "../../sdk";
 import { useFakeService } from "../../sdk/testing/fakeService";
 import { useAuth } from "./AuthProvider";
-import { createAuthStore, REFRESH_PERIOD_MS, type AuthStore } from "./authStore";
+import { createAuthStore, REFRESH_PERIOD_MS, RESTORE_RETRY_MS, type AuthStore } from "./authStore";
 
 const fake = useFakeService();
 const VIEWER = "aaaaaaaa-0000-4000-8000-000000000001";
@@ -124,16 +124,39 @@ describe("restoring the stored session", () => {
 
   it.each([
     ["a 503", { service: "rest", path: "/v1/token/refresh", status: 503 }],
+    ["a 408", { service: "rest", path: "/v1/token/refresh", status: 408, body: { error: { code: "timeout" } } }],
+    ["a 429", { service: "rest", path: "/v1/token/refresh", status: 429, body: { error: { code: "rate_limited" } } }],
+    ["a connection cut", { service: "rest", path: "/v1/token/refresh", drop: "before" }],
     ["an unreachable service", null],
-  ] as const)("keeps the stored session after %s", async (_case, failure) => {
+  ] as const)("keeps the stored session after %s, says so and restores it once the service answers", async (_case, failure) => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const session = await storeSession();
     if (failure) await fake.fail(failure);
-    else vi.spyOn(globalThis, "fetch").mockRejectedValue(new TypeError("Load failed"));
+    const unreachable = failure ? null : vi.spyOn(globalThis, "fetch").mockRejectedValue(new TypeError("Load failed"));
     const store = makeStore();
     await store.initialize();
-    expect(store.phase()).toBe("signedOut");
+    expect([store.phase(), store.unreachable()]).toEqual(["checking", true]);
     expect(stored).toEqual({ refresh_token: session.refresh_token, device_id: session.device_id });
     expect(bridge.callsOf("session_clear")).toEqual([]);
+    unreachable?.mockRestore();
+    await vi.advanceTimersByTimeAsync(RESTORE_RETRY_MS[0]);
+    await vi.waitFor(() => expect(store.phase()).toBe("ready"));
+    expect([store.unreachable(), store.identityId()]).toEqual([false, VIEWER]);
+  });
+
+  it("tries again at once when the network comes back, and ends on a refusal", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    await storeSession();
+    await fake.fail({ service: "rest", path: "/v1/token/refresh", status: 503, times: 2 });
+    const store = makeStore();
+    await store.initialize();
+    window.dispatchEvent(new Event("online"));
+    await vi.waitFor(async () => expect(await refreshes()).toBe(2));
+    expect(store.phase()).toBe("checking");
+    await fake.fail({ service: "rest", path: "/v1/token/refresh", status: 401, body: { error: { code: "invalid_refresh_token" } } });
+    window.dispatchEvent(new Event("online"));
+    await vi.waitFor(() => expect(store.phase()).toBe("signedOut"));
+    expect([store.unreachable(), stored]).toEqual([false, null]);
   });
 
   it("signs out and clears when the token carries no subject", async () => {
@@ -176,10 +199,13 @@ describe("the timed refresh", () => {
     await storeSession();
     const store = makeStore();
     await store.initialize();
-    await fake.fail({ service: "rest", path: "/v1/token/refresh", status: 502 });
-    await vi.advanceTimersByTimeAsync(REFRESH_PERIOD_MS);
-    await vi.waitFor(() => expect(console.warn).toHaveBeenCalledWith("silent token refresh failed, retrying at the next period", expect.anything()));
-    expect([store.phase(), stored === null]).toEqual(["ready", false]);
+    for (const status of [502, 429, 408]) {
+      vi.mocked(console.warn).mockClear();
+      await fake.fail({ service: "rest", path: "/v1/token/refresh", status, body: { error: { code: "slow_down" } } });
+      await vi.advanceTimersByTimeAsync(REFRESH_PERIOD_MS);
+      await vi.waitFor(() => expect(console.warn).toHaveBeenCalledWith("silent token refresh failed, retrying at the next period", expect.anything()));
+      expect([status, store.phase(), stored === null]).toEqual([status, "ready", false]);
+    }
 
     await fake.fail({ service: "rest", path: "/v1/token/refresh", status: 401, body: { error: { code: "invalid_refresh_token" } } });
     await vi.advanceTimersByTimeAsync(REFRESH_PERIOD_MS);

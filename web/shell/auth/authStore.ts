@@ -26,6 +26,8 @@ export const DEFAULT_AGE_POLICY: Readonly<AgePolicy> = {
 };
 
 export const REFRESH_PERIOD_MS = 780_000;
+/** The pauses between attempts to restore the stored session while the service cannot be reached. */
+export const RESTORE_RETRY_MS = [2_000, 4_000, 8_000, 16_000, 30_000] as const;
 export const OAUTH_REDIRECT_URI = "voram://oauth/callback";
 
 export interface AuthStore {
@@ -34,6 +36,8 @@ export interface AuthStore {
   readonly registrationMode: Accessor<RegistrationMode>;
   readonly agePolicy: Accessor<AgePolicy>;
   readonly identityId: Accessor<string | null>;
+  /** The stored session could not be restored because the service cannot be reached; it is being retried. */
+  readonly unreachable: Accessor<boolean>;
   readonly sdk: VoramClient;
   readonly oauthRedirectUri: string;
   readonly passkeyAvailable: boolean;
@@ -53,9 +57,12 @@ export function normaliseRegistrationMode(value: unknown): RegistrationMode {
   return value === "open" || value === "waitlist" ? value : "invite_only";
 }
 
-/** The service refused the session (as opposed to not being reachable). */
-function refusedByService(error: unknown): boolean {
-  return error instanceof VoramApiError && error.status >= 400 && error.status < 500;
+/**
+ * The service refused the session, as opposed to not being reachable, not answering in time or
+ * asking the client to slow down (408, 429): only a refusal ends a session.
+ */
+export function refusedByService(error: unknown): boolean {
+  return error instanceof VoramApiError && error.status >= 400 && error.status < 500 && error.status !== 408 && error.status !== 429;
 }
 
 export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
@@ -64,8 +71,10 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
   const [registrationMode, setRegistrationMode] = createSignal<RegistrationMode>("invite_only");
   const [agePolicy, setAgePolicy] = createSignal<AgePolicy>({ ...DEFAULT_AGE_POLICY });
   const [identityId, setIdentityId] = createSignal<string | null>(null);
+  const [unreachable, setUnreachable] = createSignal(false);
 
   let refreshTimer: ReturnType<typeof setInterval> | undefined;
+  let restoreTimer: ReturnType<typeof setTimeout> | undefined;
   const unlisteners: UnlistenFn[] = [];
   let disposed = false;
   // Moves on at every sign-out: work begun for an earlier session sees it and stops.
@@ -163,20 +172,48 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
       return;
     }
     sdk.setTokens("", stored.refresh_token, stored.device_id ?? undefined);
+    await tryRestore(0);
+  };
+
+  const stopRestoreRetry = () => {
+    if (restoreTimer !== undefined) clearTimeout(restoreTimer);
+    restoreTimer = undefined;
+    globalThis.removeEventListener?.("online", restoreNow);
+  };
+
+  const restoreNow = () => {
+    stopRestoreRetry();
+    void tryRestore(0);
+  };
+
+  /**
+   * One attempt to turn the stored refresh token into a session. While the service cannot be
+   * reached the window says so and tries again, with growing pauses and at once when the network
+   * returns; the stored session is kept throughout.
+   */
+  const tryRestore = async (attempt: number) => {
+    const generation = sessionGeneration;
     try {
       await sdk.refreshAccessToken();
     } catch (error) {
-      sdk.logout();
+      if (disposed || generation !== sessionGeneration) return;
       if (refusedByService(error)) {
+        setUnreachable(false);
+        sdk.logout();
         console.warn("persisted session no longer valid", error);
         await commands.sessionClear().catch(() => {});
-      } else {
-        // The service could not be reached: the stored session stays for the next start.
-        console.warn("persisted session could not be refreshed, keeping it for the next start", error);
+        setPhase("signedOut");
+        return;
       }
-      setPhase("signedOut");
+      console.warn("persisted session could not be refreshed, trying again", error);
+      setUnreachable(true);
+      const pause = RESTORE_RETRY_MS[Math.min(attempt, RESTORE_RETRY_MS.length - 1)];
+      restoreTimer = setTimeout(() => void tryRestore(attempt + 1), pause);
+      globalThis.addEventListener?.("online", restoreNow);
       return;
     }
+    stopRestoreRetry();
+    setUnreachable(false);
     startRefreshTimer();
     await resolvePhase();
   };
@@ -211,6 +248,7 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
 
   const signOut = async () => {
     stopRefreshTimer();
+    stopRestoreRetry();
     sessionGeneration += 1;
     sdk.dropPendingRefresh();
     await commands.emitEvent("auth:signed-out").catch(() => {});
@@ -248,6 +286,7 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
     registrationMode,
     agePolicy,
     identityId,
+    unreachable,
     sdk,
     oauthRedirectUri: OAUTH_REDIRECT_URI,
     passkeyAvailable: isPasskeyPlatform(),
@@ -259,6 +298,7 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
     dispose() {
       disposed = true;
       stopRefreshTimer();
+      stopRestoreRetry();
       unlisteners.splice(0).forEach((unlisten) => unlisten());
     },
   };
