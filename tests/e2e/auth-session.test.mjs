@@ -1,7 +1,7 @@
 // The sign-in life cycle in the real program against tools/fake-service: the browser sign-in
 // completed through a real second launch with the callback link, the session in the real Secret
-// Service, its restore with one rotating refresh at the next start, an offline start that keeps
-// it, a panel window fed with the token through "auth:request", and sign-out everywhere.
+// Service, its restore with one rotating refresh at the next start, an offline start that says so,
+// keeps it and restores it once the service answers, a panel window fed with the token through "auth:request", and sign-out everywhere.
 // The test plays the browser: it follows the authorisation address the program handed to the
 // desktop, and launches the program again with the callback address the fake redirects to.
 import { after, before, describe, it } from "node:test";
@@ -30,6 +30,17 @@ const refreshes = async () => {
 };
 const stored = async () => (await program.invoke("session_load", {})).ok;
 const held = () => program.execute("return { refresh: __voramAuth.sdk.getRefreshToken(), device: __voramAuth.sdk.getDeviceId(), identity: __voramAuth.identityId() }");
+
+const loadingText = () => program.execute("return document.querySelector('main [role=status]')?.textContent ?? null");
+
+async function scriptFailure(failure) {
+  const response = await fetch(`${fake.urls.rest}/__test/failures`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(failure),
+  });
+  assert.ok(response.ok, `scripted failure: ${response.status}`);
+}
 
 async function restart() {
   await program.close({ keepHome: true });
@@ -75,17 +86,31 @@ describe("signing in and keeping the session", () => {
     await waitFor(async () => (await stored()).refresh_token === tokens.refresh, { what: "the rotated token to be stored" });
   });
 
-  it("keeps the stored session when the service cannot be reached at start", async () => {
+  it("says the service cannot be reached at start, keeps the session and restores it once the service answers", async () => {
     const before = await stored();
+    await scriptFailure({ service: "rest", path: "/v1/token/refresh", drop: "before", times: 1000 });
+    await restart();
+    await waitFor(() => loadingText().then((t) => t === "Can't reach Voram right now. Trying again…"), { what: "the unreachable notice", timeout: 60000 });
+    assert.equal(await program.execute("return document.documentElement.dataset.phase"), "checking");
+    assert.deepEqual(await stored(), before);
+    await fetch(`${fake.urls.rest}/__test/failures`, { method: "DELETE" });
+    await waitForPhase(program, "ready");
+    assert.equal((await held()).identity, VIEWER_ID);
+  });
+
+  it("gives up a kept session only when the returning service refuses it", async () => {
     const urls = fake.urls;
     await fake.close();
     fake = null;
     await restart();
-    await waitForPhase(program, "signedOut");
-    assert.deepEqual(await stored(), before);
-    // The service is back (an empty world): the kept token is refused there, which clears it.
+    await waitFor(() => loadingText().then((t) => t?.startsWith("Can't reach Voram")), { what: "the unreachable notice", timeout: 60000 });
+    assert.notEqual(await stored(), null);
+    // The service is back (an empty world): the kept token is refused there, which clears it,
+    // without another start.
     fake = await startFakeOnBuildPorts();
     assert.deepEqual(fake.urls, urls);
+    await waitForPhase(program, "signedOut");
+    assert.equal(await stored(), null);
   });
 
   it("feeds a panel window the token and closes it at sign-out, clearing the session", async () => {

@@ -75,6 +75,10 @@ export function createControl() {
       return "done";
     },
 
+    clearFailures() {
+      failures = [];
+    },
+
     reset() {
       log = [];
       failures = [];
@@ -89,6 +93,10 @@ export function registerControlRoutes(router, { control, resetWorld }) {
   router.add("GET", "/__test/requests", ({ query }) => ({ requests: control.requests(Number(query.get("since") ?? 0)) }));
   router.add("POST", "/__test/failures", ({ body }) => {
     control.addFailure(body);
+  });
+  // The service is whole again: every scripted failure not yet used is dropped.
+  router.add("DELETE", "/__test/failures", () => {
+    control.clearFailures();
   });
   router.add("POST", "/__test/reset", () => {
     resetWorld();

@@ -25,7 +25,8 @@
  * line "fake-service ready {json of urls}" once every service listens, and stops on SIGINT/SIGTERM.
  *
  * Test-only routes on the REST port: GET /__test/requests?since=N (the log, secrets redacted),
- * POST /__test/failures {service, method?, path?, operationName?, status, body? | text?, times?},
+ * POST /__test/failures {service, method?, path?, operationName?, times?, and status with body? or
+ * text?, or stall: true, or drop: "before" | "after"} (DELETE drops those not yet used),
  * POST /__test/reset (the seeded world again, log and failures cleared), POST /__test/session
  * {user_id} (tokens for any seeded user), POST /__test/storage {chunkSize} (the upload part size),
  * POST /__test/gateway {action, ...} (events, Reconnect, InvalidSession, drops, heartbeat

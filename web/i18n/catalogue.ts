@@ -455,6 +455,8 @@ export const catalogue = {
     online: ["Online", "Online"],
     empty: ["No messages yet. Say gg.", "Noch keine Nachrichten. Sag gg."],
     connecting: ["Connecting…", "Verbindet…"],
+    offline: ["Chat is offline. Reconnecting…", "Chat ist offline. Verbindet neu…"],
+    restored: ["Back online", "Wieder online"],
     connectFailed: ["Chat didn't connect. Try again.", "Der Chat hat sich nicht verbunden. Versuch es nochmal."],
     placeholder: ["Say something…", "Sag was…"],
     send: ["Send", "Senden"],

@@ -1,7 +1,7 @@
 import { createRoot, createSignal } from "solid-js";
 import { unwrap } from "solid-js/store";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createChatStore, NOT_CONNECTED, type ChatStore } from "./chatStore";
+import { createChatStore, NOT_CONNECTED, RESTORED_NOTICE_MS, type ChatStore } from "./chatStore";
 import { conversation, FakeGateway, message } from "./testing";
 import type { ChatMessage, Conversation } from "./chatTypes";
 
@@ -57,6 +57,7 @@ describe("chat store: start, stop and the bootstrap", () => {
     expect(gateway.handlerCount()).toBe(0);
     expect({ ...unwrap(store.state), messages: store.state.messages }).toEqual({
       status: "idle",
+      connection: "online",
       conversations: [],
       messages: {},
       hasMore: {},
@@ -74,7 +75,7 @@ describe("chat store: start, stop and the bootstrap", () => {
     expect(gateway.disconnects).toBe(2);
   });
 
-  it("a failed bootstrap step is final: status error, the console says so, nothing is retried", async () => {
+  it("a failed bootstrap shows the error and runs again once a lost connection returns", async () => {
     const gateway = new FakeGateway();
     gateway.auto.set("UPDATE_PRESENCE", () => ({}));
     gateway.auto.set("FETCH_CONVERSATIONS", () => {
@@ -87,7 +88,50 @@ describe("chat store: start, stop and the bootstrap", () => {
     await vi.waitFor(() => expect(store.state.status).toBe("error"));
     expect(error).toHaveBeenCalledWith("chat bootstrap failed", expect.any(Error));
     expect(gateway.names()).toEqual([]);
+    gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("c1")] }));
+    gateway.auto.set("FETCH_DM_REQUESTS", () => ({ requests: [] }));
+    gateway.setConnection("reconnecting");
+    gateway.setConnection("connected");
+    await vi.waitFor(() => expect(store.state.status).toBe("ready"));
+    expect(store.state.conversations.map((c) => c.id)).toEqual(["c1"]);
     error.mockRestore();
+  });
+});
+
+describe("chat store: a lost connection", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("shows offline at once and forgets presence, then back online for a moment", async () => {
+    const { store, gateway } = await setup({ conversations: [conversation("c1")] });
+    gateway.auto.set("SUBSCRIBE_PRESENCE", (p) => ({ presences: (p.user_ids as string[]).map((user_id) => ({ user_id, status: "online" })) }));
+    await store.refreshPresence(["u-a"]);
+    expect(store.state.presence).toEqual({ "u-a": "online" });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    gateway.setConnection("reconnecting");
+    expect([store.state.connection, store.state.presence]).toEqual(["offline", {}]);
+    gateway.setConnection("connected");
+    expect(store.state.connection).toBe("restored");
+    await vi.advanceTimersByTimeAsync(RESTORED_NOTICE_MS);
+    expect(store.state.connection).toBe("online");
+    // Presence is asked for again for everyone tracked, and the viewer is online again.
+    expect(store.state.presence).toEqual({ "u-a": "online" });
+    expect(gateway.names()).toEqual([]);
+  });
+
+  const older = Array.from({ length: 5 }, (_, i) => message(`m${i + 1}`));
+  it.each([
+    ["the newest page reaches back into what is loaded: the rest stays", older.slice(2).concat(message("m6"), message("m7")), false, ["m1", "m2", "m3", "m4", "m5", "m6", "m7"], false],
+    ["a message deleted meanwhile goes", [older[3]!, message("m6")], true, ["m1", "m2", "m3", "m4", "m6"], false],
+    ["more was written than one page: the page alone, older history to load", [message("m20"), message("m21")], true, ["m20", "m21"], true],
+  ])("catches up the opened conversations and the list: %s", async (_name, newest, hasMore, expected, expectMore) => {
+    const { store, gateway } = await setup({ conversations: [conversation("c1")], history: { c1: older } });
+    gateway.setConnection("reconnecting");
+    gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("c1", { unread_count: 2 }), conversation("c2")] }));
+    gateway.auto.set("FETCH_HISTORY", () => ({ messages: [...newest].reverse(), has_more: hasMore }));
+    gateway.setConnection("connected");
+    await vi.waitFor(() => expect(ids(store.state.messages.c1)).toEqual(expected));
+    expect(store.state.hasMore.c1).toBe(expectMore);
+    expect(store.state.conversations.map((c) => [c.id, c.unread_count])).toEqual([["c1", 2], ["c2", 0]]);
   });
 });
 

@@ -3,14 +3,16 @@
 // current by reducing the gateway's chat events; the screens only read it and call its operations.
 import { createEffect, createSignal, on, onCleanup, type Accessor } from "solid-js";
 import { createStore, produce, reconcile, unwrap } from "solid-js/store";
-import type { GatewayClient } from "../../sdk";
+import type { GatewayClient, GatewayConnectionState } from "../../sdk";
 import type { ChatMessage, ChatState, Conversation, ConversationStats, DmRequest } from "./chatTypes";
 
 export const TYPING_EXPIRY_MS = 8_000;
 export const PRESENCE_REFRESH_MS = 60_000;
+/** How long "back online" shows after a lost connection returns. */
+export const RESTORED_NOTICE_MS = 4_000;
 
 /** What the store needs of the gateway client. */
-export type ChatGateway = Pick<GatewayClient, "on" | "connect" | "disconnect" | "sendCommand" | "isConnected">;
+export type ChatGateway = Pick<GatewayClient, "on" | "connect" | "disconnect" | "sendCommand" | "isConnected" | "onConnectionState">;
 
 export interface ChatStore {
   readonly state: ChatState;
@@ -35,6 +37,7 @@ export const NOT_CONNECTED = "Chat is not connected";
 
 const initialState = (): Omit<ChatState, "messages"> => ({
   status: "idle",
+  connection: "online",
   conversations: [],
   hasMore: {},
   typing: {},
@@ -70,6 +73,7 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
   const tracked = new Set<string>();
   // One history request per conversation at a time: overlapping ones would fetch one page twice.
   const historyInFlight = new Map<string, Promise<void>>();
+  let restoredTimer: ReturnType<typeof setTimeout> | undefined;
 
   const setConversations = (list: Conversation[]) => setState("conversations", reconcile(orderConversations(list), { key: "id" }));
 
@@ -225,17 +229,18 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
         if (payload !== null && typeof payload === "object") reduce(payload as Record<string, unknown>);
       }),
     );
+    unsubscribe.push(gateway.onConnectionState(followConnection));
     gateway.connect();
     void bootstrap();
     presenceTimer = setInterval(() => void store.refreshPresence([...tracked]), PRESENCE_REFRESH_MS);
   };
 
   const bootstrap = async () => {
+    setState("status", "connecting");
     try {
       await gateway.sendCommand("UPDATE_PRESENCE", { status: "online" });
       await store.loadConversations();
-      const { requests } = await gateway.sendCommand<{ requests: DmRequest[] }>("FETCH_DM_REQUESTS", {});
-      if (started) setState("dmRequests", requests ?? []);
+      await loadRequests();
       if (started) setState("status", "ready");
     } catch (error) {
       if (!started) return;
@@ -244,9 +249,72 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     }
   };
 
+  /**
+   * Shows a lost connection at once and forgets presence, which nobody then reports; when the
+   * connection returns, catches up with what happened meanwhile.
+   */
+  const followConnection = (connection: GatewayConnectionState) => {
+    if (!started) return;
+    if (connection === "reconnecting") {
+      clearTimeout(restoredTimer);
+      setState({ connection: "offline", presence: {} });
+    } else if (connection === "connected" && state.connection === "offline") {
+      setState("connection", "restored");
+      restoredTimer = setTimeout(() => setState("connection", "online"), RESTORED_NOTICE_MS);
+      void catchUp();
+    }
+  };
+
+  /**
+   * Events sent while the connection was down are lost: read again what the service holds (the
+   * list, the requests, presence and the newest page of every opened conversation). A start-up
+   * that failed is run again.
+   */
+  const catchUp = async () => {
+    if (state.status === "error") return bootstrap();
+    // A start-up still under way goes on by itself over the new connection.
+    if (state.status !== "ready") return;
+    try {
+      await gateway.sendCommand("UPDATE_PRESENCE", { status: "online" });
+      await store.loadConversations();
+      await loadRequests();
+      await Promise.all(Object.keys(messages()).map((id) => refreshNewest(id)));
+    } catch (error) {
+      if (started) console.warn("chat catch-up failed", error);
+    }
+    void store.refreshPresence([...tracked]);
+  };
+
+  /**
+   * Lays the newest page over a conversation's loaded messages: what is older than the page stays,
+   * unless the page does not reach back to it (then the page alone, with older history to load).
+   */
+  const refreshNewest = async (conversationId: string) => {
+    const { messages: newest, has_more } = await gateway.sendCommand<{ messages: ChatMessage[]; has_more: boolean }>("FETCH_HISTORY", {
+      conversation_id: conversationId,
+    });
+    const loaded = loadedMessages(conversationId);
+    if (!started || !loaded) return;
+    const page = [...(newest ?? [])].reverse();
+    const joinAt = page.length === 0 ? loaded.length : loaded.findIndex((m) => m.message_id === page[0]!.message_id);
+    if (joinAt < 0 && has_more) {
+      setMessages(conversationId, page);
+      setState("hasMore", conversationId, true);
+    } else {
+      setMessages(conversationId, [...loaded.slice(0, Math.max(joinAt, 0)), ...page]);
+      if (joinAt < 0) setState("hasMore", conversationId, false);
+    }
+  };
+
+  const loadRequests = async () => {
+    const { requests } = await gateway.sendCommand<{ requests: DmRequest[] }>("FETCH_DM_REQUESTS", {});
+    if (started) setState("dmRequests", requests ?? []);
+  };
+
   const stop = () => {
     if (!started) return;
     started = false;
+    clearTimeout(restoredTimer);
     for (const off of unsubscribe) off();
     unsubscribe = [];
     for (const timer of typingTimers.values()) clearTimeout(timer);

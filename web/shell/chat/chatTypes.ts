@@ -2,6 +2,12 @@
 
 export type ChatStatus = "idle" | "connecting" | "ready" | "error";
 
+/**
+ * Whether chat reaches the service: "offline" from the moment a started store's connection is lost
+ * (or could not be made) until it is back, then "restored" for a few seconds, then "online".
+ */
+export type ChatConnection = "online" | "offline" | "restored";
+
 export interface Conversation {
   id: string;
   conversation_type: string;
@@ -49,6 +55,7 @@ export interface ConversationStats {
 
 export interface ChatState {
   status: ChatStatus;
+  connection: ChatConnection;
   /** Latest activity first. */
   conversations: Conversation[];
   /** Oldest first; an entry only once the conversation's history has been opened. */

@@ -1,4 +1,5 @@
 // A stand-in for the gateway client in chat tests: commands wait until the test answers them.
+import type { GatewayConnectionState } from "../../sdk";
 import type { ChatGateway } from "./chatStore";
 import type { ChatMessage, Conversation } from "./chatTypes";
 
@@ -9,6 +10,7 @@ export class FakeGateway implements ChatGateway {
   disconnects = 0;
   readonly handlers = new Map<string, Set<(payload: unknown) => void>>();
   readonly sent: { name: string; payload: Record<string, unknown>; resolve(v: unknown): void; reject(e: Error): void }[] = [];
+  readonly stateListeners = new Set<(state: GatewayConnectionState) => void>();
   /** Answers given at once, by command name. */
   readonly auto = new Map<string, (payload: Record<string, unknown>) => unknown>();
 
@@ -37,6 +39,15 @@ export class FakeGateway implements ChatGateway {
       }
       this.sent.push({ name, payload: payload as Record<string, unknown>, resolve: resolve as (v: unknown) => void, reject });
     });
+  }
+  onConnectionState(listener: (state: GatewayConnectionState) => void) {
+    this.stateListeners.add(listener);
+    return () => void this.stateListeners.delete(listener);
+  }
+  /** The connection lost ("reconnecting") or back ("connected"). */
+  setConnection(state: GatewayConnectionState) {
+    this.isConnected = state === "connected";
+    for (const listener of [...this.stateListeners]) listener(state);
   }
   emit(event: string, payload: unknown) {
     for (const handler of this.handlers.get(event) ?? []) handler(payload);

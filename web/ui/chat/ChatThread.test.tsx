@@ -100,6 +100,16 @@ describe("ChatThread: the messages", () => {
   });
 });
 
+it("says in its header when chat is offline, and when it is back", async () => {
+  const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+  const status = () => host.querySelector("header [role=status]")?.textContent ?? null;
+  expect(status()).toBeNull();
+  gateway.setConnection("reconnecting");
+  expect(status()).toBe("Chat is offline. Reconnecting…");
+  gateway.setConnection("connected");
+  expect(status()).toBe("Back online");
+});
+
 describe("ChatThread: the composer", () => {
   it("keeps each conversation's draft; a send finishing after a switch touches only its own", async () => {
     const [current, setCurrent] = createSignal("c1");

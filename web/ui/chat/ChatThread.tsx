@@ -66,6 +66,14 @@ const styles = {
     _disabled: { opacity: 0.45, cursor: "default" },
   }),
   failed: css({ padding: "0 16px 8px", fontSize: "0.78rem", color: "danger" }),
+  connection: css({
+    marginLeft: "auto",
+    flexShrink: 0,
+    fontSize: "0.75rem",
+    fontWeight: 500,
+    color: "onSurfaceMuted",
+    "&[data-connection=offline]": { color: "danger" },
+  }),
 };
 
 const bubble = cva({
@@ -162,6 +170,11 @@ export function ChatThread(props: ChatThreadProps) {
       <header class={styles.header}>
         <Avatar label={initialOf(props.title)} src={props.avatarUrl ?? undefined} size={sizes.header} />
         <span>{props.title}</span>
+        <Show when={chat.state.connection !== "online"}>
+          <span class={styles.connection} role="status" data-connection={chat.state.connection}>
+            {chat.state.connection === "offline" ? m.chat.offline() : m.chat.restored()}
+          </span>
+        </Show>
       </header>
       <Show when={props.conversationId} keyed>
         <WindowedList
