@@ -98,6 +98,55 @@ describe("chat store: start, stop and the bootstrap", () => {
   });
 });
 
+describe("chat store: data from the gateway", () => {
+  it.each([
+    ["a message whose content is a number", "MESSAGE_CREATE", { message: { ...message("m9"), content: 42 } }],
+    ["a message whose content is an object", "MESSAGE_CREATE", { message: { ...message("m9"), content: { text: "x" } } }],
+    ["a message whose content is null", "MESSAGE_CREATE", { message: { ...message("m9"), content: null } }],
+    ["a message without an id", "MESSAGE_CREATE", { message: { ...message("m9"), message_id: undefined } }],
+    ["an edit whose content is not text", "MESSAGE_UPDATE", { conversation_id: "c1", message_id: "m1", content: 7 }],
+    ["a conversation whose id is a number", "CONVERSATION_CREATE", { conversation: { ...conversation("c9"), id: 9 }, members: [{ user_id: VIEWER }] }],
+    ["a request without a requester", "DM_REQUEST_RECEIVED", { request_id: "r1", conversation_id: "c9" }],
+    ["a payload that is not an object", "MESSAGE_DELETE", "m1"],
+  ])("drops %s with one console line and keeps the rest", async (_name, event, payload) => {
+    const { store, gateway } = await setup({ conversations: [conversation("c1")], history: { c1: [message("m1")] } });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    gateway.emit(event, payload);
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(warn).toHaveBeenCalledWith(`dropped a malformed ${event} event`, payload);
+    expect(ids(store.state.messages.c1)).toEqual(["m1"]);
+    expect(store.state.messages.c1![0]!.content).toBe("text m1");
+    expect([store.state.conversations.map((c) => c.id), store.state.dmRequests]).toEqual([["c1"], []]);
+    gateway.emit("MESSAGE_CREATE", { message: message("m2") });
+    expect(ids(store.state.messages.c1)).toEqual(["m1", "m2"]);
+  });
+
+  it("drops malformed items of the list, history, requests and presence answers, one line each", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const gateway = new FakeGateway();
+    gateway.auto.set("UPDATE_PRESENCE", () => ({}));
+    gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("c1"), { id: "c2" }, null] }));
+    gateway.auto.set("FETCH_DM_REQUESTS", () => ({ requests: "none" }));
+    gateway.auto.set("FETCH_HISTORY", () => ({ messages: [message("m2"), { ...message("m1"), content: 1 }], has_more: false }));
+    gateway.auto.set("SUBSCRIBE_PRESENCE", () => ({ presences: [{ user_id: "u-a", status: "online" }, { user_id: "u-b", status: 3 }] }));
+    const store = createRoot(() => createChatStore({ gateway, identityId: () => VIEWER }));
+    store.ensure();
+    await vi.waitFor(() => expect(store.state.status).toBe("ready"));
+    await store.openConversation("c1");
+    await store.refreshPresence(["u-a", "u-b"]);
+    expect(store.state.conversations.map((c) => c.id)).toEqual(["c1"]);
+    expect(ids(store.state.messages.c1)).toEqual(["m2"]);
+    expect([store.state.dmRequests, store.state.presence]).toEqual([[], { "u-a": "online" }]);
+    expect(warn.mock.calls.map((call) => call[0])).toEqual([
+      "dropped a malformed conversation",
+      "dropped a malformed conversation",
+      "dropped a malformed message request list",
+      "dropped a malformed chat message",
+      "dropped a malformed presence",
+    ]);
+  });
+});
+
 describe("chat store: a lost connection", () => {
   afterEach(() => vi.useRealTimers());
 

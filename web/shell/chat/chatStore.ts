@@ -4,6 +4,8 @@
 import { createEffect, createSignal, on, onCleanup, type Accessor } from "solid-js";
 import { createStore, produce, reconcile, unwrap } from "solid-js/store";
 import type { GatewayClient, GatewayConnectionState } from "../../sdk";
+import { isCount, isObject, isText, optional, shape, validItems, validOrDropped, type Check } from "../../sdk/validate";
+import { isChatMessage, isConversation, isDmRequest, isPresence } from "./chatTypes";
 import type { ChatMessage, ChatState, Conversation, ConversationStats, DmRequest } from "./chatTypes";
 
 export const TYPING_EXPIRY_MS = 8_000;
@@ -111,10 +113,26 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
 
   // ---- event reducers ------------------------------------------------------------------------
 
+  // Each event's payload is checked against what its reducer reads before the reducer runs.
+  const ids = (...names: string[]) => shape<Record<string, unknown>>(Object.fromEntries(names.map((name) => [name, isText])));
+  const eventChecks: Record<string, Check<Record<string, unknown>>> = {
+    MESSAGE_CREATE: shape({ message: isChatMessage }),
+    MESSAGE_UPDATE: shape({ conversation_id: isText, message_id: isText, content: isText, edited_at: optional(isText) }),
+    MESSAGE_DELETE: ids("conversation_id", "message_id"),
+    TYPING_START: ids("conversation_id", "user_id"),
+    READ_STATE_UPDATE: ids("user_id", "conversation_id", "message_id"),
+    CONVERSATION_CREATE: shape({ conversation: isConversation, members: Array.isArray }),
+    CONVERSATION_DELETE: ids("conversation_id"),
+    MEMBER_REMOVE: ids("user_id", "conversation_id"),
+    MEMBER_ADD: shape({ member: isObject }),
+    DM_REQUEST_RECEIVED: shape({ request_id: isText, requester_id: isText, conversation_id: isText, first_message_preview: optional(isText) }),
+    DM_APPROVED: ids("request_id"),
+    DM_REJECTED: ids("request_id", "conversation_id"),
+  };
+
   const reducers: Record<string, (d: Record<string, unknown>) => void> = {
     MESSAGE_CREATE: (d) => {
-      const message = d.message as ChatMessage | undefined;
-      if (!message) return;
+      const message = d.message as ChatMessage;
       const cid = message.conversation_id;
       const viewer = identityId();
       const list = loadedMessages(cid);
@@ -151,7 +169,7 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     TYPING_START: (d) => {
       const cid = d.conversation_id as string;
       const userId = d.user_id as string;
-      if (typeof cid !== "string" || typeof userId !== "string" || userId === identityId()) return;
+      if (userId === identityId()) return;
       if (!state.typing[cid]?.includes(userId)) setState("typing", cid, (list = []) => [...list, userId]);
       const key = `${cid}:${userId}`;
       const running = typingTimers.get(key);
@@ -172,17 +190,17 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     },
     CONVERSATION_CREATE: (d) => {
       const viewer = identityId();
-      const members = Array.isArray(d.members) ? (d.members as Record<string, unknown>[]) : [];
+      const members = (d.members as unknown[]).filter(isObject);
       const mine = members.find((m) => m.user_id === viewer);
-      const conversation = d.conversation as Conversation | undefined;
-      if (!mine || !conversation || state.conversations.some((c) => c.id === conversation.id)) return;
+      const conversation = d.conversation as Conversation;
+      if (!mine || state.conversations.some((c) => c.id === conversation.id)) return;
       const record: Conversation = {
         ...conversation,
         role: mine.role as string,
         notification_level: mine.notification_level as string,
         last_read_message_id: mine.last_read_message_id as string | null,
         last_read_at: mine.last_read_at as string | null,
-        unread_count: mine.unread_count as number,
+        unread_count: isCount(mine.unread_count) ? mine.unread_count : 0,
         muted_until: mine.muted_until as string | null,
       };
       setState("conversations", (list) => [record, ...list]);
@@ -226,7 +244,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     setState("status", "connecting");
     unsubscribe = Object.entries(reducers).map(([event, reduce]) =>
       gateway.on(event, (payload) => {
-        if (payload !== null && typeof payload === "object") reduce(payload as Record<string, unknown>);
+        const d = validOrDropped(payload, eventChecks[event]!, `${event} event`);
+        if (d) reduce(d);
       }),
     );
     unsubscribe.push(gateway.onConnectionState(followConnection));
@@ -290,12 +309,12 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
    * unless the page does not reach back to it (then the page alone, with older history to load).
    */
   const refreshNewest = async (conversationId: string) => {
-    const { messages: newest, has_more } = await gateway.sendCommand<{ messages: ChatMessage[]; has_more: boolean }>("FETCH_HISTORY", {
+    const { messages: newest, has_more } = await gateway.sendCommand<{ messages: unknown; has_more: unknown }>("FETCH_HISTORY", {
       conversation_id: conversationId,
     });
     const loaded = loadedMessages(conversationId);
     if (!started || !loaded) return;
-    const page = [...(newest ?? [])].reverse();
+    const page = validItems(newest, isChatMessage, "chat message").reverse();
     const joinAt = page.length === 0 ? loaded.length : loaded.findIndex((m) => m.message_id === page[0]!.message_id);
     if (joinAt < 0 && has_more) {
       setMessages(conversationId, page);
@@ -307,8 +326,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
   };
 
   const loadRequests = async () => {
-    const { requests } = await gateway.sendCommand<{ requests: DmRequest[] }>("FETCH_DM_REQUESTS", {});
-    if (started) setState("dmRequests", requests ?? []);
+    const { requests } = await gateway.sendCommand<{ requests: unknown }>("FETCH_DM_REQUESTS", {});
+    if (started) setState("dmRequests", validItems(requests, isDmRequest, "message request"));
   };
 
   const stop = () => {
@@ -342,13 +361,13 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     const running = historyInFlight.get(conversationId);
     if (running) return running;
     const request = gateway
-      .sendCommand<{ messages: ChatMessage[]; has_more: boolean }>(
+      .sendCommand<{ messages: unknown; has_more: unknown }>(
         "FETCH_HISTORY",
         beforeId === undefined ? { conversation_id: conversationId } : { conversation_id: conversationId, before_id: beforeId },
       )
       .then(({ messages, has_more }) => {
         if (!started) return;
-        const page = [...(messages ?? [])].reverse();
+        const page = validItems(messages, isChatMessage, "chat message").reverse();
         const loaded = loadedMessages(conversationId) ?? [];
         // A page never repeats a message already shown (a live one may have come first).
         const known = new Set(loaded.map((m) => m.message_id));
@@ -366,8 +385,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     ensure: () => setWanted(true),
 
     async loadConversations() {
-      const { conversations } = await gateway.sendCommand<{ conversations: Conversation[] }>("FETCH_CONVERSATIONS", {});
-      if (started) setConversations(conversations ?? []);
+      const { conversations } = await gateway.sendCommand<{ conversations: unknown }>("FETCH_CONVERSATIONS", {});
+      if (started) setConversations(validItems(conversations, isConversation, "conversation"));
     },
 
     openConversation(conversationId) {
@@ -399,10 +418,11 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     },
 
     async createDm(userId) {
-      const { conversation_id } = await gateway.sendCommand<{ conversation_id: string }>("CREATE_CONVERSATION", {
+      const { conversation_id } = await gateway.sendCommand<{ conversation_id: unknown }>("CREATE_CONVERSATION", {
         conversation_type: "Dm",
         member_ids: [userId],
       });
+      if (!isText(conversation_id)) throw new Error("the new conversation came without an id");
       await store.loadConversations();
       return conversation_id;
     },
@@ -424,13 +444,13 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       for (const id of userIds) tracked.add(id);
       if (userIds.length === 0) return;
       try {
-        const { presences } = await gateway.sendCommand<{ presences: { user_id: string; status: string }[] }>("SUBSCRIBE_PRESENCE", {
+        const { presences } = await gateway.sendCommand<{ presences: unknown }>("SUBSCRIBE_PRESENCE", {
           user_ids: [...userIds],
         });
         if (!started) return;
         setState(
           produce((s) => {
-            for (const { user_id, status } of presences ?? []) s.presence[user_id] = status;
+            for (const { user_id, status } of validItems(presences, isPresence, "presence")) s.presence[user_id] = status;
           }),
         );
       } catch (error) {

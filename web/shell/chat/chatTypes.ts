@@ -1,4 +1,5 @@
 // The chat records as the gateway sends them (snake_case, ids and times as text).
+import { isCount, isFlag, isText, optional, shape } from "../../sdk/validate";
 
 export type ChatStatus = "idle" | "connecting" | "ready" | "error";
 
@@ -67,3 +68,36 @@ export interface ChatState {
   /** Newest received first. */
   dmRequests: DmRequest[];
 }
+
+// What the store relies on in each record; anything else of it is shown as text or not at all.
+const text = optional(isText);
+export const isChatMessage = shape<ChatMessage>({
+  message_id: isText,
+  conversation_id: isText,
+  sender_id: isText,
+  content: isText,
+  content_type: text,
+  deleted: optional(isFlag),
+  edited_at: text,
+  created_at: isText,
+});
+export const isConversation = shape<Conversation>({
+  id: isText,
+  conversation_type: isText,
+  name: text,
+  dm_partner_id: text,
+  circle_id: text,
+  last_message_id: text,
+  last_message_at: text,
+  created_at: isText,
+  message_count: optional(isCount),
+  unread_count: optional(isCount),
+  last_read_message_id: text,
+});
+export const isDmRequest = shape<DmRequest>({
+  id: isText,
+  requester_id: isText,
+  conversation_id: isText,
+  first_message_preview: text,
+});
+export const isPresence = shape<{ user_id: string; status: string }>({ user_id: isText, status: isText });
