@@ -249,6 +249,13 @@ export async function fetchPeople(client: GraphQLClient, userId: string, list: s
   return (await client.execute(doc.ProfileFollowing, variables)).profile?.following ?? [];
 }
 
+/** How many friends the screens that pick or name friends ask for at once. */
+export const FRIENDS_LIMIT = 200;
+
+/** The viewer's friends, the first FRIENDS_LIMIT of them. */
+export const fetchFriends = (client: GraphQLClient, viewerId: string): Promise<PublicUser[]> =>
+  fetchPeople(client, viewerId, "friends", FRIENDS_LIMIT, 0);
+
 export async function setFollowing(client: GraphQLClient, userId: string, follow: boolean): Promise<boolean> {
   return follow
     ? (await client.execute(doc.FollowUser, { userId })).followUser.following

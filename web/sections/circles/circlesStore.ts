@@ -8,7 +8,6 @@ import type { CreateCircleVariables } from "../../sdk/graphql/documents";
 import type { ChatStore, ConversationStats } from "../../shell/chat";
 
 export const MEMBERS_LIMIT = 100;
-export const FRIENDS_LIMIT = 200;
 export const UPLOAD_POLLS = 30;
 export const UPLOAD_POLL_MS = 2_000;
 export const MAX_SUGGESTIONS = 12;
@@ -33,7 +32,7 @@ export function circlesApi(client: VoramClient): CirclesApi {
   return {
     myCircles: () => sdk.myCircles(gql),
     circleMembers: (circleId) => sdk.circleMembers(gql, circleId, MEMBERS_LIMIT, 0),
-    friends: (viewerId) => sdk.fetchPeople(gql, viewerId, "friends", FRIENDS_LIMIT, 0),
+    friends: (viewerId) => sdk.fetchFriends(gql, viewerId),
     createCircle: (variables) => sdk.createCircle(gql, variables),
     setCirclePicture: async (id, avatarUrl) => void (await sdk.updateCircle(gql, id, { avatarUrl })),
     deleteCircle: (id) => sdk.deleteCircle(gql, id),

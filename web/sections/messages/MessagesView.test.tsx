@@ -1,20 +1,21 @@
 import { createRoot } from "solid-js";
 import { render } from "solid-js/web";
-import { afterEach, beforeAll, expect, it, vi } from "vitest";
+import { afterEach, expect, it, vi } from "vitest";
 import { AuthProvider, type AuthStore } from "../../shell/auth";
 import { ChatProvider, createChatStore, type Conversation } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
-import { SectionHost } from "../SectionHost";
+import type { MessagesApi } from "./messagesStore";
+import { MessagesView } from "./MessagesView";
 
-const friends = [{ id: "u-nyx", username: "nyx", displayName: "Nyx", avatarUrl: null }];
-vi.mock("./people", () => ({
-  loadFriends: () => Promise.resolve(friends),
-  loadRequesterNames: (_sdk: unknown, ids: string[]) => Promise.resolve(new Map(ids.map((id) => [id, id === "u-bramble" ? { displayName: "Bramble", avatarUrl: null } : null]))),
-}));
-
-// The section's module, loaded once up front: under a busy machine its first load alone can take
-// longer than a test.
-beforeAll(() => import("./index"), 60_000);
+const api: MessagesApi = {
+  friends: async () => [
+    { id: "u-nyx", username: "nyx", displayName: "Nyx", avatarUrl: null, verified: false, level: 1, isFollowedByMe: false, followsMe: false, isFriend: true },
+  ],
+  person: async (userId) => {
+    if (userId === "u-bramble") return { displayName: "Bramble", avatarUrl: null };
+    throw new Error("no such profile");
+  },
+};
 
 let dispose = () => {};
 afterEach(() => {
@@ -42,14 +43,13 @@ async function mount(options: { conversations: Conversation[]; bootstrap: "ready
     () => (
       <AuthProvider store={auth}>
         <ChatProvider store={store}>
-          <SectionHost section="messages" instanceId="p1" />
+          <MessagesView api={api} />
         </ChatProvider>
       </AuthProvider>
     ),
     host,
   );
-  // The section loads on demand, which takes a while when many suites run at once.
-  await vi.waitFor(() => expect(host.querySelector("button")).not.toBeNull(), { timeout: 10_000 });
+  await vi.waitFor(() => expect(host.querySelector("button")).not.toBeNull());
   return { host, gateway, store };
 }
 

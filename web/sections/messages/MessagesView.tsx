@@ -1,15 +1,15 @@
 // Direct and group messages: pending message requests and the conversations on the left, the
 // open conversation on the right, and a dialog to start a conversation with a friend.
-import { createEffect, createMemo, createResource, createSignal, For, on, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
-import { useChat, type Conversation, type DmRequest } from "../../shell/chat";
+import { useChat } from "../../shell/chat";
 import { Avatar } from "../../ui/Avatar";
-import { ChatThread, formatRelativeTime, initialOf, typingLine, type ChatPerson } from "../../ui/chat";
+import { ChatThread, formatRelativeTime, initialOf, typingLine } from "../../ui/chat";
 import { createButton, listPane, listRow } from "../../ui/listPane";
 import { NewMessageDialog } from "./NewMessageDialog";
-import { loadFriends, loadRequesterNames } from "./people";
+import { createMessagesStore, messagesApi, type MessagesApi } from "./messagesStore";
 
 const sizes = { avatar: 38, listWidth: 340, unreadDot: 9 };
 
@@ -42,72 +42,14 @@ const smallButton = cva({
   },
 });
 
-export function MessagesView() {
-  const chat = useChat();
+export function MessagesView(props: { api?: MessagesApi }) {
   const auth = useAuth();
-  chat.ensure();
-
-  const [selected, setSelected] = createSignal<string>();
+  const chat = useChat();
+  const store = createMessagesStore({ api: props.api ?? messagesApi(auth.sdk), chat, viewerId: auth.identityId });
   const [dialogOpen, setDialogOpen] = createSignal(false);
-  const [acting, setActing] = createSignal<string>();
-
-  // Loaded once when the view opens; a later change of identity does not load it again.
-  const viewerAtOpen = auth.identityId();
-  const [friends] = createResource(() => loadFriends(auth.sdk, viewerAtOpen));
-  const friendsById = createMemo(() => new Map((friends() ?? []).map((friend) => [friend.id, friend])));
-
-  const listed = createMemo(() => chat.state.conversations.filter((c) => c.conversation_type === "Dm" || c.conversation_type === "Group"));
-  const partner = (c: Conversation) => (c.dm_partner_id ? friendsById().get(c.dm_partner_id) : undefined);
-  const titleOf = (c: Conversation) =>
-    c.conversation_type === "Group" ? c.name || m.chat.group() : partner(c)?.displayName || m.chat.unknown();
-  const avatarOf = (c: Conversation) => (c.conversation_type === "Dm" ? partner(c)?.avatarUrl ?? undefined : undefined);
-  const friendName = (userId: string) => friendsById().get(userId)?.displayName || m.chat.unknown();
-
-  createEffect(
-    on(listed, (list) => {
-      const partners = list.flatMap((c) => (c.dm_partner_id ? [c.dm_partner_id] : []));
-      if (partners.length > 0) void chat.refreshPresence(partners);
-    }),
-  );
-
-  // Requesters who are not friends, looked up again whenever the requests or the friends change.
-  const strangers = createMemo(() => {
-    const known = friendsById();
-    return [...new Set(chat.state.dmRequests.map((r) => r.requester_id))].filter((id) => !known.has(id)).join("\n");
-  });
-  const [requesterNames] = createResource(
-    () => (friends() === undefined ? false : strangers()),
-    (ids) => loadRequesterNames(auth.sdk, ids === "" ? [] : ids.split("\n")),
-  );
-  const requester = (r: DmRequest): ChatPerson | undefined =>
-    friendsById().get(r.requester_id) ?? requesterNames()?.get(r.requester_id) ?? undefined;
-
-  const selectedConversation = createMemo(() => listed().find((c) => c.id === selected()));
-
-  const select = (conversationId: string) => {
-    setSelected(conversationId);
-    chat
-      .openConversation(conversationId)
-      .then(() => chat.markRead(conversationId))
-      .catch((error: unknown) => console.warn("opening the conversation failed", error));
-  };
-
-  const act = async (request: DmRequest, accept: boolean) => {
-    if (acting() !== undefined) return;
-    setActing(request.id);
-    try {
-      await (accept ? chat.approveDm(request.id) : chat.rejectDm(request.id));
-    } catch (error) {
-      console.error("acting on the DM request failed", error);
-    } finally {
-      setActing(undefined);
-    }
-  };
-
-  const userById = createMemo(() => new Map<string, ChatPerson>(friendsById()));
 
   return (
-    <Show when={friends()}>
+    <Show when={store.friends()}>
       {(friendList) => (
         <div class={listPane.root}>
           <div class={listPane.column} style={{ width: `${sizes.listWidth}px` }}>
@@ -121,10 +63,10 @@ export function MessagesView() {
                   <h3 class={styles.requestsTitle}>{m.chat.messageRequest()}</h3>
                   <For each={chat.state.dmRequests}>
                     {(request) => {
-                      const name = () => requester(request)?.displayName || m.chat.unknown();
+                      const name = () => store.requester(request)?.displayName || m.chat.unknown();
                       return (
                         <div class={styles.request} data-request-id={request.id}>
-                          <Avatar label={initialOf(name())} src={requester(request)?.avatarUrl ?? undefined} size={sizes.avatar} />
+                          <Avatar label={initialOf(name())} src={store.requester(request)?.avatarUrl ?? undefined} size={sizes.avatar} />
                           <div class={styles.requestBody}>
                             <span class={listPane.title}>{name()}</span>
                             <Show when={request.first_message_preview}>
@@ -134,16 +76,16 @@ export function MessagesView() {
                               <button
                                 type="button"
                                 class={smallButton({ kind: "primary" })}
-                                disabled={acting() !== undefined}
-                                onClick={() => void act(request, true)}
+                                disabled={store.acting() !== undefined}
+                                onClick={() => void store.act(request, true)}
                               >
                                 {m.chat.accept()}
                               </button>
                               <button
                                 type="button"
                                 class={smallButton({ kind: "plain" })}
-                                disabled={acting() !== undefined}
-                                onClick={() => void act(request, false)}
+                                disabled={store.acting() !== undefined}
+                                onClick={() => void store.act(request, false)}
                               >
                                 {m.chat.decline()}
                               </button>
@@ -156,7 +98,7 @@ export function MessagesView() {
                 </section>
               </Show>
               <Show
-                when={chat.state.status !== "error" && listed().length > 0}
+                when={chat.state.status !== "error" && store.listed().length > 0}
                 fallback={
                   <p class={listPane.note}>
                     {chat.state.status === "error"
@@ -167,18 +109,18 @@ export function MessagesView() {
                   </p>
                 }
               >
-                <For each={listed()}>
+                <For each={store.listed()}>
                   {(conversation) => (
                     <button
                       type="button"
-                      class={listRow({ selected: conversation.id === selected() })}
+                      class={listRow({ selected: conversation.id === store.selectedId() })}
                       data-conversation-id={conversation.id}
-                      onClick={() => select(conversation.id)}
+                      onClick={() => store.select(conversation.id)}
                     >
-                      <Avatar label={initialOf(titleOf(conversation))} src={avatarOf(conversation)} size={sizes.avatar} />
+                      <Avatar label={initialOf(store.titleOf(conversation))} src={store.avatarOf(conversation)} size={sizes.avatar} />
                       <span class={listPane.rowText}>
-                        <span class={listPane.title}>{titleOf(conversation)}</span>
-                        <Show when={typingLine(chat.state.typing[conversation.id], friendName)}>
+                        <span class={listPane.title}>{store.titleOf(conversation)}</span>
+                        <Show when={typingLine(chat.state.typing[conversation.id], store.nameOf)}>
                           {(line) => <span class={styles.typing}>{line()}</span>}
                         </Show>
                       </span>
@@ -199,13 +141,13 @@ export function MessagesView() {
             </div>
           </div>
           <div class={listPane.pane}>
-            <Show when={selectedConversation()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
+            <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
               {(conversation) => (
                 <ChatThread
                   conversationId={conversation().id}
-                  title={titleOf(conversation())}
-                  avatarUrl={avatarOf(conversation())}
-                  userById={userById()}
+                  title={store.titleOf(conversation())}
+                  avatarUrl={store.avatarOf(conversation())}
+                  userById={store.userById()}
                 />
               )}
             </Show>
@@ -216,7 +158,7 @@ export function MessagesView() {
               onClose={() => setDialogOpen(false)}
               onStarted={(conversationId) => {
                 setDialogOpen(false);
-                select(conversationId);
+                store.select(conversationId);
               }}
             />
           </Show>

@@ -1,0 +1,119 @@
+// The state of one messages view: the viewer's friends, the names of requesters who are not
+// friends, the listed conversations with their titles, the open conversation, and the actions on
+// message requests. The view only reads it and calls it.
+import { createEffect, createMemo, createResource, createSignal, on, type Accessor } from "solid-js";
+import * as sdk from "../../sdk";
+import type { PublicUser, VoramClient } from "../../sdk";
+import type { ChatStore, Conversation, DmRequest } from "../../shell/chat";
+import type { ChatPerson } from "../../ui/chat";
+import { m } from "../../i18n";
+
+/** The service calls of the view, replaceable in tests. */
+export interface MessagesApi {
+  friends(viewerId: string): Promise<PublicUser[]>;
+  person(userId: string): Promise<ChatPerson>;
+}
+
+export function messagesApi(client: VoramClient): MessagesApi {
+  return {
+    friends: (viewerId) => sdk.fetchFriends(client.graphql, viewerId),
+    person: async (userId) => {
+      const { displayName, avatarUrl } = await sdk.profile(client.graphql, userId);
+      return { displayName, avatarUrl };
+    },
+  };
+}
+
+const LISTED_TYPES = new Set(["Dm", "Group"]);
+
+export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore; viewerId: Accessor<string | null> }) {
+  const { api, chat, viewerId } = options;
+
+  // Loaded once when the view opens; a later change of identity does not load it again. A failure
+  // reads as no friends: names fall back to "Unknown".
+  const viewerAtOpen = viewerId();
+  const [friends] = createResource(async (): Promise<PublicUser[]> => {
+    if (!viewerAtOpen) return [];
+    try {
+      return await api.friends(viewerAtOpen);
+    } catch (error) {
+      console.warn("loading the friends failed", error);
+      return [];
+    }
+  });
+  const friendsById = createMemo(() => new Map((friends() ?? []).map((friend) => [friend.id, friend])));
+
+  // People who are not friends, each looked up once; a failed lookup gives no name.
+  const [strangers, setStrangers] = createSignal<ReadonlyMap<string, ChatPerson | null>>(new Map());
+  const asked = new Set<string>();
+  const lookUp = (userIds: readonly string[]) => {
+    for (const userId of userIds) {
+      if (asked.has(userId) || friendsById().has(userId)) continue;
+      asked.add(userId);
+      api.person(userId).then(
+        (person) => setStrangers((all) => new Map(all).set(userId, person)),
+        () => setStrangers((all) => new Map(all).set(userId, null)),
+      );
+    }
+  };
+
+  const person = (userId: string): ChatPerson | undefined => friendsById().get(userId) ?? strangers().get(userId) ?? undefined;
+  const nameOf = (userId: string) => person(userId)?.displayName || m.chat.unknown();
+
+  const listed = createMemo(() => chat.state.conversations.filter((c) => LISTED_TYPES.has(c.conversation_type)));
+  const partner = (c: Conversation) => (c.dm_partner_id ? friendsById().get(c.dm_partner_id) : undefined);
+
+  const [selectedId, setSelectedId] = createSignal<string>();
+  const [acting, setActing] = createSignal<string>();
+
+  createEffect(
+    on(listed, (list) => {
+      const partners = list.flatMap((c) => (c.dm_partner_id ? [c.dm_partner_id] : []));
+      if (partners.length > 0) void chat.refreshPresence(partners);
+    }),
+  );
+  // Requesters are looked up once the friends are known, so that no friend is looked up again.
+  createEffect(() => {
+    if (friends() !== undefined) lookUp(chat.state.dmRequests.map((r) => r.requester_id));
+  });
+
+  chat.ensure();
+
+  return {
+    /** Undefined until the friends have loaded; the view waits for them. */
+    friends,
+    listed,
+    selectedId,
+    selected: createMemo(() => listed().find((c) => c.id === selectedId())),
+    acting,
+    nameOf,
+    requester: (r: DmRequest) => person(r.requester_id),
+    titleOf: (c: Conversation) =>
+      c.conversation_type === "Group" ? c.name || m.chat.group() : partner(c)?.displayName || m.chat.unknown(),
+    avatarOf: (c: Conversation) => (c.conversation_type === "Dm" ? partner(c)?.avatarUrl ?? undefined : undefined),
+    userById: createMemo(() => new Map<string, ChatPerson>(friendsById())),
+
+    select(conversationId: string) {
+      setSelectedId(conversationId);
+      chat
+        .openConversation(conversationId)
+        .then(() => chat.markRead(conversationId))
+        .catch((error: unknown) => console.warn("opening the conversation failed", error));
+    },
+
+    /** Accepts or declines a request; one at a time. */
+    async act(request: DmRequest, accept: boolean) {
+      if (acting() !== undefined) return;
+      setActing(request.id);
+      try {
+        await (accept ? chat.approveDm(request.id) : chat.rejectDm(request.id));
+      } catch (error) {
+        console.error("acting on the DM request failed", error);
+      } finally {
+        setActing(undefined);
+      }
+    },
+  };
+}
+
+export type MessagesStore = ReturnType<typeof createMessagesStore>;
