@@ -49,7 +49,7 @@ export function MessagesView(props: { api?: MessagesApi }) {
   const [dialogOpen, setDialogOpen] = createSignal(false);
 
   return (
-    <Show when={store.friends()}>
+    <Show when={store.awaitData()}>
       {(friendList) => (
         <div class={listPane.root}>
           <div class={listPane.column} style={{ width: `${sizes.listWidth}px` }}>

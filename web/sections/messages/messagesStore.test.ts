@@ -96,6 +96,17 @@ describe("the messages store", () => {
     expect(api.asked.sort()).toEqual(["u-bramble", "u-ghost"]);
   });
 
+  it("keeps a stranger's name on the conversation their accepted request opens", async () => {
+    const { store, gateway } = await setup(fakeApi(), [], [request("r1", "u-bramble")]);
+    await vi.waitFor(() => expect(store.requester(request("r1", "u-bramble"))?.displayName).toBe("Bramble"));
+    gateway.auto.set("APPROVE_DM", () => ({}));
+    gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("conv-r1", { dm_partner_id: "u-bramble" })] }));
+    await store.act(request("r1", "u-bramble"), true);
+    const opened = store.listed()[0]!;
+    expect([store.titleOf(opened), store.avatarOf(opened)]).toEqual(["Bramble", "https://cdn.test/b.png"]);
+    expect(store.userById().get("u-bramble")?.displayName).toBe("Bramble");
+  });
+
   it("acts on one request at a time", async () => {
     const { store, gateway } = await setup(fakeApi(), [], [request("r1", "u-bramble"), request("r2", "u-ghost")]);
     const first = store.act(request("r1", "u-bramble"), true);

@@ -45,23 +45,31 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
 
   // People who are not friends, each looked up once; a failed lookup gives no name.
   const [strangers, setStrangers] = createSignal<ReadonlyMap<string, ChatPerson | null>>(new Map());
-  const asked = new Set<string>();
-  const lookUp = (userIds: readonly string[]) => {
-    for (const userId of userIds) {
-      if (asked.has(userId) || friendsById().has(userId)) continue;
-      asked.add(userId);
-      api.person(userId).then(
-        (person) => setStrangers((all) => new Map(all).set(userId, person)),
-        () => setStrangers((all) => new Map(all).set(userId, null)),
-      );
-    }
-  };
-
   const person = (userId: string): ChatPerson | undefined => friendsById().get(userId) ?? strangers().get(userId) ?? undefined;
   const nameOf = (userId: string) => person(userId)?.displayName || m.chat.unknown();
 
   const listed = createMemo(() => chat.state.conversations.filter((c) => LISTED_TYPES.has(c.conversation_type)));
-  const partner = (c: Conversation) => (c.dm_partner_id ? friendsById().get(c.dm_partner_id) : undefined);
+  const partner = (c: Conversation) => (c.dm_partner_id ? person(c.dm_partner_id) : undefined);
+
+  // Requesters and conversation partners not yet known, once the friends are (no friend is looked
+  // up). A stranger's accepted request becomes a conversation that keeps the name.
+  const unknown = createMemo(
+    (): readonly string[] => {
+      if (friends() === undefined) return [];
+      const ids = [...chat.state.dmRequests.map((r) => r.requester_id), ...listed().flatMap((c) => (c.dm_partner_id ? [c.dm_partner_id] : []))];
+      return [...new Set(ids)].filter((id) => !friendsById().has(id) && !strangers().has(id));
+    },
+    [],
+    { equals: (a, b) => a.length === b.length && a.every((id, i) => id === b[i]) },
+  );
+  const [lookups] = createResource(
+    () => (unknown().length > 0 ? unknown() : false),
+    async (userIds) => {
+      const answers = await Promise.all(userIds.map((userId) => api.person(userId).catch(() => null)));
+      setStrangers((known) => new Map([...known, ...userIds.map((userId, i) => [userId, answers[i] ?? null] as const)]));
+      return true;
+    },
+  );
 
   const [selectedId, setSelectedId] = createSignal<string>();
   const [acting, setActing] = createSignal<string>();
@@ -72,16 +80,17 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
       if (partners.length > 0) void chat.refreshPresence(partners);
     }),
   );
-  // Requesters are looked up once the friends are known, so that no friend is looked up again.
-  createEffect(() => {
-    if (friends() !== undefined) lookUp(chat.state.dmRequests.map((r) => r.requester_id));
-  });
-
   chat.ensure();
 
   return {
     /** Undefined until the friends have loaded; the view waits for them. */
     friends,
+    /** Reads what the view waits for: the friends, and the names of shown requesters while they load. */
+    awaitData: () => {
+      const loaded = friends();
+      if (chat.state.dmRequests.length > 0) lookups();
+      return loaded;
+    },
     listed,
     selectedId,
     selected: createMemo(() => listed().find((c) => c.id === selectedId())),
@@ -91,7 +100,11 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
     titleOf: (c: Conversation) =>
       c.conversation_type === "Group" ? c.name || m.chat.group() : partner(c)?.displayName || m.chat.unknown(),
     avatarOf: (c: Conversation) => (c.conversation_type === "Dm" ? partner(c)?.avatarUrl ?? undefined : undefined),
-    userById: createMemo(() => new Map<string, ChatPerson>(friendsById())),
+    userById: createMemo(() => {
+      const people = new Map<string, ChatPerson>(friendsById());
+      for (const [userId, found] of strangers()) if (found) people.set(userId, found);
+      return people;
+    }),
 
     select(conversationId: string) {
       setSelectedId(conversationId);
