@@ -96,8 +96,15 @@ test("the window's rectangle and a pixel of the screenshot", (t) =>
   withProgram(t, {}, async (program) => {
     await showWindow(program);
     await program.execute(PROBE);
+    // Shown here before the page has switched to the login canvas, the window still has its first
+    // size for a moment: the rectangle is read once the page sees the whole screen.
+    const outer = await waitUntil(
+      program,
+      "return window.outerWidth === screen.width && window.outerHeight === screen.height && [window.outerWidth, window.outerHeight]",
+      { wait: { what: "the login canvas to fill the screen" } },
+    );
     const rect = await windowRect(program);
-    assert.deepEqual([rect.width, rect.height], await program.execute("return [window.outerWidth, window.outerHeight]"));
+    assert.deepEqual([rect.width, rect.height], outer);
     await waitFor(async () => JSON.stringify(await pixel(program, 2, 2)) === "[200,40,90]", { what: "the probe's colour" })
       .catch(async () => assert.deepEqual(await pixel(program, 2, 2), [200, 40, 90]));
   }));
