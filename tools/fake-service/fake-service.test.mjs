@@ -1,6 +1,13 @@
 // @vitest-environment node
 import { createHash, randomBytes } from "node:crypto";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { fileURLToPath } from "node:url";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { startFakeService } from "./main.mjs";
 
 let fake;
@@ -85,6 +92,70 @@ describe("browser sign-in", () => {
 it("answers a malformed escape in a path parameter with the envelope, not an internal error", async () => {
   const response = await fetch(fake.urls.rest + "/v1/devices/%E0%A4%A", { method: "DELETE" });
   expect([response.status, (await response.json()).error.code]).toEqual([400, "invalid_path"]);
+});
+
+it("ends with one line naming a port that is taken when run as a program", async () => {
+  const holder = createServer().listen(0, "127.0.0.1");
+  await once(holder, "listening");
+  const taken = holder.address().port;
+  try {
+    // The GraphQL port (4020 moved by the offset) is the one taken.
+    const run = spawn(process.execPath, [fileURLToPath(new URL("./main.mjs", import.meta.url)), `--port-offset=${taken - 4020}`]);
+    let said = "";
+    run.stderr.on("data", (chunk) => (said += chunk));
+    const [code] = await once(run, "exit");
+    expect([code, said]).toEqual([1, `fake-service: port ${taken} is already in use (another run, or another program listening there)\n`]);
+  } finally {
+    holder.close();
+  }
+}, 30000);
+
+describe("a world kept between runs", () => {
+  const folder = mkdtempSync(join(tmpdir(), "fake-world-"));
+  afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+  it("goes on with the sessions, their tokens and what was done once started again from its file", async () => {
+    const worldFile = join(folder, "world");
+    const first = await startFakeService({ ephemeral: true, worldFile });
+    const call = (service, path, body, token) =>
+      fetch(service.urls.rest + path, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+        body: JSON.stringify(body),
+      });
+    let session;
+    try {
+      session = await (await call(first, "/v1/dev/session", {})).json();
+      expect((await call(first, "/v1/claim-code/redeem", { claim_code: "VORAM-BETA-0001" }, session.access_token)).status).toBe(200);
+      first.save();
+    } finally {
+      await first.close();
+    }
+    const again = await startFakeService({ ephemeral: true, worldFile });
+    try {
+      const redeemed = await call(again, "/v1/claim-code/redeem", { claim_code: "VORAM-BETA-0001" }, session.access_token);
+      expect([redeemed.status, (await redeemed.json()).error.code]).toEqual([409, "claim_code_already_redeemed"]);
+      const refreshed = await call(again, "/v1/token/refresh", { refresh_token: session.refresh_token });
+      expect(claimsOf((await refreshed.json()).access_token).sub).toBe(claimsOf(session.access_token).sub);
+    } finally {
+      await again.close();
+    }
+  });
+
+  it("starts from the seeded world, saying so, when its file cannot be read", async () => {
+    const worldFile = join(folder, "damaged");
+    writeFileSync(worldFile, "not a saved world");
+    const said = vi.spyOn(console, "error").mockImplementation(() => {});
+    const service = await startFakeService({ ephemeral: true, worldFile });
+    try {
+      expect(said).toHaveBeenCalledWith(expect.stringContaining(`the saved world in ${worldFile} cannot be read`));
+      const session = await (await fetch(service.urls.rest + "/v1/dev/session", { method: "POST" })).json();
+      expect(claimsOf(session.access_token).sub).toBe("aaaaaaaa-0000-4000-8000-000000000001");
+    } finally {
+      said.mockRestore();
+      await service.close();
+    }
+  });
 });
 
 it("moves every port by the offset", async () => {

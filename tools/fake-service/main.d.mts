@@ -19,6 +19,8 @@ export interface LoggedRequest {
 export interface RunningFakeService {
   readonly urls: FakeServiceUrls;
   readonly world: unknown;
+  /** Writes the world to the options' worldFile, when one was given. */
+  save(): void;
   close(): Promise<void>;
 }
 
@@ -26,4 +28,6 @@ export function startFakeService(options?: {
   portOffset?: number;
   ephemeral?: boolean;
   jwtSecret?: string;
+  /** Read at start when it is there; written by save(). */
+  worldFile?: string;
 }): Promise<RunningFakeService>;

@@ -20,7 +20,8 @@
  * `SERVICES`; new REST routes register in `registerRestRoutes`' style on the REST router.
  *
  * Ports: the defaults above, all moved by `--port-offset=N` (or FAKE_SERVICE_PORT_OFFSET), or
- * free ports picked by the system with `--ephemeral`. Tests in the same process call
+ * free ports picked by the system with `--ephemeral`. With `--world=FILE` the world is read from
+ * FILE at start (when it is there) and written to it when the fake stops (saved-world.mjs). Tests in the same process call
  * `startFakeService({ ephemeral: true })` and read `urls`. When run as a program it prints one
  * line "fake-service ready {json of urls}" once every service listens, and stops on SIGINT/SIGTERM.
  *
@@ -43,6 +44,7 @@ import { registerMediaRoutes } from "./media.mjs";
 import { registerPasskeyRoutes } from "./passkeys.mjs";
 import { registerRestRoutes } from "./rest.mjs";
 import { createStorage, registerStorageControlRoutes, uploadResolvers, withStorage } from "./storage.mjs";
+import { readSavedWorld, saveWorld } from "./saved-world.mjs";
 import { seedStore } from "./store.mjs";
 import { createTokens } from "./tokens.mjs";
 
@@ -76,10 +78,11 @@ const SERVICES = [
   { name: "gateway", port: 4050, scheme: "ws", start: (world, port) => startGateway(world, port) },
 ];
 
-export async function startFakeService({ portOffset = 0, ephemeral = false, jwtSecret } = {}) {
+export async function startFakeService({ portOffset = 0, ephemeral = false, jwtSecret, worldFile } = {}) {
+  const saved = worldFile ? readSavedWorld(worldFile) : null;
   const world = {
-    store: seedStore(),
-    tokens: createTokens(jwtSecret ? { secret: jwtSecret } : {}),
+    store: saved?.store ?? seedStore(),
+    tokens: createTokens(saved?.tokens ?? (jwtSecret ? { secret: jwtSecret } : {})),
     control: createControl(),
     storage: createStorage(),
     oauth: { requests: new Map(), handoffs: new Map() },
@@ -108,6 +111,7 @@ export async function startFakeService({ portOffset = 0, ephemeral = false, jwtS
   return {
     urls: world.urls,
     world,
+    save: () => worldFile && saveWorld(worldFile, world),
     close: () => Promise.all(running.map((listener) => listener.close())).then(() => undefined),
   };
 }
@@ -115,19 +119,34 @@ export async function startFakeService({ portOffset = 0, ephemeral = false, jwtS
 function optionsFromCommandLine(args, env) {
   let portOffset = Number(env.FAKE_SERVICE_PORT_OFFSET ?? 0);
   let ephemeral = false;
+  let worldFile;
   for (const arg of args) {
     if (arg === "--ephemeral") ephemeral = true;
+    else if (arg.startsWith("--world=")) worldFile = arg.slice("--world=".length);
     else if (arg.startsWith("--port-offset=")) portOffset = Number(arg.slice("--port-offset=".length));
     else throw new Error(`unknown argument ${arg}`);
   }
   if (!Number.isInteger(portOffset)) throw new Error("the port offset must be an integer");
-  return { portOffset, ephemeral };
+  return { portOffset, ephemeral, worldFile };
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
-  const service = await startFakeService(optionsFromCommandLine(process.argv.slice(2), process.env));
+  const service = await startFakeService(optionsFromCommandLine(process.argv.slice(2), process.env)).catch((error) => {
+    // A taken port is the one failure a user meets (a second run, another program there): one
+    // line that names it, not a stack trace.
+    if (error.code !== "EADDRINUSE") throw error;
+    console.error(`fake-service: port ${error.port} is already in use (another run, or another program listening there)`);
+    process.exit(1);
+  });
   console.log(`fake-service ready ${JSON.stringify(service.urls)}`);
-  const stop = () => service.close().then(() => process.exit(0));
+  const stop = () => {
+    try {
+      service.save();
+    } catch (error) {
+      console.error(`fake-service: the world could not be saved: ${error.message}`);
+    }
+    return service.close().then(() => process.exit(0));
+  };
   process.once("SIGINT", stop);
   process.once("SIGTERM", stop);
 }

@@ -1,12 +1,13 @@
 // Access and refresh tokens. Access tokens are JWTs (HS256) whose subject is the user id; the
-// secret comes from FAKE_SERVICE_JWT_SECRET or is drawn at start, so none is kept in the sources.
+// secret comes from FAKE_SERVICE_JWT_SECRET, a saved world, or is drawn at start, so none is kept
+// in the sources.
 // Refresh tokens are opaque and rotate: each one is good for a single refresh.
 import { createHmac, randomBytes, timingSafeEqual, createHash } from "node:crypto";
 
 const ACCESS_TOKEN_SECONDS = 15 * 60;
 
-export function createTokens({ secret = process.env.FAKE_SERVICE_JWT_SECRET || randomBytes(32).toString("hex") } = {}) {
-  const refreshTokens = new Map(); // sha-256 of the token -> { userId, deviceId }
+export function createTokens({ secret = process.env.FAKE_SERVICE_JWT_SECRET || randomBytes(32).toString("hex"), refreshTokens: saved = [] } = {}) {
+  const refreshTokens = new Map(saved); // sha-256 of the token -> { userId, deviceId }
 
   const sign = (payload) => {
     const head = b64url(JSON.stringify({ alg: "HS256", typ: "JWT" }));
@@ -55,6 +56,11 @@ export function createTokens({ secret = process.env.FAKE_SERVICE_JWT_SECRET || r
 
     reset() {
       refreshTokens.clear();
+    },
+
+    /** What createTokens takes to go on with these sessions. */
+    snapshot() {
+      return { secret, refreshTokens: [...refreshTokens] };
     },
   };
 }
