@@ -189,6 +189,38 @@ test("a torn-off panel gets its own window, comes back after a restart, and dock
   }
 });
 
+test("a restart reopens at most 8 floating panels and docks the rest, and one whose window is refused", async () => {
+  let program = await signedIn();
+  try {
+    await press(program, await railButton(program, "Home"));
+    const first = await settledTree(program, (t) => t.revision > 0, "the first push");
+    // A window label allows no space: the window layer refuses that panel's window.
+    const floating = [{ id: "not a label", section: "circles" }];
+    for (let i = 1; i < 12; i++) floating.push({ id: `f${i}`, section: i % 2 ? "flare" : "messages" });
+    const value = { root: first.value.root, focused: first.value.focused, floating };
+    const written = await program.invoke("layout_set", { identity: VIEWER_ID, mutation: { kind: "tree", value, baseRevision: first.revision } });
+    assert.equal(written.ok.status, "ok");
+    await waitFor(() => existsSync(layoutFile(program)) && JSON.parse(readFileSync(layoutFile(program), "utf8")).tree.revision === written.ok.revision, {
+      what: "the layout file",
+    });
+    const home = program.home;
+    await program.close({ keepHome: true });
+
+    program = await signedIn({ home });
+    // Seven windows open at once here: give their start the time a loaded machine needs.
+    const restored = await waitFor(async () => {
+      const tree = await storedTree(program);
+      return tree.value.floating.length === 7 && tree;
+    }, { what: "the restored floating panels", timeout: 60000 });
+    assert.deepEqual(restored.value.floating.map((p) => p.id), ["f1", "f2", "f3", "f4", "f5", "f6", "f7"]);
+    const docked = leaves(restored.value.root).flatMap((l) => l.tabs.map((t) => t.id));
+    for (const id of ["not a label", "f8", "f9", "f10", "f11"]) assert.ok(docked.includes(id), `${id} is docked`);
+    await waitFor(async () => (await program.windowHandles()).length === 8, { what: "the main window and seven panel windows" });
+  } finally {
+    await program.close();
+  }
+});
+
 test("a conflicting write from elsewhere is adopted whole", async () => {
   const program = await signedIn();
   try {
