@@ -395,6 +395,7 @@ export const catalogue = {
     sendFailed: ["Didn't light. Try again.", "Hat nicht gezündet. Versuch es nochmal."],
   },
   circles: {
+    backToList: ["Circles", "Circles"],
     newCircle: ["New Circle", "Neuer Circle"],
     empty: ["No Circles yet. Circle up.", "Noch keine Circles. Leg los."],
     loadFailed: ["Your Circles didn't load. Try again.", "Deine Circles haben nicht geladen. Versuch es nochmal."],
@@ -452,6 +453,7 @@ export const catalogue = {
     weeks: ["{weeks}w", "{weeks}w"],
   },
   chat: {
+    backToList: ["Conversations", "Unterhaltungen"],
     online: ["Online", "Online"],
     empty: ["No messages yet. Say gg.", "Noch keine Nachrichten. Sag gg."],
     connecting: ["Connecting…", "Verbindet…"],

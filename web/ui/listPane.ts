@@ -1,10 +1,8 @@
-// The layout the messages and circles sections share: a list column of selectable rows with a
-// create button on top, and a pane beside it.
+// The parts the messages and circles sections share in their list column (selectable rows with a
+// create button on top) and in the pane beside it; ListDetail lays the two out.
 import { css, cva } from "../../styled-system/css";
 
 export const listPane = {
-  root: css({ display: "flex", height: "100%", minHeight: 0 }),
-  column: css({ display: "flex", flexDirection: "column", flexShrink: 0, minHeight: 0, borderRight: "1px solid token(colors.border)" }),
   scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }),
   note: css({
     padding: "24px 12px",
@@ -18,7 +16,6 @@ export const listPane = {
   }),
   rowText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px", textAlign: "left" }),
   title: css({ fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", color: "onSurface" }),
-  pane: css({ flex: 1, minWidth: 0, minHeight: 0, display: "flex", flexDirection: "column" }),
   pick: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
 };
 

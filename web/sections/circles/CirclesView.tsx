@@ -8,13 +8,14 @@ import { useChat } from "../../shell/chat";
 import type { Circle } from "../../sdk";
 import { Avatar } from "../../ui/Avatar";
 import { ChatThread, formatRelativeTime, initialOf } from "../../ui/chat";
+import { ListDetail } from "../../ui/ListDetail";
 import { createButton, listPane, listRow } from "../../ui/listPane";
 import { CircleBadge } from "./CircleBadge";
 import { circlesApi, createCirclesStore, PICTURE_TYPES, type CirclesApi, type CircleTab, type CirclesStore } from "./circlesStore";
 import { CreateCircleDialog } from "./CreateCircleDialog";
 import { CircleStats } from "./CircleStats";
 
-const sizes = { listWidth: 340, rowBadge: 44, headerBadge: 84, memberAvatar: 38, presenceDot: 8 };
+const sizes = { rowBadge: 44, headerBadge: 84, memberAvatar: 38, presenceDot: 8 };
 
 const styles = {
   sub: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
@@ -58,24 +59,36 @@ export function CirclesView(props: { api?: CirclesApi }) {
   const chat = useChat();
   const store = createCirclesStore({ api: props.api ?? circlesApi(auth.sdk), chat, viewerId: auth.identityId });
   const [dialogOpen, setDialogOpen] = createSignal(false);
+  // In a narrow panel the open circle shows in the list's place until the user goes back.
+  const [paneOpen, setPaneOpen] = createSignal(false);
+  const open = (circleId: string) => {
+    store.select(circleId);
+    setPaneOpen(true);
+  };
 
   return (
     <Show when={store.awaitData()}>
-      <div class={listPane.root}>
-        <div class={listPane.column} style={{ width: `${sizes.listWidth}px` }}>
-          <button type="button" class={createButton({ tint: "circles" })} onClick={() => setDialogOpen(true)}>
-            <span aria-hidden="true">+</span>
-            {m.circles.newCircle()}
-          </button>
-          <div class={listPane.scroll}>
-            <CircleList store={store} />
-          </div>
-        </div>
-        <div class={listPane.pane}>
+      <ListDetail
+        paneOpen={paneOpen()}
+        onBack={() => setPaneOpen(false)}
+        backLabel={m.circles.backToList()}
+        list={
+          <>
+            <button type="button" class={createButton({ tint: "circles" })} onClick={() => setDialogOpen(true)}>
+              <span aria-hidden="true">+</span>
+              {m.circles.newCircle()}
+            </button>
+            <div class={listPane.scroll}>
+              <CircleList store={store} open={open} />
+            </div>
+          </>
+        }
+        pane={
           <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.circles.pickOne()}</p>}>
             {(circle) => <CirclePage store={store} circle={circle()} />}
           </Show>
-        </div>
+        }
+      >
         <Show when={dialogOpen()}>
           <CreateCircleDialog
             friends={(store.friends.latest?.ok && store.friends.latest.value) || []}
@@ -83,16 +96,16 @@ export function CirclesView(props: { api?: CirclesApi }) {
             onClose={() => setDialogOpen(false)}
             onCreated={(circle) => {
               setDialogOpen(false);
-              void store.created(circle);
+              void store.created(circle).then(() => setPaneOpen(true));
             }}
           />
         </Show>
-      </div>
+      </ListDetail>
     </Show>
   );
 }
 
-function CircleList(props: { store: CirclesStore }) {
+function CircleList(props: { store: CirclesStore; open: (circleId: string) => void }) {
   const store = props.store;
   return (
     <Show when={store.circles()} fallback={<p class={listPane.note}>{m.app.loading()}</p>}>
@@ -116,7 +129,7 @@ function CircleList(props: { store: CirclesStore }) {
                     type="button"
                     class={listRow({ selected: circle.id === store.selectedId() })}
                     data-circle-id={circle.id}
-                    onClick={() => store.select(circle.id)}
+                    onClick={() => props.open(circle.id)}
                   >
                     <CircleBadge circle={circle} size={sizes.rowBadge} />
                     <span class={listPane.rowText}>

@@ -1,6 +1,6 @@
 import { createRoot } from "solid-js";
 import { render } from "solid-js/web";
-import { afterEach, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { AuthProvider, type AuthStore } from "../../shell/auth";
 import { ChatProvider, createChatStore, type Conversation } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
@@ -18,10 +18,12 @@ const api: MessagesApi = {
 };
 
 let dispose = () => {};
+beforeEach(() => vi.stubGlobal("ResizeObserver", class { observe() {} disconnect() {} }));
 afterEach(() => {
   dispose();
   document.body.innerHTML = "";
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 async function mount(options: { conversations: Conversation[]; bootstrap: "ready" | "error" | "connecting" }) {

@@ -7,11 +7,12 @@ import { useAuth } from "../../shell/auth";
 import { useChat } from "../../shell/chat";
 import { Avatar } from "../../ui/Avatar";
 import { ChatThread, formatRelativeTime, initialOf, typingLine } from "../../ui/chat";
+import { ListDetail } from "../../ui/ListDetail";
 import { createButton, listPane, listRow } from "../../ui/listPane";
 import { NewMessageDialog } from "./NewMessageDialog";
 import { createMessagesStore, messagesApi, type MessagesApi } from "./messagesStore";
 
-const sizes = { avatar: 38, listWidth: 340, unreadDot: 9 };
+const sizes = { avatar: 38, unreadDot: 9 };
 
 const styles = {
   requests: css({ background: "surfaceElevated", borderRadius: "12px", padding: "10px", marginBottom: "10px" }),
@@ -47,122 +48,134 @@ export function MessagesView(props: { api?: MessagesApi }) {
   const chat = useChat();
   const store = createMessagesStore({ api: props.api ?? messagesApi(auth.sdk), chat, viewerId: auth.identityId });
   const [dialogOpen, setDialogOpen] = createSignal(false);
+  // In a narrow panel the open conversation shows in the list's place until the user goes back.
+  const [paneOpen, setPaneOpen] = createSignal(false);
+  const open = (conversationId: string) => {
+    store.select(conversationId);
+    setPaneOpen(true);
+  };
 
   return (
     <Show when={store.awaitData()}>
       {(friendList) => (
-        <div class={listPane.root}>
-          <div class={listPane.column} style={{ width: `${sizes.listWidth}px` }}>
-            <button type="button" class={createButton({ tint: "accent" })} onClick={() => setDialogOpen(true)}>
-              <span aria-hidden="true">+</span>
-              {m.chat.newMessage()}
-            </button>
-            <div class={listPane.scroll}>
-              <Show when={chat.state.dmRequests.length > 0}>
-                <section class={styles.requests} aria-label={m.chat.messageRequest()}>
-                  <h3 class={styles.requestsTitle}>{m.chat.messageRequest()}</h3>
-                  <For each={chat.state.dmRequests}>
-                    {(request) => {
-                      const name = () => store.requester(request)?.displayName || m.chat.unknown();
-                      return (
-                        <div class={styles.request} data-request-id={request.id}>
-                          <Avatar label={initialOf(name())} src={store.requester(request)?.avatarUrl ?? undefined} size={sizes.avatar} />
-                          <div class={styles.requestBody}>
-                            <span class={listPane.title}>{name()}</span>
-                            <Show when={request.first_message_preview}>
-                              <span class={styles.preview}>{request.first_message_preview}</span>
-                            </Show>
-                            <div class={styles.requestActions}>
-                              <button
-                                type="button"
-                                class={smallButton({ kind: "primary" })}
-                                disabled={store.acting() !== undefined}
-                                onClick={() => void store.act(request, true)}
-                              >
-                                {m.chat.accept()}
-                              </button>
-                              <button
-                                type="button"
-                                class={smallButton({ kind: "plain" })}
-                                disabled={store.acting() !== undefined}
-                                onClick={() => void store.act(request, false)}
-                              >
-                                {m.chat.decline()}
-                              </button>
+        <ListDetail
+          paneOpen={paneOpen()}
+          onBack={() => setPaneOpen(false)}
+          backLabel={m.chat.backToList()}
+          list={
+            <>
+              <button type="button" class={createButton({ tint: "accent" })} onClick={() => setDialogOpen(true)}>
+                <span aria-hidden="true">+</span>
+                {m.chat.newMessage()}
+              </button>
+              <div class={listPane.scroll}>
+                <Show when={chat.state.dmRequests.length > 0}>
+                  <section class={styles.requests} aria-label={m.chat.messageRequest()}>
+                    <h3 class={styles.requestsTitle}>{m.chat.messageRequest()}</h3>
+                    <For each={chat.state.dmRequests}>
+                      {(request) => {
+                        const name = () => store.requester(request)?.displayName || m.chat.unknown();
+                        return (
+                          <div class={styles.request} data-request-id={request.id}>
+                            <Avatar label={initialOf(name())} src={store.requester(request)?.avatarUrl ?? undefined} size={sizes.avatar} />
+                            <div class={styles.requestBody}>
+                              <span class={listPane.title}>{name()}</span>
+                              <Show when={request.first_message_preview}>
+                                <span class={styles.preview}>{request.first_message_preview}</span>
+                              </Show>
+                              <div class={styles.requestActions}>
+                                <button
+                                  type="button"
+                                  class={smallButton({ kind: "primary" })}
+                                  disabled={store.acting() !== undefined}
+                                  onClick={() => void store.act(request, true)}
+                                >
+                                  {m.chat.accept()}
+                                </button>
+                                <button
+                                  type="button"
+                                  class={smallButton({ kind: "plain" })}
+                                  disabled={store.acting() !== undefined}
+                                  onClick={() => void store.act(request, false)}
+                                >
+                                  {m.chat.decline()}
+                                </button>
+                              </div>
                             </div>
                           </div>
-                        </div>
-                      );
-                    }}
+                        );
+                      }}
+                    </For>
+                  </section>
+                </Show>
+                <Show
+                  when={chat.state.status !== "error" && store.listed().length > 0}
+                  fallback={
+                    <p class={listPane.note}>
+                      {chat.state.status === "error"
+                        ? m.chat.connectFailed()
+                        : chat.state.status === "ready"
+                          ? m.chat.noDms()
+                          : m.chat.connecting()}
+                    </p>
+                  }
+                >
+                  <For each={store.listed()}>
+                    {(conversation) => (
+                      <button
+                        type="button"
+                        class={listRow({ selected: conversation.id === store.selectedId() })}
+                        data-conversation-id={conversation.id}
+                        onClick={() => open(conversation.id)}
+                      >
+                        <Avatar label={initialOf(store.titleOf(conversation))} src={store.avatarOf(conversation)} size={sizes.avatar} />
+                        <span class={listPane.rowText}>
+                          <span class={listPane.title}>{store.titleOf(conversation)}</span>
+                          <Show when={typingLine(chat.state.typing[conversation.id], store.nameOf)}>
+                            {(line) => <span class={styles.typing}>{line()}</span>}
+                          </Show>
+                        </span>
+                        <span class={styles.meta}>
+                          <span>{formatRelativeTime(conversation.last_message_at ?? conversation.created_at)}</span>
+                          <Show when={conversation.unread_count > 0}>
+                            <span
+                              class={styles.dot}
+                              data-unread
+                              style={{ width: `${sizes.unreadDot}px`, height: `${sizes.unreadDot}px` }}
+                            />
+                          </Show>
+                        </span>
+                      </button>
+                    )}
                   </For>
-                </section>
+                </Show>
+              </div>
+            </>
+          }
+          pane={
+              <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
+                {(conversation) => (
+                  <ChatThread
+                    conversationId={conversation().id}
+                    title={store.titleOf(conversation())}
+                    avatarUrl={store.avatarOf(conversation())}
+                    userById={store.userById()}
+                  />
+                )}
               </Show>
-              <Show
-                when={chat.state.status !== "error" && store.listed().length > 0}
-                fallback={
-                  <p class={listPane.note}>
-                    {chat.state.status === "error"
-                      ? m.chat.connectFailed()
-                      : chat.state.status === "ready"
-                        ? m.chat.noDms()
-                        : m.chat.connecting()}
-                  </p>
-                }
-              >
-                <For each={store.listed()}>
-                  {(conversation) => (
-                    <button
-                      type="button"
-                      class={listRow({ selected: conversation.id === store.selectedId() })}
-                      data-conversation-id={conversation.id}
-                      onClick={() => store.select(conversation.id)}
-                    >
-                      <Avatar label={initialOf(store.titleOf(conversation))} src={store.avatarOf(conversation)} size={sizes.avatar} />
-                      <span class={listPane.rowText}>
-                        <span class={listPane.title}>{store.titleOf(conversation)}</span>
-                        <Show when={typingLine(chat.state.typing[conversation.id], store.nameOf)}>
-                          {(line) => <span class={styles.typing}>{line()}</span>}
-                        </Show>
-                      </span>
-                      <span class={styles.meta}>
-                        <span>{formatRelativeTime(conversation.last_message_at ?? conversation.created_at)}</span>
-                        <Show when={conversation.unread_count > 0}>
-                          <span
-                            class={styles.dot}
-                            data-unread
-                            style={{ width: `${sizes.unreadDot}px`, height: `${sizes.unreadDot}px` }}
-                          />
-                        </Show>
-                      </span>
-                    </button>
-                  )}
-                </For>
-              </Show>
-            </div>
-          </div>
-          <div class={listPane.pane}>
-            <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
-              {(conversation) => (
-                <ChatThread
-                  conversationId={conversation().id}
-                  title={store.titleOf(conversation())}
-                  avatarUrl={store.avatarOf(conversation())}
-                  userById={store.userById()}
-                />
-              )}
-            </Show>
-          </div>
+          }
+        >
           <Show when={dialogOpen()}>
             <NewMessageDialog
               friends={friendList()}
               onClose={() => setDialogOpen(false)}
               onStarted={(conversationId) => {
                 setDialogOpen(false);
-                store.select(conversationId);
+                open(conversationId);
               }}
             />
           </Show>
-        </div>
+        </ListDetail>
       )}
     </Show>
   );
