@@ -145,6 +145,30 @@ describe("username", () => {
     expect(service.completeOnboarding).not.toHaveBeenCalled();
     expect(service.completeOnboardingPhase).not.toHaveBeenCalled();
   });
+
+  it.each([
+    ["succeeds", () => Promise.resolve({}), true],
+    ["fails", () => Promise.reject(new VoramApiError(404, "claim_code_not_found", "No such code")), false],
+  ])("keeps the name check's line when a code redeem that %s answers after it", async (_case, answer, redeemed) => {
+    const check = deferred<boolean>();
+    const redeem = deferred<unknown>();
+    const service = fakeService({ usernameAvailable: () => check.promise, redeemClaimCode: () => redeem.promise });
+    const store = createOnboardingStore(service, today);
+    store.setUsername("ada");
+    store.submitUsername();
+    store.submitProfile();
+    store.setBirthDate("1996-06-15");
+    store.submitBirthDate();
+    store.setCode("VORAM-BETA-0001");
+    const saving = store.save();
+    check.resolve(false);
+    await settle();
+    expect(store.state).toMatchObject({ step: "username", error: "Taken. Try another one." });
+    answer().then(redeem.resolve, redeem.reject);
+    await saving;
+    expect(store.state).toMatchObject({ step: "username", error: "Taken. Try another one.", redeemed });
+    expect(service.completeOnboarding).not.toHaveBeenCalled();
+  });
 });
 
 describe("steps", () => {
@@ -180,6 +204,20 @@ describe("steps", () => {
     store.setBirthDate(birthDate);
     store.submitBirthDate();
     expect(store.state).toMatchObject({ error, step });
+  });
+
+  it("clears the birth date's error line once the date changes, and only then", () => {
+    const store = createOnboardingStore(fakeService(), today);
+    store.setUsername("nova");
+    store.submitUsername();
+    store.submitProfile();
+    store.setBirthDate("2016-06-15");
+    store.submitBirthDate();
+    expect(store.state.error).toBe("Age 10 · too young for Voram");
+    store.setBirthDate("2016-06-15");
+    expect(store.state.error).toBe("Age 10 · too young for Voram");
+    store.setBirthDate("1996-06-15");
+    expect(store.state).toMatchObject({ step: "birthdate", error: null });
   });
 
   it("takes the minimum age from the service's policy", () => {
@@ -264,6 +302,8 @@ describe("save", () => {
     expect(store.state).toMatchObject(expected);
     expect(service.completeOnboarding).toHaveBeenCalledTimes(completed ? 1 : 0);
     expect(consoleError.mock.calls.some(([text]) => text === "claim-code redeem failed")).toBe(!completed);
+    // A refused code ends the save as any failed save does.
+    expect(consoleError.mock.calls.some(([text]) => text === "onboarding completion failed")).toBe(!completed);
   });
 
   it("keeps a redeemed code after a failed save and does not redeem it again", async () => {

@@ -96,6 +96,12 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
     setState({ error: null, step: "birthdate" });
   }
 
+  function setBirthDate(value: string): void {
+    if (value === state.birthDate) return;
+    // An error line speaks of the date it was about, not of a new one.
+    setState({ birthDate: value, error: state.step === "birthdate" ? null : state.error });
+  }
+
   function submitBirthDate(): void {
     setState("error", null);
     const birth = parseIsoDate(state.birthDate);
@@ -128,6 +134,12 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
     return (await latestCheck.available) === true;
   }
 
+  /** Ends a failed save on the code step, unless the name check has already sent the user back. */
+  function saveFailed(error: unknown, message: string): void {
+    console.error("onboarding completion failed", error);
+    if (state.step === "saving") setState({ error: state.error ?? message, step: "invite" });
+  }
+
   async function save(): Promise<void> {
     if (state.step !== "invite") return;
     setState({ error: null, step: "saving" });
@@ -140,16 +152,15 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
     if (code !== "" && !state.redeemed) {
       try {
         await service.redeemClaimCode(code);
-        setState({ redeemed: true, error: null });
       } catch (error) {
-        if (error instanceof VoramApiError && error.code === "claim_code_already_redeemed") {
-          setState("redeemed", true);
-        } else {
+        if (!(error instanceof VoramApiError && error.code === "claim_code_already_redeemed")) {
           console.error("claim-code redeem failed", error);
-          setState({ error: error instanceof VoramApiError ? error.message : failed(), step: "invite" });
+          saveFailed(error, error instanceof VoramApiError ? error.message : failed());
           return;
         }
       }
+      // Sets only the flag: an error shown now is the name check's, on the step it sent the user back to.
+      setState("redeemed", true);
     }
     const username = state.username.trim();
     // A save never goes ahead on a name the service has not yet confirmed as free.
@@ -162,8 +173,7 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
     try {
       await service.completeOnboarding(userId, input);
     } catch (error) {
-      console.error("onboarding completion failed", error);
-      setState({ error: state.error ?? (error instanceof Error && error.message ? error.message : failed()), step: "invite" });
+      saveFailed(error, error instanceof Error && error.message ? error.message : failed());
       return;
     }
     service.completeOnboardingPhase();
@@ -174,7 +184,7 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
     setUsername: (value: string) => setState("username", value),
     setDisplayName: (value: string) => setState("displayName", value),
     setBio: (value: string) => setState("bio", value),
-    setBirthDate: (value: string) => setState("birthDate", value),
+    setBirthDate,
     setCode: (value: string) => setState("code", value.toUpperCase()),
     submitUsername,
     submitProfile,
