@@ -156,6 +156,16 @@ describe("sign-in store", () => {
     ]);
   });
 
+  it("shows one e-mail field at a time: the passkey form or the Steam step", async () => {
+    const store = makeStore();
+    await store.signInWithProvider("steam");
+    store.showPasskeyForm();
+    expect([store.passkeyFormOpen(), store.status()]).toEqual([true, { kind: "none" }]);
+    await store.signInWithProvider("steam");
+    expect([store.passkeyFormOpen(), store.status()]).toEqual([false, { kind: "steam_email" }]);
+    expect(client.loginWithOAuth).not.toHaveBeenCalled();
+  });
+
   it("retries the refused provider with the code from the invite form", async () => {
     client.loginWithOAuth.mockRejectedValueOnce(new VoramApiError(403, "signup_invite_only", "Invite only"));
     const store = makeStore();

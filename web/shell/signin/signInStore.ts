@@ -49,8 +49,10 @@ export function createSignInStore(deps: SignInDeps) {
   async function signInWithProvider(provider: ProviderId): Promise<void> {
     if (running()) return;
     if (provider === "steam" && !email().trim()) {
+      // One e-mail field at a time: the Steam step takes the passkey form's place.
       batch(() => {
         setLastProvider("steam");
+        setPasskeyFormOpen(false);
         setStatus({ kind: "steam_email" });
       });
       return;
@@ -117,7 +119,12 @@ export function createSignInStore(deps: SignInDeps) {
     setInviteCode: (text: string) => setInviteCodeRaw(text.toUpperCase()),
     setEmail,
     setCode,
-    showPasskeyForm: () => setPasskeyFormOpen(true),
+    showPasskeyForm() {
+      batch(() => {
+        if (status().kind === "steam_email") setStatus({ kind: "none" });
+        setPasskeyFormOpen(true);
+      });
+    },
     signInWithProvider,
     /** The gate's form: a code unlocks it and goes with the next sign-in as its claim code. */
     submitGate() {
