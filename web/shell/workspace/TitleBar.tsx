@@ -1,11 +1,13 @@
 // The bar above the workspace: the focused section's name, the search button in the middle and
 // the notifications button. Dragging it moves the window.
-import { createSignal, onCleanup, onMount } from "solid-js";
+import { createSignal, For, onCleanup, onMount } from "solid-js";
 import Bell from "lucide-solid/icons/bell";
 import { css, cx } from "../../../styled-system/css";
 import { dragRegion, getCurrentWindow } from "../../platform";
 import { SectionRegistry } from "../../sections/registry";
 import { detectPlatform } from "../auth";
+import { shortcutParts } from "../keybinds/keybindRegistry";
+import { openPalette } from "../palette/paletteState";
 import type { SectionId } from "../sectionIds";
 import { chromeTexts } from "./chromeTexts";
 
@@ -64,9 +66,8 @@ export function SearchButton(props: { onOpen?: () => void; class?: string }) {
   return (
     <button type="button" class={cx(searchButton, props.class)} onClick={() => props.onOpen?.()}>
       <span class={searchText}>{chromeTexts.search}</span>
-      {chromeTexts.searchKeys.map((key) => (
-        <kbd class={chip}>{key}</kbd>
-      ))}
+      {/* The keys that open the palette here, as the keybinds settings show them. */}
+      <For each={shortcutParts("command-palette")}>{(key) => <kbd class={chip}>{key}</kbd>}</For>
     </button>
   );
 }
@@ -90,7 +91,7 @@ export function TitleBar(props: { section: SectionId | null }) {
       <button type="button" class={iconButton} title={chromeTexts.notifications}>
         <Bell size={16} />
       </button>
-      <SearchButton class={centred} />
+      <SearchButton class={centred} onOpen={openPalette} />
     </header>
   );
 }

@@ -9,7 +9,6 @@ export const chromeTexts = {
   dockBack: "Dock back",
   syncing: "Syncing…",
   search: "Search or jump to…",
-  searchKeys: ["⌘", "K"],
   notifications: "Notifications",
   you: "You",
 } as const;
