@@ -1,6 +1,6 @@
 // The home feed: the Following and Explore tabs over a vertically snapping list of full-height
 // slides that pages in as the user scrolls, and the comments panel beside it.
-import { For, Match, onCleanup, onMount, Show, Switch, type JSX } from "solid-js";
+import { createMemo, For, Match, onCleanup, onMount, Show, Switch, type JSX } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { AdCard, FeedSurfaceGql, FlareCard, MomentCard, PymkCard } from "../../sdk";
@@ -97,6 +97,8 @@ export function FeedView(props: { api?: FeedApi }) {
   );
 }
 
+const DRAWN: ReadonlySet<string> = new Set(["MomentCardGql", "FlareCardGql", "PymkCardGql", "AdCardGql"]);
+
 function SlideList(props: { store: FeedStore; api: FeedApi; onOpenProfile: (userId: string) => void }) {
   const store = props.store;
   let list!: HTMLDivElement;
@@ -124,11 +126,18 @@ function SlideList(props: { store: FeedStore; api: FeedApi; onOpenProfile: (user
     for (const element of waiting.splice(0)) observer.observe(element);
   });
   onCleanup(() => observer?.disconnect());
+  // The active index counts drawn slides; a card of a kind this view does not draw has none.
+  const positions = createMemo(() => {
+    let next = 0;
+    return new Map(store.items().map((item) => [item, DRAWN.has(item.edge.node.__typename) ? next++ : -1]));
+  });
 
   return (
     <div class={styles.list} ref={list}>
       <For each={store.items()}>
-        {(item, index) => <FeedSlide item={item} index={index} store={store} api={props.api} watch={watch} onOpenProfile={props.onOpenProfile} />}
+        {(item) => (
+          <FeedSlide item={item} position={() => positions().get(item) ?? -1} store={store} api={props.api} watch={watch} onOpenProfile={props.onOpenProfile} />
+        )}
       </For>
     </div>
   );
@@ -136,7 +145,8 @@ function SlideList(props: { store: FeedStore; api: FeedApi; onOpenProfile: (user
 
 function FeedSlide(props: {
   item: FeedItem;
-  index: () => number;
+  /** Its slide's place among the drawn slides. */
+  position: () => number;
   store: FeedStore;
   api: FeedApi;
   watch: (element: HTMLElement) => void;
@@ -154,7 +164,7 @@ function FeedSlide(props: {
         <MomentSlide
           card={node as MomentCard}
           requestId={props.item.requestId}
-          active={props.index() === props.store.activeIndex()}
+          active={props.position() === props.store.activeIndex()}
           api={props.api}
           onOpenAuthor={props.onOpenProfile}
           onOpenComments={props.store.openComments}
