@@ -69,18 +69,24 @@ export function startRailDrag(section: SectionId, down: PointerEvent, onClick: (
     started = true;
     setDrag({ section, x: event.clientX, y: event.clientY, target: hitTest(event.clientX, event.clientY) });
   };
-  const up = (event: PointerEvent) => {
+  const end = () => {
     window.removeEventListener("pointermove", move);
     window.removeEventListener("pointerup", up);
-    if (!started) {
-      onClick();
-      return;
-    }
-    const target = hitTest(event.clientX, event.clientY);
+    window.removeEventListener("pointercancel", cancel);
+    if (!started) return;
     setCursorOverride(null);
     setDrag(null);
-    if (target) dropHandler(section, target.leafId, target.zone);
   };
+  const up = (event: PointerEvent) => {
+    const target = started ? hitTest(event.clientX, event.clientY) : null;
+    const clicked = !started;
+    end();
+    if (clicked) onClick();
+    else if (target) dropHandler(section, target.leafId, target.zone);
+  };
+  // A cancelled press is neither a click nor a drop.
+  const cancel = () => end();
   window.addEventListener("pointermove", move);
   window.addEventListener("pointerup", up);
+  window.addEventListener("pointercancel", cancel);
 }
