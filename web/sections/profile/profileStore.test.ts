@@ -2,6 +2,7 @@ import { createRoot, createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
 import type { Profile } from "../../sdk";
 import { VoramGraphQLError } from "../../sdk/errors";
+import { askForOwnProfile } from "../../shell/workspace/ownProfile";
 import { createProfileStore, failureText, profileLink, shownName, tabsFor, trustColour, trustScore, type ProfileApi } from "./profileStore";
 
 const ME = "u-me";
@@ -63,6 +64,27 @@ describe("profile view store", () => {
     store.pop();
     await flush();
     expect(store.profile()?.id).toBe(ME);
+    dispose();
+  });
+
+  it("goes back to the own profile when the user menu asks for it", async () => {
+    const api = fakeApi();
+    const { store, dispose } = setup(api);
+    await flush();
+    store.openProfile("u-nyx");
+    store.setPeople("followers");
+    store.setDialog("report");
+    await flush();
+    expect(store.profile()?.id).toBe("u-nyx");
+    askForOwnProfile();
+    await flush();
+    expect([store.profile()?.id, store.self(), store.canGoBack(), store.people(), store.dialog()]).toEqual([ME, true, false, null, null]);
+    expect(api.calls).toEqual([`profile ${ME}`, "profile u-nyx", `profile ${ME}`]);
+    // On the own profile already, the page stays as it is.
+    store.setTab("likes");
+    askForOwnProfile();
+    await flush();
+    expect([store.tab(), api.calls.length]).toEqual(["likes", 3]);
     dispose();
   });
 

@@ -1,9 +1,10 @@
 // The state of one profile view: its stack of screens, the profile of the screen on top, the tab,
 // the people list beside the page, and the follow toggle. Every panel showing the section has its own.
-import { createEffect, createMemo, createSignal, on, type Accessor } from "solid-js";
+import { batch, createEffect, createMemo, createSignal, on, type Accessor } from "solid-js";
 import * as sdk from "../../sdk";
 import type { Profile, PublicUser, VoramClient } from "../../sdk";
 import { VoramGraphQLError } from "../../sdk/errors";
+import { ownProfileAsked } from "../../shell/workspace/ownProfile";
 
 export type ProfileTab = "profile" | "moments" | "saved" | "likes";
 export type PeopleList = "followers" | "following" | "friends";
@@ -123,6 +124,24 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
     setPeople(null);
     setStack((s) => [...s, { screen: "profile", userId }]);
   }
+
+  // Back to the base entry, the user's own profile, as a fresh page.
+  createEffect(
+    on(
+      ownProfileAsked,
+      () => {
+        if (stack().length === 0) return;
+        batch(() => {
+          setTab("profile");
+          setFollowOverride(null);
+          setPeople(null);
+          setDialog(null);
+          setStack([]);
+        });
+      },
+      { defer: true },
+    ),
+  );
 
   const push = (entry: ScreenEntry) => setStack((s) => [...s, entry]);
   const pop = () => setStack((s) => s.slice(0, -1));

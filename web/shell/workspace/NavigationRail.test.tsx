@@ -1,7 +1,9 @@
-import { afterEach, expect, it } from "vitest";
+import { afterEach, expect, it, vi } from "vitest";
 import { render } from "solid-js/web";
 import { resetKeybind, setKeybindOverride } from "../keybinds/keybindRegistry";
 import { NavigationRail } from "./NavigationRail";
+import { ownProfileAsked } from "./ownProfile";
+import { workspace } from "./workspaceStore";
 
 let dispose = () => {};
 afterEach(() => {
@@ -27,4 +29,16 @@ it("each section's tooltip shows its keybind's current keys", () => {
   expect(chips()[1]).toEqual(["Flare", "Ctrl Shift F"]);
   resetKeybind("nav:flare");
   expect(chips()[1]).toEqual(["Flare", "2"]);
+});
+
+it("the user menu's Profile opens the profile section and asks for the user's own profile", () => {
+  const open = vi.spyOn(workspace, "openSection").mockImplementation(() => {});
+  const host = document.body.appendChild(document.createElement("div"));
+  dispose = render(() => <NavigationRail isOpen={() => false} focused={null} onSignOut={() => {}} />, host);
+  const asked = ownProfileAsked();
+  host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!.click();
+  [...host.querySelectorAll<HTMLButtonElement>('[role="menu"] button, [role="menuitem"]')].find((b) => b.textContent === "Profile")!.click();
+  expect([open.mock.calls, ownProfileAsked()]).toEqual([[["profile"]], asked + 1]);
+  open.mockRestore();
+  host.remove();
 });

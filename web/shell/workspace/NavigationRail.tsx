@@ -9,6 +9,7 @@ import type { PresenceStatus } from "../../ui/Avatar";
 import { shortcutParts } from "../keybinds/keybindRegistry";
 import type { SectionId } from "../sectionIds";
 import { startRailDrag } from "./dragDock";
+import { askForOwnProfile } from "./ownProfile";
 import { UserMenu } from "./UserMenu";
 import { workspace } from "./workspaceStore";
 
@@ -87,7 +88,10 @@ export function NavigationRail(props: NavigationRailProps) {
           label={props.avatarLabel ?? "D"}
           avatarSrc={props.avatarSrc}
           status={props.status}
-          onSelect={(key) => workspace.openSection(key)}
+          onSelect={(key) => {
+            askForOwnProfile();
+            workspace.openSection(key);
+          }}
           onSignOut={props.onSignOut}
         />
       </div>
