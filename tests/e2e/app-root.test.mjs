@@ -6,8 +6,10 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
+import { createServer } from "node:net";
 import { startProgram, waitFor } from "./lib/driver.mjs";
-import { pngPixel } from "./lib/png.mjs";
+import { pngContrast, pngPixel } from "./lib/png.mjs";
+import { screenshot } from "./lib/ui.mjs";
 import { dismissIntro, startFakeOnBuildPorts, startSignedIn, waitForPhase } from "./lib/session.mjs";
 
 let fake;
@@ -61,6 +63,10 @@ const rootState = (program) =>
     background: getComputedStyle(document.documentElement).backgroundColor,
     intro: !!document.querySelector("[data-intro]"),
     sound: !!document.querySelector("[data-intro] audio"),
+    // A declaration the engine cannot read is dropped whole, and the intro would end without its fade.
+    fade: (({ animationName, animationDuration, animationDelay, animationFillMode }) => [animationName, animationDuration, animationDelay, animationFillMode].join(" "))(
+      getComputedStyle(document.querySelector("[data-intro]") ?? document.body),
+    ),
   }`);
 
 describe("window modes and the intro", () => {
@@ -78,6 +84,7 @@ describe("window modes and the intro", () => {
       assert.equal(state.canvas, true);
       assert.equal(state.background, "rgba(0, 0, 0, 0)");
       assert.equal(state.sound, true, "a new user hears the intro");
+      assert.equal(state.fade, "introOut 0.55s 4s both");
       const played = await waitFor(
         () => program.execute("const a = document.querySelector('[data-intro] audio'); return a && a.currentTime > 0 && [a.currentTime, a.volume]"),
         { what: "the intro sound to play", timeout: 4000 },
@@ -127,6 +134,34 @@ describe("window modes and the intro", () => {
     } finally {
       await program.close();
       rmSync(home.home, { recursive: true, force: true, maxRetries: 10 });
+    }
+  });
+
+  it("keeps \"Loading…\" readable over the canvas while the start outlasts the intro", async () => {
+    // The service's address accepts connections and never answers: the start stays in "checking".
+    const port = Number(new URL(fake.urls.rest).port);
+    await fake.close();
+    const sockets = new Set();
+    const silent = await Promise.all(["127.0.0.1", "::1"].map((host) => new Promise((resolve) => {
+      const server = createServer((socket) => sockets.add(socket));
+      server.on("error", () => resolve(null));
+      server.listen(port, host, () => resolve(server));
+    })));
+    const program = await startProgram();
+    try {
+      await waitForPhase(program, "checking");
+      await dismissIntro(program);
+      const text = await program.execute(`const p = [...document.querySelectorAll("main p")].find((e) => e.textContent === "Loading…");
+        const r = p.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }`);
+      assert.equal(await program.execute("return document.documentElement.dataset.phase"), "checking");
+      assert.equal((await rootState(program)).canvas, true);
+      const contrast = pngContrast(await screenshot(program), text);
+      assert.ok(contrast >= 3, `contrast ${contrast.toFixed(2)}:1`);
+    } finally {
+      await program.close();
+      for (const socket of sockets) socket.destroy();
+      await Promise.all(silent.filter(Boolean).map((server) => new Promise((resolve) => server.close(resolve))));
+      fake = await startFakeOnBuildPorts();
     }
   });
 

@@ -1,7 +1,7 @@
 // The start-up intro over the main window: bars, converging sparks, a core glow, a shock ring,
 // the wordmark and a flash, with a short whoosh. A key or a press ends it at once.
 import { For, onCleanup, onMount, Show } from "solid-js";
-import { css, cx } from "../../styled-system/css";
+import { css } from "../../styled-system/css";
 import introSoundUrl from "../assets/intro-whoosh.mp3";
 import wordmarkUrl from "../assets/wordmark.svg";
 
@@ -19,8 +19,10 @@ const prefersReducedMotion = (() => {
   }
 })();
 
-const styles = {
-  overlay: css({
+// The three layers that reduced motion changes are merged with their override, so the override
+// wins whatever order the style sheet puts the two in.
+const raw = {
+  overlay: css.raw({
     position: "fixed",
     inset: "0",
     zIndex: 1000,
@@ -29,18 +31,10 @@ const styles = {
     justifyContent: "center",
     background: "introBg",
     overflow: "hidden",
-    animation: "introOut 0.55s cubic-bezier(0.6, 0, 0.85, 0.25) 4s backwards forwards",
+    animation: "introOut 0.55s cubic-bezier(0.6, 0, 0.85, 0.25) 4s both",
   }),
-  overlayReduced: css({ animation: "introOut 0.35s ease 0.25s backwards forwards" }),
-  bar: css({
-    position: "absolute",
-    left: "0",
-    right: "0",
-    height: "11vh",
-    background: "introBgDeep",
-    animation: "introBar 0.5s cubic-bezier(0.2, 0.8, 0.2, 1) both",
-  }),
-  core: css({
+  overlayReduced: css.raw({ animation: "introOut 0.35s ease 0.25s both" }),
+  core: css.raw({
     position: "absolute",
     width: "26vmax",
     height: "26vmax",
@@ -50,7 +44,25 @@ const styles = {
     opacity: 0,
     animation: "introCore 2.45s ease-out both",
   }),
-  coreReduced: css({ animation: "none" }),
+  wordmark: css.raw({
+    position: "relative",
+    width: "min(300px, 44vw)",
+    filter:
+      "drop-shadow(0 0 7px color-mix(in oklab, token(colors.accent) 70%, transparent)) drop-shadow(0 0 24px color-mix(in oklab, token(colors.accent) 35%, transparent))",
+    animation: "introMark 1.05s cubic-bezier(0.18, 0.9, 0.2, 1) 2.55s both",
+  }),
+  still: css.raw({ animation: "none" }),
+};
+
+const styles = {
+  bar: css({
+    position: "absolute",
+    left: "0",
+    right: "0",
+    height: "11vh",
+    background: "introBgDeep",
+    animation: "introBar 0.5s cubic-bezier(0.2, 0.8, 0.2, 1) both",
+  }),
   sparkPoint: css({ position: "absolute", width: "0", height: "0" }),
   spark: css({
     position: "absolute",
@@ -75,14 +87,6 @@ const styles = {
     opacity: 0,
     animation: "introShock 0.95s cubic-bezier(0.15, 0.7, 0.25, 1) 2.45s both",
   }),
-  wordmark: css({
-    position: "relative",
-    width: "min(300px, 44vw)",
-    filter:
-      "drop-shadow(0 0 7px color-mix(in oklab, token(colors.accent) 70%, transparent)) drop-shadow(0 0 24px color-mix(in oklab, token(colors.accent) 35%, transparent))",
-    animation: "introMark 1.05s cubic-bezier(0.18, 0.9, 0.2, 1) 2.55s both",
-  }),
-  wordmarkReduced: css({ animation: "none" }),
   flash: css({
     position: "absolute",
     inset: "0",
@@ -144,7 +148,7 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
   });
 
   return (
-    <div class={cx(styles.overlay, reduced && styles.overlayReduced)} aria-hidden="true" data-intro="">
+    <div class={css(raw.overlay, reduced && raw.overlayReduced)} aria-hidden="true" data-intro="">
       <Show when={withSound}>
         <audio ref={audio} />
       </Show>
@@ -152,7 +156,7 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
         <div class={styles.bar} style={{ top: "0", "--bar-from": "-100%" }} />
         <div class={styles.bar} style={{ bottom: "0", "--bar-from": "100%" }} />
       </Show>
-      <div class={cx(styles.core, reduced && styles.coreReduced)} />
+      <div class={css(raw.core, reduced && raw.still)} />
       <Show when={!reduced}>
         <div class={styles.sparkPoint}>
           <For each={Array.from({ length: SPARK_COUNT }, (_, i) => sparkPlacement(i))}>
@@ -163,7 +167,7 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
         </div>
         <div class={styles.shock} />
       </Show>
-      <img class={cx(styles.wordmark, reduced && styles.wordmarkReduced)} src={wordmarkUrl} alt="" />
+      <img class={css(raw.wordmark, reduced && raw.still)} src={wordmarkUrl} alt="" />
       <Show when={!reduced}>
         <div class={styles.flash} />
       </Show>

@@ -4,7 +4,10 @@ import { m } from "../i18n";
 import { useAuth } from "./auth";
 
 const styles = {
+  // Above the sign-in backdrop, which stays fixed under every login-canvas screen.
   screen: css({
+    position: "relative",
+    zIndex: 1,
     height: "100vh",
     overflow: "hidden",
     display: "flex",

@@ -192,6 +192,13 @@ describe("intro", () => {
     const { host, onDone, play, dispose } = mount(props);
     expect(play).not.toHaveBeenCalled();
     expect(host.querySelectorAll("[data-intro] > div")).toHaveLength(layers);
+    // Two atomic classes of one property leave the winner to the style sheet's order: each layer
+    // carries one, so the reduced wordmark shows at once instead of waiting for its entrance.
+    for (const element of host.querySelectorAll("[data-intro], [data-intro] *")) {
+      const properties = [...element.classList].map((name) => name.split("_")[0]);
+      expect(properties, element.outerHTML).toEqual([...new Set(properties)]);
+    }
+    expect(host.querySelector("[data-intro] img")!.classList.contains("anim_none")).toBe(!!props.reducedMotion);
     vi.advanceTimersByTime(duration - 1);
     expect(onDone).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
