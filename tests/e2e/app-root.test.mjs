@@ -6,7 +6,6 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { startProgram, waitFor } from "./lib/driver.mjs";
 import { pngContrast, pngPixel } from "./lib/png.mjs";
 import { screenshot } from "./lib/ui.mjs";
@@ -138,15 +137,13 @@ describe("window modes and the intro", () => {
   });
 
   it("keeps \"Loading…\" readable over the canvas while the start outlasts the intro", async () => {
-    // The service's address accepts connections and never answers: the start stays in "checking".
-    const port = Number(new URL(fake.urls.rest).port);
-    await fake.close();
-    const sockets = new Set();
-    const silent = await Promise.all(["127.0.0.1", "::1"].map((host) => new Promise((resolve) => {
-      const server = createServer((socket) => sockets.add(socket));
-      server.on("error", () => resolve(null));
-      server.listen(port, host, () => resolve(server));
-    })));
+    // The availability check is held unanswered: the start stays in "checking".
+    const stalled = await fetch(`${fake.urls.rest}/__test/failures`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ service: "rest", method: "GET", path: "/v1/availability", stall: true }),
+    });
+    assert.ok(stalled.ok);
     const program = await startProgram();
     try {
       await waitForPhase(program, "checking");
@@ -159,9 +156,7 @@ describe("window modes and the intro", () => {
       assert.ok(contrast >= 3, `contrast ${contrast.toFixed(2)}:1`);
     } finally {
       await program.close();
-      for (const socket of sockets) socket.destroy();
-      await Promise.all(silent.filter(Boolean).map((server) => new Promise((resolve) => server.close(resolve))));
-      fake = await startFakeOnBuildPorts();
+      await fetch(`${fake.urls.rest}/__test/reset`, { method: "POST" });
     }
   });
 

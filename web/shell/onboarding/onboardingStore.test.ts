@@ -40,6 +40,17 @@ async function atInvite(service: OnboardingService) {
   return store;
 }
 
+/** A store walked through every step as "ada", whatever the name check answers. */
+function walkedToInvite(service: OnboardingService) {
+  const store = createOnboardingStore(service, today);
+  store.setUsername("ada");
+  store.submitUsername();
+  store.submitProfile();
+  store.setBirthDate("1996-06-15");
+  store.submitBirthDate();
+  return store;
+}
+
 let consoleError: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -130,12 +141,7 @@ describe("username", () => {
   it("holds the save until the name's check answers, and never saves a taken name", async () => {
     const pending = deferred<boolean>();
     const service = fakeService({ usernameAvailable: () => pending.promise });
-    const store = createOnboardingStore(service, today);
-    store.setUsername("ada");
-    store.submitUsername();
-    store.submitProfile();
-    store.setBirthDate("1996-06-15");
-    store.submitBirthDate();
+    const store = walkedToInvite(service);
     const saving = store.save();
     await settle();
     expect(store.state.step).toBe("saving");
@@ -153,12 +159,7 @@ describe("username", () => {
     const check = deferred<boolean>();
     const redeem = deferred<unknown>();
     const service = fakeService({ usernameAvailable: () => check.promise, redeemClaimCode: () => redeem.promise });
-    const store = createOnboardingStore(service, today);
-    store.setUsername("ada");
-    store.submitUsername();
-    store.submitProfile();
-    store.setBirthDate("1996-06-15");
-    store.submitBirthDate();
+    const store = walkedToInvite(service);
     store.setCode("VORAM-BETA-0001");
     const saving = store.save();
     check.resolve(false);
