@@ -1,6 +1,6 @@
 // The profile section's content: a stack of screens over the signed-in user's own profile, the
 // profile of the screen on top, and the page with its header, tab content and people list.
-import { lazy, Match, Show, Switch } from "solid-js";
+import { lazy, Match, Show, Suspense, Switch } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
 import { currentLocale, m } from "../../i18n";
@@ -131,30 +131,33 @@ export function ProfileView(props: { api?: ProfileApi }) {
                 />
               )}
             </Show>
-            <Switch>
-              <Match when={store.dialog() === "edit"}>
-                <EditProfileDialog profile={profile()} api={editApi} onClose={closeDialog} onSaved={() => void store.reload()} />
-              </Match>
-              <Match when={store.dialog() === "favorites"}>
-                <FavoriteGamesDialog
-                  favoriteGames={profile().favoriteGames}
-                  api={editApi}
-                  onClose={closeDialog}
-                  onSaved={() => void store.reload()}
-                />
-              </Match>
-              <Match when={store.dialog() === "accounts"}>
-                <ConnectedAccountsDialog
-                  connections={profile().connections ?? []}
-                  api={accountsApi(auth.sdk)}
-                  onClose={closeDialog}
-                  onChanged={() => void store.reload()}
-                />
-              </Match>
-              <Match when={store.dialog() === "report"}>
-                <ReportDialog userId={profile().id} username={profile().username ?? ""} report={reportApi(auth.sdk.graphql)} onClose={closeDialog} />
-              </Match>
-            </Switch>
+            {/* A dialog's code loads inside its own boundary: the page stays while it comes. */}
+            <Suspense>
+              <Switch>
+                <Match when={store.dialog() === "edit"}>
+                  <EditProfileDialog profile={profile()} api={editApi} onClose={closeDialog} onSaved={() => void store.reload()} />
+                </Match>
+                <Match when={store.dialog() === "favorites"}>
+                  <FavoriteGamesDialog
+                    favoriteGames={profile().favoriteGames}
+                    api={editApi}
+                    onClose={closeDialog}
+                    onSaved={() => void store.reload()}
+                  />
+                </Match>
+                <Match when={store.dialog() === "accounts"}>
+                  <ConnectedAccountsDialog
+                    connections={profile().connections ?? []}
+                    api={accountsApi(auth.sdk)}
+                    onClose={closeDialog}
+                    onChanged={() => void store.reload()}
+                  />
+                </Match>
+                <Match when={store.dialog() === "report"}>
+                  <ReportDialog userId={profile().id} username={profile().username ?? ""} report={reportApi(auth.sdk.graphql)} onClose={closeDialog} />
+                </Match>
+              </Switch>
+            </Suspense>
           </div>
         )}
       </Match>
