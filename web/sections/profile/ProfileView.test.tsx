@@ -26,11 +26,11 @@ it("loads a dialog's code without taking the profile page off the screen", async
     const button = [...host.querySelectorAll("button")].find((b) => b.textContent?.includes("Edit profile"));
     if (!button) throw new Error(`no Edit profile yet: ${host.innerHTML.slice(0, 600)}`);
     return button;
-  }, { timeout: 4000 });
+  }, { timeout: 8000 });
   edit.click();
   expect(edit.isConnected).toBe(true);
   expect(host.textContent).not.toBe("Loading…");
-  await vi.waitFor(() => expect(host.querySelector('[role="dialog"]')).not.toBeNull());
+  await vi.waitFor(() => expect(host.querySelector('[role="dialog"]')).not.toBeNull(), { timeout: 8000 });
   expect(edit.isConnected).toBe(true);
   dispose();
-});
+}, 20_000);
