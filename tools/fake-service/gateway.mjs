@@ -9,6 +9,9 @@
 //   {action: "reconnect"}                    Reconnect (op 8) to every connection
 //   {action: "invalid-session", resumable?}  InvalidSession (op 9) to every connection
 //   {action: "drop"}                         every connection cut without a closing handshake
+//   {action: "drop-before-ack", command}     the next such command is carried out, then its
+//                                            connection is cut before its acknowledgement (and
+//                                            before any event about it reaches that connection)
 //   {action: "settings", heartbeatInterval?, ackHeartbeats?, refuseConnections?}
 //   {action: "dm-request", requesterId, recipientId, content}   a stranger's first message: a
 //                                            pending direct conversation and its request
@@ -58,9 +61,11 @@ function createGateway(world) {
   const sessions = new Map(); // session id -> { id, userId }
   let settings = { ...DEFAULT_SETTINGS };
   let chat = seedChat();
+  // Commands whose next arrival is carried out with its answer lost.
+  const dropBeforeAck = new Set();
 
   const send = (connection, frame, encoding = "json") => {
-    if (connection.ws.readyState !== 1) return;
+    if (connection.ws.readyState !== 1 || connection.cut) return;
     connection.ws.send(encoding === "msgpack" ? encode(frame) : JSON.stringify(frame));
   };
   const log = (frame) => world.control.record("gateway", { method: `OP${frame.op}`, headers: {} }, frame.t ?? "", frame.d);
@@ -110,6 +115,7 @@ function createGateway(world) {
     if (frame.op === OP.Heartbeat) {
       if (settings.ackHeartbeats) send(connection, { op: OP.HeartbeatAck });
     } else if (frame.op === OP.Command) {
+      if (dropBeforeAck.delete(frame.t)) connection.cut = true;
       let reply;
       try {
         reply = runCommand(chat, connection.session.userId, frame.t, frame.d ?? {}, dispatch);
@@ -118,6 +124,7 @@ function createGateway(world) {
         if (!(error instanceof CommandError)) console.error(`fake-service gateway: ${frame.t} failed: ${error?.stack ?? error}`);
         reply = { error: error instanceof CommandError ? error.message : "Internal error" };
       }
+      if (connection.cut) return void connection.ws.terminate();
       send(connection, { op: OP.CommandAck, d: reply });
     }
   };
@@ -148,6 +155,8 @@ function createGateway(world) {
     },
 
     connectionCount: () => connections.size,
+
+    dropBeforeAck: (command) => dropBeforeAck.add(command),
 
     /**
      * Keeps a circle's group conversation in step with the circle: made with it, its members
@@ -227,6 +236,7 @@ function createGateway(world) {
     reset() {
       gateway.dropAll();
       sessions.clear();
+      dropBeforeAck.clear();
       settings = { ...DEFAULT_SETTINGS };
       chat = seedChat();
     },
@@ -249,6 +259,9 @@ export function registerGatewayControlRoutes(router) {
         return void gateway.broadcast({ op: OP.InvalidSession, d: { resumable: rest.resumable === true } });
       case "drop":
         return void gateway.dropAll();
+      case "drop-before-ack":
+        if (typeof rest.command !== "string") throw new HttpError(400, "invalid_command", "drop-before-ack needs a command name");
+        return void gateway.dropBeforeAck(rest.command);
       case "settings":
         return void gateway.configure(rest);
       case "dm-request":

@@ -80,6 +80,27 @@ describe("fake gateway", () => {
     expect(await socket.closed).toBe(code);
   });
 
+  it("carries out a command whose answer it is told to lose, and cuts the connection before the answer", async () => {
+    await control({ action: "drop-before-ack", command: "SEND_MESSAGE" });
+    const socket = open();
+    await socket.opened;
+    socket.send({ op: 2, d: { token } });
+    await socket.frame(0);
+    const dm = "cccccccc-0000-4000-8000-000000000001";
+    socket.send({ op: 6, t: "SEND_MESSAGE", d: { conversation_id: dm, content: "lost answer", attachments: [], mentions: [] } });
+    expect(await socket.closed).toBe(1006);
+    expect(socket.frames).toHaveLength(1);
+    // The message is stored all the same, once.
+    const again = open();
+    await again.opened;
+    again.send({ op: 2, d: { token } });
+    await again.frame(0);
+    again.send({ op: 6, t: "FETCH_HISTORY", d: { conversation_id: dm } });
+    const history = await again.frame(1);
+    expect(history.d.messages.filter((m) => m.content === "lost answer")).toHaveLength(1);
+    again.ws.close();
+  });
+
   it("refuses connections when told to", async () => {
     await control({ action: "settings", refuseConnections: true });
     await expect(open().opened).rejects.toThrow();

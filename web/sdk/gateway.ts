@@ -59,6 +59,11 @@ interface PendingCommand {
   timer?: ReturnType<typeof setTimeout>;
 }
 
+/** The service refused a command: it was not carried out. */
+export class GatewayCommandError extends Error {
+  override readonly name = "GatewayCommandError";
+}
+
 export interface SendMessageOptions {
   readonly contentType?: string;
   readonly attachments?: readonly unknown[];
@@ -396,7 +401,7 @@ export class GatewayClient {
       case GatewayOpcode.CommandAck: {
         const command = this.inFlight.shift();
         if (!command) break;
-        if (isRecord(d) && typeof d.error === "string") command.reject(new Error(d.error));
+        if (isRecord(d) && typeof d.error === "string") command.reject(new GatewayCommandError(d.error));
         else command.resolve(d);
         break;
       }

@@ -6,7 +6,7 @@ export { apiBaseUrl, apiRequest, setApiBaseUrl, type RequestOptions, type RestRe
 export * as restCalls from "./restCalls";
 export type { AvailabilityReply, AgePolicy, TokenResponse, RefreshReply, PasskeyStartReply, PasskeyFinishBody } from "./restCalls";
 export * from "./graphql";
-export { GatewayClient, ReconnectPolicy, type GatewayConnectionState, type GatewayEventHandler, type SendMessageOptions, type ConversationChanges } from "./gateway";
+export { GatewayClient, GatewayCommandError, ReconnectPolicy, type GatewayConnectionState, type GatewayEventHandler, type SendMessageOptions, type ConversationChanges } from "./gateway";
 export { FrameCodec, GatewayCommand, GatewayEvent, GatewayOpcode, HeartbeatTimer, type GatewayFrame } from "./gatewayFrames";
 export { UploadClient, type UploadProgress, type UploadResult, type CarouselImage, type CarouselResult, type ProgressCallback } from "./upload";
 export { VoiceClient, VoiceOp, type RoomState, type ParticipantState, type ProducerState, type ConsumerState, type VoiceHandler } from "./voice";

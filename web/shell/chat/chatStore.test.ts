@@ -1,6 +1,7 @@
 import { createRoot, createSignal } from "solid-js";
 import { unwrap } from "solid-js/store";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { GatewayCommandError, RequestTimeoutError } from "../../sdk";
 import { createChatStore, NOT_CONNECTED, RESTORED_NOTICE_MS, type ChatStore } from "./chatStore";
 import { conversation, FakeGateway, message } from "./testing";
 import type { ChatMessage, Conversation } from "./chatTypes";
@@ -393,6 +394,29 @@ describe("chat store: commands", () => {
     gateway.isConnected = true;
     void store.send("c1", "  hello  ");
     expect(gateway.sent.map((s) => s.payload)).toEqual([{ conversation_id: "c1", content: "  hello  ", attachments: [], mentions: [] }]);
+  });
+
+  it.each([
+    ["the first attempt landed: nothing is sent again", new Error("Connection closed"), true, ["SEND_MESSAGE", "FETCH_HISTORY"]],
+    ["it did not land: sent once more", new Error("Connection closed"), false, ["SEND_MESSAGE", "FETCH_HISTORY", "SEND_MESSAGE"]],
+    ["it timed out unanswered and landed", new RequestTimeoutError(), true, ["SEND_MESSAGE", "FETCH_HISTORY"]],
+    ["the service refused it: sent again without looking", new GatewayCommandError("Slow down"), false, ["SEND_MESSAGE", "SEND_MESSAGE"]],
+  ])("a retry after a failed send never makes a second copy: %s", async (_name, failure, landed, expected) => {
+    const earlier = message("m1", "c1", { sender_id: VIEWER, content: "gg" });
+    const { store, gateway } = await setup({ conversations: [conversation("c1")], history: { c1: [earlier] } });
+    const names = vi.spyOn(gateway, "sendCommand");
+    let attempts = 0;
+    gateway.auto.set("SEND_MESSAGE", () => {
+      attempts += 1;
+      if (attempts === 1) throw failure;
+      return {};
+    });
+    await expect(store.send("c1", "gg")).rejects.toBe(failure);
+    const copy = message("m2", "c1", { sender_id: VIEWER, content: "gg" });
+    gateway.auto.set("FETCH_HISTORY", () => ({ messages: landed ? [copy, earlier] : [earlier], has_more: false }));
+    await store.send("c1", "gg");
+    expect(names.mock.calls.map(([name]) => name)).toEqual(expected);
+    expect(ids(store.state.messages.c1)).toEqual(landed ? ["m1", "m2"] : ["m1"]);
   });
 
   it("a failed approval keeps the request; a rejection drops it", async () => {

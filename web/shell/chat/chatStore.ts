@@ -3,7 +3,7 @@
 // current by reducing the gateway's chat events; the screens only read it and call its operations.
 import { createEffect, createSignal, on, onCleanup, type Accessor } from "solid-js";
 import { createStore, produce, reconcile, unwrap } from "solid-js/store";
-import type { GatewayClient, GatewayConnectionState } from "../../sdk";
+import { GatewayCommandError, type GatewayClient, type GatewayConnectionState } from "../../sdk";
 import { isCount, isObject, isText, optional, shape, validItems, validOrDropped, type Check } from "../../sdk/validate";
 import { isChatMessage, isConversation, isDmRequest, isPresence } from "./chatTypes";
 import type { ChatMessage, ChatState, Conversation, ConversationStats, DmRequest } from "./chatTypes";
@@ -76,6 +76,9 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
   // One history request per conversation at a time: overlapping ones would fetch one page twice.
   const historyInFlight = new Map<string, Promise<void>>();
   let restoredTimer: ReturnType<typeof setTimeout> | undefined;
+  // Per conversation, a send whose connection went down before its acknowledgement: the service
+  // may hold it. `known` is what the thread held when it was sent, so a copy of it is a new one.
+  const doubtfulSends = new Map<string, { content: string; known: ReadonlySet<string> }>();
 
   const setConversations = (list: Conversation[]) => setState("conversations", reconcile(orderConversations(list), { key: "id" }));
 
@@ -308,11 +311,11 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
    * Lays the newest page over a conversation's loaded messages: what is older than the page stays,
    * unless the page does not reach back to it (then the page alone, with older history to load).
    */
-  const refreshNewest = async (conversationId: string) => {
+  const refreshNewest = async (conversationId: string, evenUnopened = false) => {
     const { messages: newest, has_more } = await gateway.sendCommand<{ messages: unknown; has_more: unknown }>("FETCH_HISTORY", {
       conversation_id: conversationId,
     });
-    const loaded = loadedMessages(conversationId);
+    const loaded = loadedMessages(conversationId) ?? (evenUnopened ? [] : undefined);
     if (!started || !loaded) return;
     const page = validItems(newest, isChatMessage, "chat message").reverse();
     const joinAt = page.length === 0 ? loaded.length : loaded.findIndex((m) => m.message_id === page[0]!.message_id);
@@ -341,6 +344,7 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     if (presenceTimer !== undefined) clearInterval(presenceTimer);
     presenceTimer = undefined;
     historyInFlight.clear();
+    doubtfulSends.clear();
     gateway.disconnect();
     setState(reconcile(initialState()));
     setAllMessages({});
@@ -402,7 +406,27 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
 
     async send(conversationId, content) {
       if (!gateway.isConnected) throw new Error(NOT_CONNECTED);
-      await gateway.sendCommand("SEND_MESSAGE", { conversation_id: conversationId, content, attachments: [], mentions: [] });
+      const doubt = doubtfulSends.get(conversationId);
+      if (doubt?.content === content) {
+        // The same text again after a send that may have landed: look before sending twice.
+        await refreshNewest(conversationId, true);
+        doubtfulSends.delete(conversationId);
+        const viewer = identityId();
+        const landed = loadedMessages(conversationId)?.some(
+          (m) => m.sender_id === viewer && m.content === content && !doubt.known.has(m.message_id),
+        );
+        if (landed) return;
+      }
+      const known = new Set((loadedMessages(conversationId) ?? []).map((m) => m.message_id));
+      try {
+        await gateway.sendCommand("SEND_MESSAGE", { conversation_id: conversationId, content, attachments: [], mentions: [] });
+        doubtfulSends.delete(conversationId);
+      } catch (error) {
+        // A refusal was not carried out; anything else may have reached the service.
+        if (error instanceof GatewayCommandError) doubtfulSends.delete(conversationId);
+        else doubtfulSends.set(conversationId, { content, known });
+        throw error;
+      }
     },
 
     async markRead(conversationId) {
