@@ -25,6 +25,11 @@ export interface GraphQLErrorEntry {
   readonly [member: string]: unknown;
 }
 
+/** The gateway refused a command: it was not carried out. */
+export class GatewayCommandError extends Error {
+  override readonly name = "GatewayCommandError";
+}
+
 /** The client's own failures: missing tokens, a refused argument, a development call gone wrong. */
 export class VoramSDKError extends Error {
   override readonly name: string = "VoramSDKError";

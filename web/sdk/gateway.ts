@@ -17,6 +17,7 @@ import {
   type GatewayEvent,
   type GatewayFrame,
 } from "./gatewayFrames";
+import { GatewayCommandError } from "./errors";
 import { REQUEST_TIMEOUT_MS, RequestTimeoutError } from "./transport";
 
 const SOCKET_OPEN = 1;
@@ -57,11 +58,6 @@ interface PendingCommand {
   reject(error: Error): void;
   /** Ends the wait for the acknowledgement. */
   timer?: ReturnType<typeof setTimeout>;
-}
-
-/** The service refused a command: it was not carried out. */
-export class GatewayCommandError extends Error {
-  override readonly name = "GatewayCommandError";
 }
 
 export interface SendMessageOptions {

@@ -1,3 +1,5 @@
+import { GatewayCommandError, VoramApiError, VoramGraphQLError, VoramSDKError } from "./errors";
+
 // The one place that bounds how long the service may take. A request that outlasts the time-out
 // fails like one that never reached the service, so a stalled service never keeps a screen
 // loading or a button disabled.
@@ -42,4 +44,18 @@ export async function timedFetch<T>(
     clearTimeout(timer);
     caller?.removeEventListener("abort", forward);
   }
+}
+
+/**
+ * Whether a failed request may still have been carried out: the service answered nothing (a cut
+ * connection, a time-out, an unreadable answer). An answer of the service, or the client's own
+ * refusal before sending, means it was not.
+ */
+export function mayHaveReachedService(error: unknown): boolean {
+  return !(
+    error instanceof VoramApiError ||
+    error instanceof VoramGraphQLError ||
+    error instanceof VoramSDKError ||
+    error instanceof GatewayCommandError
+  );
 }

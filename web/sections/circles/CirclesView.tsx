@@ -92,7 +92,7 @@ export function CirclesView(props: { api?: CirclesApi }) {
         <Show when={dialogOpen()}>
           <CreateCircleDialog
             friends={(store.friends.latest?.ok && store.friends.latest.value) || []}
-            create={(variables) => (props.api ?? circlesApi(auth.sdk)).createCircle(variables)}
+            create={(variables) => store.createCircle(variables)}
             onClose={() => setDialogOpen(false)}
             onCreated={(circle) => {
               setDialogOpen(false);

@@ -1,6 +1,6 @@
 import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { Circle, CircleMember, PublicUser } from "../../sdk";
+import { RequestTimeoutError, VoramGraphQLError, type Circle, type CircleMember, type PublicUser } from "../../sdk";
 import { createChatStore } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
 import { activityOf, averageDropMinutes, barHeights, createCirclesStore, type CirclesApi } from "./circlesStore";
@@ -153,5 +153,34 @@ describe("circle figures", () => {
   it("averages Drop minutes, 0 without Drops", () => {
     expect(averageDropMinutes(circle("k", { totalDrops: 0, totalDropMinutes: 50 }))).toBe(0);
     expect(averageDropMinutes(circle("k", { totalDrops: 3, totalDropMinutes: 100 }))).toBe(33);
+  });
+
+  it.each([
+    ["its answer was lost and it landed: the landed circle, none made again", new TypeError("Load failed"), true, ["myCircles", "createCircle", "myCircles"]],
+    ["it timed out and did not land: made once more", new RequestTimeoutError(), false, ["myCircles", "createCircle", "myCircles", "createCircle"]],
+    ["the service refused it: made again without looking", new VoramGraphQLError([{ message: "slow down" }]), false, ["myCircles", "createCircle", "createCircle"]],
+  ])("a retried creation never makes a second circle: %s", async (_name, failure, landed, expected) => {
+    const made = circle("k9", { name: "Duo", emoji: "🔥", color: "#ff0000" });
+    let held = [circle("k1", { name: "Duo", emoji: "🔥", color: "#ff0000" })];
+    const calls: string[] = [];
+    const api = fakeApi({
+      myCircles: async () => (calls.push("myCircles"), held),
+      createCircle: async () => {
+        calls.push("createCircle");
+        if (calls.filter((c) => c === "createCircle").length === 1) {
+          if (landed) held = [...held, made];
+          throw failure;
+        }
+        held = [...held, made];
+        return made;
+      },
+    });
+    const { store } = await setup(api);
+    await vi.waitFor(() => expect(store.circles()?.ok).toBe(true));
+    const variables = { name: "Duo", emoji: "🔥", color: "#ff0000", memberIds: [] };
+    await expect(store.createCircle(variables)).rejects.toBe(failure);
+    expect(await store.createCircle(variables)).toEqual(made);
+    expect(calls).toEqual(expected);
+    expect(held.filter((c) => c.id === "k9")).toHaveLength(1);
   });
 });

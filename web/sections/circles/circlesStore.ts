@@ -3,7 +3,7 @@
 // only once the service has answered: lists are reloaded, never patched ahead of the answer.
 import { createEffect, createMemo, createResource, createSignal, on, type Accessor } from "solid-js";
 import * as sdk from "../../sdk";
-import type { Circle, CircleMember, PublicUser, VoramClient } from "../../sdk";
+import { mayHaveReachedService, type Circle, type CircleMember, type PublicUser, type VoramClient } from "../../sdk";
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
 import type { ChatStore, ConversationStats } from "../../shell/chat";
 
@@ -87,6 +87,8 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
   const [tab, setTab] = createSignal<CircleTab>("chat");
   const [busyMember, setBusyMember] = createSignal<string>();
   const [deleting, setDeleting] = createSignal(false);
+  // A creation whose answer was lost: what was asked for, and the circles there were before.
+  let doubtfulCreate: { key: string; known: ReadonlySet<string> } | undefined;
   const [uploading, setUploading] = createSignal(false);
   const [uploadFailed, setUploadFailed] = createSignal(false);
 
@@ -216,6 +218,30 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
         console.error("deleting the circle failed", error);
       } finally {
         setDeleting(false);
+      }
+    },
+
+    /**
+     * Creates a circle. After a failure that may have reached the service, the same circle asked
+     * for again is first looked for among the user's circles, so a retry never makes a second.
+     */
+    async createCircle(variables: CreateCircleVariables): Promise<Circle> {
+      const key = JSON.stringify([variables.name, variables.emoji ?? null, variables.color ?? null]);
+      const doubt = doubtfulCreate;
+      doubtfulCreate = undefined;
+      if (doubt?.key === key) {
+        const landed = (await api.myCircles()).find(
+          (c) => !doubt.known.has(c.id) && JSON.stringify([c.name, c.emoji ?? null, c.color ?? null]) === key,
+        );
+        if (landed) return landed;
+      }
+      const loaded = circles();
+      const known = new Set((loaded?.ok ? loaded.value : await api.myCircles()).map((c) => c.id));
+      try {
+        return await api.createCircle(variables);
+      } catch (error) {
+        if (mayHaveReachedService(error)) doubtfulCreate = { key, known };
+        throw error;
       }
     },
 

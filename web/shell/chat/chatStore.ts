@@ -3,7 +3,7 @@
 // current by reducing the gateway's chat events; the screens only read it and call its operations.
 import { createEffect, createSignal, on, onCleanup, type Accessor } from "solid-js";
 import { createStore, produce, reconcile, unwrap } from "solid-js/store";
-import { GatewayCommandError, type GatewayClient, type GatewayConnectionState } from "../../sdk";
+import { mayHaveReachedService, type GatewayClient, type GatewayConnectionState } from "../../sdk";
 import { isCount, isObject, isText, optional, shape, validItems, validOrDropped, type Check } from "../../sdk/validate";
 import { isChatMessage, isConversation, isDmRequest, isPresence } from "./chatTypes";
 import type { ChatMessage, ChatState, Conversation, ConversationStats, DmRequest } from "./chatTypes";
@@ -422,9 +422,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
         await gateway.sendCommand("SEND_MESSAGE", { conversation_id: conversationId, content, attachments: [], mentions: [] });
         doubtfulSends.delete(conversationId);
       } catch (error) {
-        // A refusal was not carried out; anything else may have reached the service.
-        if (error instanceof GatewayCommandError) doubtfulSends.delete(conversationId);
-        else doubtfulSends.set(conversationId, { content, known });
+        if (mayHaveReachedService(error)) doubtfulSends.set(conversationId, { content, known });
+        else doubtfulSends.delete(conversationId);
         throw error;
       }
     },
