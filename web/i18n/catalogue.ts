@@ -12,6 +12,12 @@ export const catalogue = {
       "Voram ist gerade nicht erreichbar. Wir versuchen es weiter…",
     ],
   },
+  errors: {
+    unreachable: [
+      "Can't reach Voram. Check your connection and try again.",
+      "Voram ist nicht erreichbar. Prüf deine Verbindung und versuch es nochmal.",
+    ],
+  },
   region: {
     liveSoon: ["Live soon", "Demnächst live"],
     title: ["Not in your region yet", "Noch nicht in deiner Region"],

@@ -126,8 +126,8 @@ describe("catalogue", () => {
     "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version score".split(" "),
   );
 
-  it("holds 369 messages, 36 of them with inputs", () => {
-    expect(messages).toHaveLength(369);
+  it("holds 370 messages, 36 of them with inputs", () => {
+    expect(messages).toHaveLength(370);
     expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(36);
   });
 

@@ -8,6 +8,7 @@ import { Avatar } from "../../ui/Avatar";
 import { initialOf } from "../../ui/chat";
 import { Modal, modalButton, modalInput, modalLabel } from "../../ui/Modal";
 import { DEFAULT_CIRCLE_COLOR } from "./CircleBadge";
+import { failureText } from "../../ui/failureText";
 
 export const CIRCLE_EMOJI = ["🎮", "🔥", "⚡", "🏆", "🎯", "👾", "🚀", "🛡️", "💀", "🌌"];
 export const CIRCLE_COLORS = [DEFAULT_CIRCLE_COLOR, "#ff5c7c", "#00d18f", "#ffb02e", "#3ea6ff", "#ff7a45"];
@@ -76,7 +77,7 @@ export function CreateCircleDialog(props: CreateCircleDialogProps) {
       props.onCreated(circle);
     } catch (failure) {
       console.error("creating the circle failed", failure);
-      setError((failure instanceof Error && failure.message) || m.circles.createFailed());
+      setError(failureText(failure, m.circles.createFailed()));
       setCreating(false);
     }
   };

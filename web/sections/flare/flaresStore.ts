@@ -4,6 +4,7 @@ import { createResource, createSignal, type Accessor } from "solid-js";
 import * as sdk from "../../sdk";
 import type { Flare, Game, VoramClient } from "../../sdk";
 import type { NewFlare } from "../../sdk/graphql/wrappers";
+import { failureText } from "../../ui/failureText";
 
 export const OPEN_LIMIT = 30;
 export const SQUAD_SIZES = [2, 3, 4, 5, 10] as const;
@@ -174,7 +175,7 @@ export function createFlareForm(options: { api: FlaresApi; onCreated: () => void
       options.onClose();
     } catch (failure) {
       console.error("creating the flare failed", failure);
-      setError((failure instanceof Error && failure.message) || fallbackError);
+      setError(failureText(failure, fallbackError));
     } finally {
       setSubmitting(false);
     }

@@ -5,6 +5,7 @@ import * as sdk from "../../sdk";
 import type { ConnectedAccount, VoramClient } from "../../sdk";
 import { m } from "../../i18n";
 import { detectPlatform } from "../../shell/auth";
+import { failureText } from "../../ui/failureText";
 
 export const PROVIDERS = ["steam", "riot", "epic", "xbox", "battlenet", "discord", "twitch", "bungie", "roblox", "wargaming"] as const;
 export type Provider = (typeof PROVIDERS)[number];
@@ -112,7 +113,7 @@ export function createAccountsStore(options: { api: AccountsApi; onChanged: () =
       await work();
     } catch (failure) {
       console.error(what, failure);
-      setError((failure instanceof Error && failure.message) || m.profile.linkFailed({ provider }));
+      setError(failureText(failure, m.profile.linkFailed({ provider })));
     } finally {
       setBusy(null);
     }

@@ -4,6 +4,7 @@
 import { createSignal, onCleanup } from "solid-js";
 import * as sdk from "../../sdk";
 import type { GameSummary, GraphQLClient, Profile } from "../../sdk";
+import { failureText } from "../../ui/failureText";
 
 export const DISPLAY_NAME_MAX = 32;
 export const HANDLE_MAX = 20;
@@ -115,7 +116,7 @@ export function createProfileForm(profile: Pick<Profile, "id" | "username" | "di
       return true;
     } catch (failure) {
       console.error("saving the profile failed", failure);
-      setError((failure instanceof Error && failure.message) || failedText);
+      setError(failureText(failure, failedText));
       return false;
     } finally {
       setSaving(false);

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Profile } from "../../sdk";
 import { VoramGraphQLError } from "../../sdk/errors";
 import { askForOwnProfile } from "../../shell/workspace/ownProfile";
-import { createProfileStore, failureText, profileLink, shownName, tabsFor, trustColour, trustScore, type ProfileApi } from "./profileStore";
+import { createProfileStore, profileLink, shownName, tabsFor, trustColour, trustScore, type ProfileApi } from "./profileStore";
 
 const ME = "u-me";
 const profile = (id: string, extra: Partial<Profile> = {}): Profile =>
@@ -188,6 +188,5 @@ describe("profile helpers", () => {
     expect(tabsFor(false)).toEqual(["profile", "moments"]);
     expect(tabsFor(true)).toEqual(["profile", "moments", "saved", "likes"]);
     expect(profileLink("ada", "https://voram.example/")).toBe("https://voram.example/@ada");
-    expect(failureText("plain")).toBe("plain");
   });
 });

@@ -3,8 +3,9 @@
 import { batch, createEffect, createMemo, createSignal, on, type Accessor } from "solid-js";
 import * as sdk from "../../sdk";
 import type { Profile, PublicUser, VoramClient } from "../../sdk";
-import { VoramGraphQLError } from "../../sdk/errors";
 import { ownProfileAsked } from "../../shell/workspace/ownProfile";
+import { m } from "../../i18n";
+import { failureText } from "../../ui/failureText";
 
 export type ProfileTab = "profile" | "moments" | "saved" | "likes";
 export type PeopleList = "followers" | "following" | "friends";
@@ -36,13 +37,6 @@ export function trustColour(score: number): string {
 }
 
 export const streakColour = (days: number) => (days > 0 ? "oklch(0.691 0.202 39.2)" : "oklch(0.607 0.038 288.9)");
-
-/** A failure as the text shown under the error: every GraphQL error's message on its own line. */
-export function failureText(error: unknown): string {
-  if (error instanceof VoramGraphQLError) return error.errors.map((e) => e.message).join("\n");
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
 
 /** The service calls of the view, replaceable in tests. */
 export interface ProfileApi {
@@ -113,7 +107,7 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
       const answer = await api.profile(userId);
       if (seq === requestSeq) setLoad({ state: "ready", profile: answer });
     } catch (error) {
-      if (seq === requestSeq) setLoad({ state: "failed", text: failureText(error) });
+      if (seq === requestSeq) setLoad({ state: "failed", text: failureText(error, m.profile.loadFailed()) });
     }
   }
   createEffect(on(topUserId, () => void reload()));

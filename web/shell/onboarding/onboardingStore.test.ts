@@ -289,9 +289,9 @@ describe("save", () => {
       false,
     ],
     [
-      "stops on a network failure with the generic line",
+      "stops on a network failure with the line for an unreachable service, never the transport's text",
       () => Promise.reject(new TypeError("Load failed")),
-      { redeemed: false, error: "That didn't work. Try again.", step: "invite" },
+      { redeemed: false, error: "Can't reach Voram. Check your connection and try again.", step: "invite" },
       false,
     ],
   ])("%s", async (_case, answer, expected, completed) => {
@@ -320,7 +320,7 @@ describe("save", () => {
     expect(store.state).toMatchObject({ step: "invite", redeemed: true, error: "username is taken" });
     expect(consoleError.mock.calls.some(([text]) => text === "onboarding completion failed")).toBe(true);
     await store.save();
-    expect(store.state).toMatchObject({ step: "invite", error: "That didn't work. Try again." });
+    expect(store.state).toMatchObject({ step: "invite", error: "Can't reach Voram. Check your connection and try again." });
     await store.save();
     expect(service.redeemClaimCode).toHaveBeenCalledTimes(1);
     expect(service.completeOnboardingPhase).toHaveBeenCalledTimes(1);

@@ -5,6 +5,7 @@ import { completeOnboarding, usernameAvailable, VoramApiError, type documents } 
 import type { AuthStore } from "../auth";
 import { m } from "../../i18n";
 import { ageOn, parseIsoDate, type AgeLimits } from "./birthDate";
+import { failureText } from "../../ui/failureText";
 
 export type OnboardingStep = "username" | "profile" | "birthdate" | "invite" | "saving";
 
@@ -155,7 +156,7 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
       } catch (error) {
         if (!(error instanceof VoramApiError && error.code === "claim_code_already_redeemed")) {
           console.error("claim-code redeem failed", error);
-          saveFailed(error, error instanceof VoramApiError ? error.message : failed());
+          saveFailed(error, failureText(error, failed()));
           return;
         }
       }
@@ -173,7 +174,7 @@ export function createOnboardingStore(service: OnboardingService, today: () => D
     try {
       await service.completeOnboarding(userId, input);
     } catch (error) {
-      saveFailed(error, error instanceof Error && error.message ? error.message : failed());
+      saveFailed(error, failureText(error, failed()));
       return;
     }
     service.completeOnboardingPhase();

@@ -56,6 +56,8 @@ describe("mapSignInError", () => {
     [new VoramApiError(403, "signup_waitlisted", "x"), { kind: "waitlisted" }],
     [new VoramApiError(403, "country_unavailable", "x"), { kind: "error", message: "Voram isn't live in your region yet." }],
     [new VoramApiError(429, "rate_limited", "Slow down"), { kind: "error", message: "Slow down" }],
+    [new VoramApiError(400, "bad", "x".repeat(5_000)), { kind: "error", message: `${"x".repeat(199)}…` }],
+    [new TypeError("Load failed"), { kind: "error", message: "Can't reach Voram. Check your connection and try again." }],
     [new VoramSDKError("OAuth callback missing handoff code"), { kind: "error", message: "That didn't work. Try again." }],
     [new Error("Sign-in timed out — no callback received"), { kind: "error", message: "That didn't work. Try again." }],
     ["passkey ceremony failed: cancelled", { kind: "error", message: "That didn't work. Try again." }],

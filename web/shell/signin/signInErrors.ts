@@ -1,6 +1,7 @@
 // The service's refusals of a sign-in, turned into what the screen shows.
 import { m } from "../../i18n";
 import { VoramApiError } from "../../sdk";
+import { failureText, isTransportFailure } from "../../ui/failureText";
 
 export type SignInStatus =
   | { kind: "none" }
@@ -23,9 +24,9 @@ const INVITE_CODES = new Set([
 ]);
 
 export function mapSignInError(error: unknown): SignInStatus {
-  if (!(error instanceof VoramApiError)) return { kind: "error", message: m.signIn.failed() };
+  if (!(error instanceof VoramApiError)) return { kind: "error", message: isTransportFailure(error) ? m.errors.unreachable() : m.signIn.failed() };
   if (INVITE_CODES.has(error.code)) return { kind: "invite_required" };
   if (error.code === "signup_waitlisted") return { kind: "waitlisted" };
   if (error.code === "country_unavailable") return { kind: "error", message: m.signIn.notInRegion() };
-  return { kind: "error", message: error.message };
+  return { kind: "error", message: failureText(error, m.signIn.failed()) };
 }
