@@ -8,7 +8,7 @@
 //   {action: "dispatch", event, data, userId?, encoding?: "json" | "msgpack"}  an event, to one user or all
 //   {action: "reconnect"}                    Reconnect (op 8) to every connection
 //   {action: "invalid-session", resumable?}  InvalidSession (op 9) to every connection
-//   {action: "drop"}                         every connection cut without a closing handshake
+//   {action: "drop", userId?}                every connection (or that user's) cut without a closing handshake
 //   {action: "drop-before-ack", command}     the next such command is carried out, then its
 //                                            connection is cut before its acknowledgement (and
 //                                            before any event about it reaches that connection)
@@ -154,6 +154,10 @@ function createGateway(world) {
       connections.clear();
     },
 
+    dropUser(userId) {
+      for (const connection of connections) if (connection.session?.userId === userId) connection.ws.terminate();
+    },
+
     connectionCount: () => connections.size,
 
     dropBeforeAck: (command) => dropBeforeAck.add(command),
@@ -258,7 +262,7 @@ export function registerGatewayControlRoutes(router) {
       case "invalid-session":
         return void gateway.broadcast({ op: OP.InvalidSession, d: { resumable: rest.resumable === true } });
       case "drop":
-        return void gateway.dropAll();
+        return void (rest.userId ? gateway.dropUser(rest.userId) : gateway.dropAll());
       case "drop-before-ack":
         if (typeof rest.command !== "string") throw new HttpError(400, "invalid_command", "drop-before-ack needs a command name");
         return void gateway.dropBeforeAck(rest.command);
