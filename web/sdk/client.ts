@@ -9,6 +9,7 @@ import { setApiBaseUrl, type RequestOptions } from "./rest";
 import * as rest from "./restCalls";
 import type { TokenResponse } from "./restCalls";
 import { UploadClient } from "./upload";
+import { isText } from "./validate";
 import { VoiceClient } from "./voice";
 
 export class PasskeyCodeRequiredError extends VoramSDKError {
@@ -224,6 +225,10 @@ export class VoramClient {
       await fingerprintHeaders(this.fingerprintProvider),
     );
     if (session !== this.session) throw new VoramSDKError("The session ended during the token refresh");
+    // An answer without the new pair is unreadable, not a refusal: the tokens held stay as they are.
+    if (!isText(data.access_token) || data.access_token === "" || !isText(data.refresh_token) || data.refresh_token === "") {
+      throw new VoramSDKError("The token refresh answered without a new token pair");
+    }
     this.accessToken = data.access_token;
     this.refreshToken = data.refresh_token;
     this.notifyTokenChange(data.access_token);

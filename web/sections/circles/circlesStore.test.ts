@@ -1,9 +1,9 @@
 import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { RequestTimeoutError, VoramGraphQLError, type Circle, type CircleMember, type PublicUser } from "../../sdk";
+import { RequestTimeoutError, VoramGraphQLError, type Circle, type CircleMember, type PublicUser, type VoramClient } from "../../sdk";
 import { createChatStore } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
-import { activityOf, averageDropMinutes, barHeights, createCirclesStore, type CirclesApi } from "./circlesStore";
+import { activityOf, averageDropMinutes, barHeights, circlesApi, createCirclesStore, type CirclesApi } from "./circlesStore";
 
 const ME = "u-me";
 const circle = (id: string, extra: Partial<Circle> = {}): Circle => ({
@@ -182,5 +182,18 @@ describe("circle figures", () => {
     expect(await store.createCircle(variables)).toEqual(made);
     expect(calls).toEqual(expected);
     expect(held.filter((c) => c.id === "k9")).toHaveLength(1);
+  });
+
+  it("leaves malformed circles and members out of their lists, one console line each", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const replies: Record<string, unknown> = {
+      MyCircles: { myCircles: [circle("k1"), { ...circle("k2"), name: { long: "x" } }, null] },
+      CircleMembers: { circleMembers: [{ ...member("u-nyx"), addedBy: null }, { ...member("u-x"), userId: 7 }] },
+    };
+    const graphql = { execute: async (document: string) => replies[/(?:query|mutation) (\w+)/.exec(document)![1]!] };
+    const api = circlesApi({ graphql } as unknown as VoramClient);
+    expect((await api.myCircles()).map((c) => c.id)).toEqual(["k1"]);
+    expect((await api.circleMembers("k1")).map((m) => m.userId)).toEqual(["u-nyx"]);
+    expect(warn.mock.calls.map((call) => call[0])).toEqual(["dropped a malformed circle", "dropped a malformed circle", "dropped a malformed circle member"]);
   });
 });

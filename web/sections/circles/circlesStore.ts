@@ -5,6 +5,7 @@ import { createEffect, createMemo, createResource, createSignal, on, type Access
 import * as sdk from "../../sdk";
 import { mayHaveReachedService, type Circle, type CircleMember, type PublicUser, type VoramClient } from "../../sdk";
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
+import { isCount, isText, optional, shape, validItems } from "../../sdk/validate";
 import type { ChatStore, ConversationStats } from "../../shell/chat";
 
 export const MEMBERS_LIMIT = 100;
@@ -30,8 +31,8 @@ export interface CirclesApi {
 export function circlesApi(client: VoramClient): CirclesApi {
   const gql = client.graphql;
   return {
-    myCircles: () => sdk.myCircles(gql),
-    circleMembers: (circleId) => sdk.circleMembers(gql, circleId, MEMBERS_LIMIT, 0),
+    myCircles: async () => validItems(await sdk.myCircles(gql), isCircle, "circle"),
+    circleMembers: async (circleId) => validItems(await sdk.circleMembers(gql, circleId, MEMBERS_LIMIT, 0), isCircleMember, "circle member"),
     friends: (viewerId) => sdk.fetchFriends(gql, viewerId),
     createCircle: (variables) => sdk.createCircle(gql, variables),
     setCirclePicture: async (id, avatarUrl) => void (await sdk.updateCircle(gql, id, { avatarUrl })),
@@ -46,6 +47,26 @@ export function circlesApi(client: VoramClient): CirclesApi {
     },
   };
 }
+
+// What the view relies on in the service's records; a malformed one is left out of its list.
+const text = optional(isText);
+const isCircle = shape<Circle>({
+  id: isText,
+  ownerId: isText,
+  name: isText,
+  emoji: text,
+  color: text,
+  avatarUrl: text,
+  memberCount: optional(isCount),
+  totalDrops: optional(isCount),
+  totalDropMinutes: optional(isCount),
+  totalMessages: optional(isCount),
+});
+const isCircleMember = shape<CircleMember>({
+  userId: isText,
+  role: text,
+  user: optional(shape<PublicUser>({ id: isText, username: text, displayName: text, avatarUrl: text })),
+});
 
 /** A request's answer, or that it failed: a failure shows as a line, never as a thrown render. */
 export type Loaded<T> = { ok: true; value: T } | { ok: false };

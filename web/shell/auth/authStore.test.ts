@@ -76,6 +76,18 @@ describe("availability", () => {
     expect(bridge.callsOf("session_load")).toHaveLength(phase === "unavailable" ? 0 : 1);
   });
 
+  it.each([["a text", "strict"], ["a policy with a text for a number", { min_account_age: "thirteen", requires_assurance: true }]])(
+    "keeps the default age policy for %s, with one console line",
+    async (_name, agePolicy) => {
+      await fake.fail({ service: "rest", path: "/v1/availability", status: 200, body: { status: "open", country: 7, age_policy: agePolicy } });
+      const store = makeStore();
+      await store.initialize();
+      expect(store.agePolicy()).toEqual({ min_account_age: 13, teen_band_ceiling: 18, digital_consent_age: 16, requires_assurance: false });
+      expect(store.country()).toBeNull();
+      expect(console.warn).toHaveBeenCalledWith("dropped a malformed age policy", agePolicy);
+    },
+  );
+
   it("takes the reply's age policy, and goes on to sign-in when the check fails", async () => {
     await fake.fail({ service: "rest", path: "/v1/availability", status: 200, body: { status: "open", age_policy: { min_account_age: 16, teen_band_ceiling: 18, digital_consent_age: 16, requires_assurance: true } } });
     const store = makeStore();
@@ -127,6 +139,7 @@ describe("restoring the stored session", () => {
     ["a 408", { service: "rest", path: "/v1/token/refresh", status: 408, body: { error: { code: "timeout" } } }],
     ["a 429", { service: "rest", path: "/v1/token/refresh", status: 429, body: { error: { code: "rate_limited" } } }],
     ["a connection cut", { service: "rest", path: "/v1/token/refresh", drop: "before" }],
+    ["an answer without tokens", { service: "rest", path: "/v1/token/refresh", status: 200, body: { access_token: 5 } }],
     ["an unreachable service", null],
   ] as const)("keeps the stored session after %s, says so and restores it once the service answers", async (_case, failure) => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });

@@ -4,6 +4,7 @@
 import { createSignal, type Accessor } from "solid-js";
 import { commands, getCurrentWindow, type UnlistenFn } from "../../platform";
 import { onboardingStatus, VoramApiError, type AvailabilityReply, type VoramClient } from "../../sdk";
+import { isCount, isFlag, isText, optional, shape, validOrDropped } from "../../sdk/validate";
 import { createClient } from "./createClient";
 import { jwtSubject } from "./jwtSubject";
 import { isPasskeyPlatform } from "./platformKind";
@@ -52,6 +53,13 @@ export interface AuthStore {
   /** The window's page ends: stop the timer and every listener. */
   dispose(): void;
 }
+
+const isAgePolicy = shape<Partial<AgePolicy>>({
+  min_account_age: optional(isCount),
+  teen_band_ceiling: optional(isCount),
+  digital_consent_age: optional(isCount),
+  requires_assurance: optional(isFlag),
+});
 
 export function normaliseRegistrationMode(value: unknown): RegistrationMode {
   return value === "open" || value === "waitlist" ? value : "invite_only";
@@ -155,9 +163,11 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
   };
 
   const applyAvailability = (reply: AvailabilityReply) => {
-    setCountry(reply.country ?? null);
+    setCountry(isText(reply.country) ? reply.country : null);
     setRegistrationMode(normaliseRegistrationMode(reply.registration_mode));
-    if (reply.age_policy) setAgePolicy({ ...DEFAULT_AGE_POLICY, ...reply.age_policy });
+    if (reply.age_policy === undefined || reply.age_policy === null) return;
+    const policy = validOrDropped(reply.age_policy, isAgePolicy, "age policy");
+    if (policy) setAgePolicy({ ...DEFAULT_AGE_POLICY, ...Object.fromEntries(Object.entries(policy).filter(([, value]) => value != null)) });
   };
 
   const restoreSession = async () => {
