@@ -1,7 +1,8 @@
 // CI's smoke run of the README's run command: `bash scripts/run.sh` builds the run configuration
 // and starts the program with the fake service. The program must come up (its web processes
 // started and a second launch's hand-over answered), still be there after that, and end with
-// status 0 when asked (SIGTERM), taking everything the command started with it.
+// status 0 when asked (SIGTERM), taking everything the command started with it, the fake service
+// saving its world for the next run.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, existsSync } from "node:fs";
 import { connect } from "node:net";
@@ -11,9 +12,11 @@ import { fileURLToPath } from "node:url";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const programPath = join(root, "build/src/voram");
-// A runtime folder of its own, so that another running copy of the program is not taken for this one.
+// A runtime folder of its own, so that another running copy of the program is not taken for this
+// one, and a run state of its own, so that the smoke run starts from scratch and leaves nothing.
 const runtime = mkdtempSync(join(tmpdir(), "voram-smoke-"));
 const socketPath = join(runtime, "com.voram.desktop-siw.sock");
+const state = join(runtime, "state");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function waitFor(check, timeout, what) {
@@ -69,7 +72,7 @@ const run = spawn("bash", ["scripts/run.sh"], {
   cwd: root,
   detached: true,
   stdio: ["ignore", "inherit", "inherit"],
-  env: { ...process.env, XDG_RUNTIME_DIR: runtime },
+  env: { ...process.env, XDG_RUNTIME_DIR: runtime, VORAM_RUN_STATE: state },
 });
 const ended = new Promise((r) => run.once("exit", (code, signal) => r({ code, signal })));
 let exit = null;
@@ -110,6 +113,8 @@ try {
     fail(`processes left: ${JSON.stringify([...sessionProcesses(run.pid)])}`),
   );
   if (left) console.log(`smoke run: asked to end, the run command ended with status 0 in ${Date.now() - asked} ms, nothing left`);
+  // The next run goes on from the world the fake saved as it ended.
+  if (!existsSync(join(state, "fake-service.world"))) fail("the fake service did not save its world for the next run");
 } catch (error) {
   fail(error.message);
 }

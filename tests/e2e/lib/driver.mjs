@@ -17,13 +17,15 @@
 //   home       reuse folders of an earlier run ({ keepHome: true } on close keeps them)
 //   binary     another program than build-test/src/voram (or VORAM_BINARY)
 //   waitForIpc false: do not wait for the page's IPC script (for programs without it)
-// Links the program hands to the desktop are recorded, not opened: program.openedUrls().
+//   desktop    "run": the desktop's handlers the run command registers (tools/stand-in-browser)
+// Otherwise links the program hands to the desktop are recorded, not opened: program.openedUrls().
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readlinkSync, rmSync, existsSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { registerRunHandlers } from "../../../tools/stand-in-browser/handlers.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 export const programPath = process.env.VORAM_BINARY ?? join(root, "build-test/src/voram");
@@ -77,8 +79,9 @@ export async function waitFor(check, { timeout = 10000, interval = 100, what = "
 }
 
 // Temporary HOME and XDG folders, with a desktop handler for http, https, mailto and tel that
-// only records the address it was given.
-function makeHome() {
+// only records the address it was given; or, with `desktop` "run", the handlers the run command
+// registers (`program` for voram://, the stand-in browser for the rest).
+function makeHome(desktop, program) {
   const home = mkdtempSync(join(tmpdir(), "voram-e2e-"));
   const dirs = { HOME: "home", XDG_DATA_HOME: "data", XDG_CONFIG_HOME: "config", XDG_CACHE_HOME: "cache", XDG_RUNTIME_DIR: "run" };
   const env = {};
@@ -87,6 +90,10 @@ function makeHome() {
     mkdirSync(env[key], { recursive: true, mode: 0o700 });
   }
   const log = join(home, "opened.txt");
+  if (desktop === "run") {
+    registerRunHandlers({ dataHome: env.XDG_DATA_HOME, configHome: env.XDG_CONFIG_HOME, program });
+    return { home, env, log };
+  }
   mkdirSync(join(env.XDG_DATA_HOME, "applications"), { recursive: true });
   const schemes = ["http", "https", "mailto", "tel"].map((s) => `x-scheme-handler/${s}`);
   writeFileSync(
@@ -230,8 +237,10 @@ for (const name of ["SIGINT", "SIGTERM"]) {
 async function startDriver(env) {
   for (let attempt = 1; ; attempt++) {
     const port = await freePort();
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
     const log = { text: "" };
+    // The program and what it starts (a stand-in browser, a second launch) write here too.
+    driver.stdout.on("data", (chunk) => (log.text += chunk));
     driver.stderr.on("data", (chunk) => (log.text += chunk));
     driver.once("error", (error) => (log.text += `${error.message}\n`));
     const ended = () => driver.pid === undefined || !processAlive(driver.pid);
@@ -241,8 +250,8 @@ async function startDriver(env) {
   }
 }
 
-export async function startProgram({ args = [], env = {}, home, binary = programPath, waitForIpc = true } = {}) {
-  const folders = home ?? makeHome();
+export async function startProgram({ args = [], env = {}, home, binary = programPath, waitForIpc = true, desktop } = {}) {
+  const folders = home ?? makeHome(desktop, binary);
   const { driver, port, log } = await startDriver({ ...process.env, ...folders.env, ...env });
   const run = { driver: driver.pid, home: folders.env.HOME };
   openRuns.add(run);
