@@ -9,6 +9,8 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools webkit2gtk-driver chromium desktop-file-utils
   libglib2.0-bin x11-utils iproute2
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-color-emoji
+  # WebKit asks for fakevideosink and the WebVTT encoder at start, and warns without them
+  gstreamer1.0-plugins-bad
   # clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer for readable findings
   clang libclang-rt-14-dev llvm
   nodejs npm
