@@ -22,15 +22,9 @@ state=${VORAM_RUN_STATE:-$root/build/run}
 export XDG_DATA_HOME=$state/data XDG_CONFIG_HOME=$state/config XDG_CACHE_HOME=$state/cache
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 
-# A private bus has no keyring yet: start one, unlocked, for this run.
-[ -z "${VORAM_RUN_ENV:-}" ] || start_keyring voram
-[ -n "${DISPLAY:-}" ] || start_display "$scratch"
-# The program for voram:// links (a second launch hands them to the running one) and the stand-in
-# browser for web addresses, which plays the fake's consent pages and prints any other address.
-node "$root/tools/stand-in-browser/handlers.mjs" "$1"
 if [ -f "$root/tools/fake-service/main.mjs" ]; then
   # The program starts once the fake service says every service of it listens; when it cannot
-  # start, it has said why.
+  # start (a port taken by another run or program), it has said why.
   mkfifo "$scratch/fake-service"
   node "$root/tools/fake-service/main.mjs" --world="$state/fake-service.world" >"$scratch/fake-service" &
   pids+=($!)
@@ -41,5 +35,13 @@ if [ -f "$root/tools/fake-service/main.mjs" ]; then
   cat <&3 &
   exec 3<&-
 fi
+
+# A private bus has no keyring yet: start one, unlocked, for this run (after the fake service,
+# whose ports tell a second run apart before it opens the same keyring).
+[ -z "${VORAM_RUN_ENV:-}" ] || start_keyring voram
+[ -n "${DISPLAY:-}" ] || start_display "$scratch"
+# The program for voram:// links (a second launch hands them to the running one) and the stand-in
+# browser for web addresses, which plays the fake's consent pages and prints any other address.
+node "$root/tools/stand-in-browser/handlers.mjs" "$1"
 
 "$@"
