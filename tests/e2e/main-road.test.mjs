@@ -1,6 +1,6 @@
 // The main road in the real program against tools/fake-service, as one user lives it: a newcomer
-// signs in through the browser (the test plays the browser: it follows the address the program
-// handed to the desktop and launches the program again with the callback address), walks the
+// signs in through the browser (the desktop and the stand-in browser the run command sets up: the
+// fake's consent page sends the browser back to the program through a second launch), walks the
 // onboarding, reaches the workspace, opens every section of the rail, answers a scripted user's
 // message request and writes to them, tears a panel off and quits. The next start is a returning
 // user's: the decorated window, the session restored with a rotated refresh token in the keyring,
@@ -12,9 +12,9 @@ import assert from "node:assert/strict";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chatPeer } from "./lib/chatPeer.mjs";
-import { secondLaunch, startProgram, waitFor } from "./lib/driver.mjs";
+import { startProgram, waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startFakeOnBuildPorts, waitForPhase } from "./lib/session.mjs";
-import { find, keys, press, saveFailure, screenshot, type, waitForText, waitUntil } from "./lib/ui.mjs";
+import { find, keys, press, pressAtRest, saveFailure, screenshot, type, waitForText, waitUntil } from "./lib/ui.mjs";
 
 const NYX = "aaaaaaaa-0000-4000-8000-000000000002";
 const EMAIL = "wren.road@example.test";
@@ -74,7 +74,7 @@ const railSelector = "aside button[aria-label][data-cursor=grabhand]";
 describe("the main road", () => {
   it("takes a newcomer from the browser sign-in through onboarding into the workspace", (t) =>
     step(t, async () => {
-      program = await startProgram();
+      program = await startProgram({ desktop: "run" });
       home = program.home;
       await waitForPhase(program, "signedOut");
       await find(program, { selector: "[data-testid=provider-wheel]" }, { timeout: 15000 });
@@ -82,20 +82,15 @@ describe("the main road", () => {
       await waitUntil(program, "return !document.querySelector('[data-intro]')", { wait: { what: "the intro to end" } });
 
       // Steam shares no e-mail: the program asks for one, which makes this a new account.
-      await pressButton("Social");
-      await pressButton("Continue with Steam");
+      // The ring's buttons fly out from its centre: each is pressed once it has come to rest.
+      for (const name of ["Social", "Continue with Steam"]) await pressAtRest(program, await find(program, { role: "button", name }));
       await waitForText(program, "Steam doesn't share an email");
       await press(program, await find(program, { selector: "[data-testid=sign-in-status] input" }));
       await type(program, EMAIL);
       await keys(program, "Enter");
 
-      const authUrl = await waitFor(() => program.openedUrls()[0], { what: "the authorisation page to be opened" });
-      const callback = (await fetch(authUrl, { redirect: "manual" })).headers.get("location");
-      assert.match(callback, /^voram:\/\/oauth\/callback\?handoff=/);
-      const launch = await secondLaunch(program, [callback]);
-      assert.equal(launch.code, 0, launch.output);
-
       await waitForPhase(program, "onboarding");
+      assert.ok(program.driverLog().includes(`stand-in browser: ${fake.urls.rest}/oauth/authorize sent the browser to voram://oauth/callback`));
       const account = fake.world.store.users.find((u) => u.email === EMAIL);
       assert.ok(account, "the fake made the new account");
       assert.equal(await identity(), account.id);

@@ -6,7 +6,7 @@
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { secondLaunch, startProgram, waitFor } from "./lib/driver.mjs";
-import { find, findAll, keys, press, type, waitForText, waitUntil } from "./lib/ui.mjs";
+import { find, findAll, keys, press, pressAtRest, type, waitForText, waitUntil } from "./lib/ui.mjs";
 import { startFakeService } from "../../tools/fake-service/main.mjs";
 
 let fake;
@@ -29,18 +29,11 @@ async function waitForSignInScreen(program) {
   await endIntro(program);
 }
 
-// The wheel's buttons fly out from its centre when a mode opens: a press must wait until the button
-// has come to rest where the pointer will meet it, or it lands on whatever was there before.
-const AT_REST = `const b = arguments[0], r = b.getBoundingClientRect(), at = [r.x, r.y, r.width, r.height].join();
-  const seen = (window.__lastRects ??= new WeakMap()), resting = seen.get(b) === at; seen.set(b, at);
-  return resting && b.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2));`;
-
 /** Presses the button of that accessible name once it is at rest; resolves whether it was enabled. */
 async function pressButton(program, name) {
   const button = await find(program, { role: "button", name });
-  await waitUntil(program, AT_REST, button, { wait: { what: `the button ${name} to come to rest` } });
   const enabled = await program.execute("return !arguments[0].disabled", button);
-  await press(program, button);
+  await pressAtRest(program, button);
   return enabled;
 }
 

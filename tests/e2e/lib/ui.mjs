@@ -181,6 +181,16 @@ export function press(program, target, { button = 0 } = {}) {
   return perform(program, pointer([moveTo(target), { type: "pointerDown", button }, { type: "pointerUp", button }]));
 }
 
+// Waits until `element` has stopped moving and is what the pointer meets at its centre (the sign-in
+// ring's buttons fly out from its centre when a mode opens), then presses it.
+const AT_REST = `const b = arguments[0], r = b.getBoundingClientRect(), at = [r.x, r.y, r.width, r.height].join();
+  const seen = (window.__lastRects ??= new WeakMap()), resting = seen.get(b) === at; seen.set(b, at);
+  return resting && b.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2));`;
+export async function pressAtRest(program, element) {
+  await waitUntil(program, AT_REST, element, { wait: { what: "the element to come to rest" } });
+  await press(program, element);
+}
+
 // `from` and `to` as for press; element targets are taken at their centres when the drag starts.
 export async function drag(program, from, to, { steps = 5, button = 0 } = {}) {
   const centre = (target) => ELEMENT in target
