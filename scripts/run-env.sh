@@ -39,6 +39,11 @@ fi
 # A private bus has no keyring yet: start one, unlocked, for this run (after the fake service,
 # whose ports tell a second run apart before it opens the same keyring).
 [ -z "${VORAM_RUN_ENV:-}" ] || start_keyring voram
+# Without a sound card (a container, a server) sounds go to ALSA's null device, not to errors.
+if [ -f /usr/share/alsa/alsa.conf ] && ! compgen -G "/dev/snd/pcm*" >/dev/null; then
+  printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n' >"$scratch/alsa.conf"
+  export ALSA_CONFIG_PATH=$scratch/alsa.conf
+fi
 [ -n "${DISPLAY:-}" ] || start_display "$scratch"
 # The program for voram:// links (a second launch hands them to the running one) and the stand-in
 # browser for web addresses, which plays the fake's consent pages and prints any other address.
