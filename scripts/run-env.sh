@@ -8,10 +8,6 @@
 # when the run brings its bus) is in $VORAM_RUN_STATE (build/run): delete it to start from scratch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${VORAM_RUN_ENV:-}" ]; then
-  export VORAM_RUN_ENV=1
-  exec dbus-run-session -- "$0" "$@"
-fi
 source "$root/scripts/session-lib.sh"
 scratch=$(mktemp -d /tmp/voram-run.XXXXXX)
 trap 'end_session; rm -rf "$scratch"' EXIT
@@ -36,9 +32,12 @@ if [ -f "$root/tools/fake-service/main.mjs" ]; then
   exec 3<&-
 fi
 
-# A private bus has no keyring yet: start one, unlocked, for this run (after the fake service,
-# whose ports tell a second run apart before it opens the same keyring).
-[ -z "${VORAM_RUN_ENV:-}" ] || start_keyring voram
+# Without a desktop session, a bus of the run's own with a keyring, unlocked, for this run (after
+# the fake service, whose ports tell a second run apart before it opens the same keyring).
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  start_bus
+  start_keyring voram
+fi
 # Without a sound card (a container, a server) sounds go to ALSA's null device, not to errors.
 if [ -f /usr/share/alsa/alsa.conf ] && ! compgen -G "/dev/snd/pcm*" >/dev/null; then
   printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n' >"$scratch/alsa.conf"

@@ -3,6 +3,15 @@
 # end_session ends them and waits until they are gone.
 pids=()
 
+# A session bus, exported as DBUS_SESSION_BUS_ADDRESS. The daemon leaves the terminal's process
+# group, so that a Ctrl-C reaches the program, not the bus under it.
+start_bus() {
+  local started
+  started=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || { echo "the session bus did not start" >&2; return 1; }
+  export DBUS_SESSION_BUS_ADDRESS=${started%%$'\n'*}
+  pids+=("${started##*$'\n'}")
+}
+
 # An unlocked gnome-keyring (the real Secret Service) on the current session bus; $1 is its password.
 start_keyring() {
   printf '%s' "$1" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
