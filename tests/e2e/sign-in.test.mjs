@@ -5,6 +5,8 @@
 // voram://invite/ link, the service's refusals, the region screen's interest form and German.
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { secondLaunch, startProgram, waitFor } from "./lib/driver.mjs";
 import { find, findAll, keys, press, pressAtRest, type, waitForText, waitUntil } from "./lib/ui.mjs";
 import { startFakeService } from "../../tools/fake-service/main.mjs";
@@ -101,8 +103,15 @@ describe("sign-in screen", () => {
     }
   });
 
-  it("fills the invite gate from a voram://invite/ link and signs up with that code", async () => {
+  it("fills the invite gate from a voram://invite/ link and signs up with that code on a returning device", async () => {
     fake.world.store.availability.registration_mode = "invite_only";
+    // A device that has been here before: an earlier run left its fingerprint in the keyring.
+    const fingerprint = createHash("sha256").update("an earlier run").digest("hex");
+    const planted = spawnSync("secret-tool", ["store", "--label=fingerprint", "xdg:schema", "com.voram.desktop.Credential", "service", "com.voram.desktop", "user", "device-fingerprint"], {
+      input: fingerprint,
+      encoding: "utf8",
+    });
+    assert.equal(planted.status, 0, planted.stderr);
     const program = await startProgram();
     try {
       await waitForSignInScreen(program);
@@ -127,6 +136,8 @@ describe("sign-in screen", () => {
       assert.equal(start.body.email, "newcomer.two@example.test");
       const newcomer = fake.world.store.users.find((u) => u.email === "newcomer.two@example.test");
       assert.equal(fake.world.store.claimCodes.get("VORAM-BETA-0001").redeemedBy, newcomer.id);
+      // The new account's session is on the same device the service knew before.
+      assert.equal(fake.world.store.devices.find((d) => d.user_id === newcomer.id).fingerprint, fingerprint);
     } finally {
       await program.close();
     }
