@@ -11,10 +11,11 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 
 const browser = join(dirname(fileURLToPath(import.meta.url)), "browser.mjs");
 
-// One argument of an Exec line: quoted, with the quoting's and the key file's escapes.
+// One argument of an Exec line: quoted, with the quoting's and the key file's escapes. GLib looks
+// for the program before it expands "%%", so a path with "%" in it cannot be started at all.
 function execArgument(text) {
-  if (/[\n\r]/.test(text)) throw new Error(`a desktop entry cannot start ${JSON.stringify(text)}`);
-  return `"${text.replace(/[\\"`$]/g, "\\$&")}"`.replace(/\\/g, "\\\\").replace(/%/g, "%%");
+  if (/[\n\r%]/.test(text)) throw new Error(`a desktop entry cannot start ${JSON.stringify(text)}`);
+  return `"${text.replace(/[\\"`$]/g, "\\$&")}"`.replace(/\\/g, "\\\\");
 }
 
 function desktopEntry(name, command, schemes) {
