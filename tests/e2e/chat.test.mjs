@@ -77,7 +77,7 @@ const threadIds = () =>
 /** How many messages the thread holds: only those near the view are in the page. */
 const threadCount = () =>
   program.execute("return Number(document.querySelector('[data-testid=chat-messages] [role=listitem]')?.getAttribute('aria-setsize') ?? 0)");
-const composer = "section[aria-label] form input";
+const composer = "section[aria-label] form textarea";
 
 describe("chat in the real program", () => {
   it("talks both ways with a second user: typing, read state and presence", async () => {

@@ -103,9 +103,9 @@ describe("circles in the real program", () => {
     await waitFor(() => exists(`[data-circle-id="${circleId}"]`), { what: "the new circle in the list" });
     assert.equal(await exists("[role=dialog]"), false);
     await waitFor(async () => (await text("header h2")) === "Duo Queue", { what: "the new circle selected" });
-    await waitFor(() => exists("section[aria-label='Duo Queue'] form input"), { what: "the circle's chat" });
+    await waitFor(() => exists("section[aria-label='Duo Queue'] form textarea"), { what: "the circle's chat" });
 
-    await typeInto("section[aria-label='Duo Queue'] form input", "welcome to the duo", { enter: true });
+    await typeInto("section[aria-label='Duo Queue'] form textarea", "welcome to the duo", { enter: true });
     const heard = await nyx.event("MESSAGE_CREATE", (d) => d.message.conversation_id === created.conversation.id);
     assert.equal(heard.message.content, "welcome to the duo");
     await nyx.say(created.conversation.id, "glad to be here");

@@ -148,7 +148,7 @@ describe("the main road", () => {
       await press(program, await find(program, { selector: `[data-request-id="${requestId}"] button:first-of-type` }));
       await nyx.event("DM_APPROVED", (d) => d.request_id === requestId);
       await press(program, await find(program, { selector: "[data-conversation-id]" }, { timeout: 15000 }));
-      await press(program, await find(program, { selector: "section[aria-label] form input" }));
+      await press(program, await find(program, { selector: "section[aria-label] form textarea" }));
       await type(program, "on my way");
       await keys(program, "Enter");
       const heard = await nyx.event("MESSAGE_CREATE", (d) => d.message.content === "on my way");

@@ -467,6 +467,7 @@ export const catalogue = {
     restored: ["Back online", "Wieder online"],
     connectFailed: ["Chat didn't connect. Try again.", "Der Chat hat sich nicht verbunden. Versuch es nochmal."],
     placeholder: ["Say something…", "Sag was…"],
+    tooLong: ["{count} of {max} characters: too long to send. Shorten it a bit.", "{count} von {max} Zeichen: zu lang zum Senden. Kürz es etwas."],
     send: ["Send", "Senden"],
     sendFailed: ["Didn't send. Your text is still here, try again.", "Nicht gesendet. Dein Text ist noch da, versuch es nochmal."],
     typing: ["{name} is typing…", "{name} schreibt…"],

@@ -126,9 +126,9 @@ describe("catalogue", () => {
     "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version score".split(" "),
   );
 
-  it("holds 370 messages, 36 of them with inputs", () => {
-    expect(messages).toHaveLength(370);
-    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(36);
+  it("holds 371 messages, 37 of them with inputs", () => {
+    expect(messages).toHaveLength(371);
+    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(37);
   });
 
   it("has both texts of every message, with the same known inputs", () => {

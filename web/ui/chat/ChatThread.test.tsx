@@ -57,7 +57,7 @@ const people = new Map<string, ChatPerson>([
   ["u-b", { displayName: "Kestrel", avatarUrl: null }],
 ]);
 
-const input = (host: HTMLElement) => host.querySelector("input")!;
+const input = (host: HTMLElement) => host.querySelector("textarea")!;
 const type = (host: HTMLElement, text: string) => {
   input(host).value = text;
   input(host).dispatchEvent(new InputEvent("input", { bubbles: true }));
@@ -88,15 +88,19 @@ describe("ChatThread: the messages", () => {
     expect(host.querySelector("[data-message-id=m7]")?.innerHTML).toBe("&lt;b&gt;not bold&lt;/b&gt;");
   });
 
-  it("opens a link in a message only through the URL opener", async () => {
-    const history = { c1: [message("m1", "c1", { content: "look https://example.com/clip?id=1. nice" })] };
+  it("opens a link in a message only through the URL opener, once, with its scheme in lower case", async () => {
+    const history = { c1: [message("m1", "c1", { content: "look https://example.com/clip?id=1. nice HTTPS://Example.com/A" })] };
     const { host } = await mount(() => <ChatThread conversationId="c1" title="Nyx" userById={people} />, history);
-    const link = host.querySelector("a")!;
-    expect(link.textContent).toBe("https://example.com/clip?id=1");
-    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
-    link.dispatchEvent(click);
+    const [link, shouting] = [...host.querySelectorAll("a")];
+    expect([link!.textContent, shouting!.textContent]).toEqual(["https://example.com/clip?id=1", "HTTPS://Example.com/A"]);
+    // No address for the engine to open by itself on a Ctrl or middle click.
+    expect(link!.hasAttribute("href")).toBe(false);
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true, ctrlKey: true });
+    link!.dispatchEvent(click);
     expect(click.defaultPrevented).toBe(true);
-    expect(openUrl).toHaveBeenCalledWith("https://example.com/clip?id=1");
+    shouting!.focus();
+    shouting!.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+    expect(openUrl.mock.calls).toEqual([["https://example.com/clip?id=1"], ["https://Example.com/A"]]);
   });
 });
 
@@ -143,7 +147,23 @@ describe("ChatThread: the composer", () => {
     expect(input(host).value).toBe("gg");
     expect(error).toHaveBeenCalledWith("sending the message failed", expect.any(Error));
     expect(gateway.sent.filter((c) => c.name === "SEND_MESSAGE")).toEqual([]);
-    expect(input(host).maxLength).toBe(4000);
+  });
+
+  it("keeps an over-long text whole, line breaks included, says it is too long and does not send it", async () => {
+    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+    const long = `${"a".repeat(2_000)}\n${"b".repeat(2_499)}`;
+    type(host, long);
+    expect(input(host).value).toBe(long);
+    expect(host.textContent).toContain("4500 of 4000 characters: too long to send.");
+    expect(sendButton(host).disabled).toBe(true);
+    pressEnter(host);
+    expect(gateway.sent.filter((c) => c.name === "SEND_MESSAGE")).toEqual([]);
+
+    const fits = `${"a".repeat(1_999)}\n${"b".repeat(2_000)}`;
+    type(host, fits);
+    expect(host.textContent).not.toContain("too long");
+    pressEnter(host);
+    expect(gateway.sent.filter((c) => c.name === "SEND_MESSAGE").map((c) => c.payload.content)).toEqual([fits]);
   });
 
   it("sends a typing notice at the first keystroke and then at most one every 5 s; spaces send none", async () => {

@@ -6,12 +6,15 @@ import { m } from "../../i18n";
 import { useChat, type ChatMessage } from "../../shell/chat";
 import { useAuth } from "../../shell/auth";
 import { Avatar } from "../Avatar";
+import { serviceText } from "../serviceText";
 import { MessageText } from "./MessageText";
 import { initialOf } from "./relativeTime";
 import { typingLine, type ChatPerson } from "./typingLine";
 import { WindowedList } from "./WindowedList";
 
 export const MAX_MESSAGE_LENGTH = 4_000;
+/** Characters as the user counts them (a pair of UTF-16 halves is one). */
+const textLength = (text: string) => [...text].length;
 const TYPING_NOTICE_MS = 5_000;
 
 export interface ChatThreadProps {
@@ -53,6 +56,10 @@ const styles = {
     background: "inputBg",
     color: "onSurface",
     fontSize: "0.9rem",
+    fontFamily: "inherit",
+    lineHeight: 1.4,
+    resize: "none",
+    maxHeight: "120px",
     _focusVisible: { outline: "2px solid token(colors.focus)", outlineOffset: "1px" },
   }),
   send: css({
@@ -116,6 +123,10 @@ export function ChatThread(props: ChatThreadProps) {
     return next;
   };
   const isSending = () => sending().has(props.conversationId);
+  // A text over the limit is kept whole and said to be too long, never cut: cutting would drop
+  // what the user wrote without a word.
+  const tooLong = () => textLength(draft().trim()) > MAX_MESSAGE_LENGTH;
+  const limitId = `chat-limit-${Math.random().toString(36).slice(2)}`;
 
   const visible = createMemo(() => (chat.state.messages[props.conversationId] ?? []).filter((message) => !message.deleted));
   const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
@@ -145,7 +156,7 @@ export function ChatThread(props: ChatThreadProps) {
   const send = async () => {
     const conversationId = props.conversationId;
     const text = draft().trim();
-    if (text === "" || sending().has(conversationId)) return;
+    if (text === "" || tooLong() || sending().has(conversationId)) return;
     setSending((set) => toggle(set, conversationId, true));
     setFailed((set) => toggle(set, conversationId, false));
     try {
@@ -169,7 +180,7 @@ export function ChatThread(props: ChatThreadProps) {
     <section class={styles.root} aria-label={props.title}>
       <header class={styles.header}>
         <Avatar label={initialOf(props.title)} src={props.avatarUrl ?? undefined} size={sizes.header} />
-        <span>{props.title}</span>
+        <span class={serviceText.line}>{props.title}</span>
         <Show when={chat.state.connection !== "online"}>
           <span class={styles.connection} role="status" data-connection={chat.state.connection}>
             {chat.state.connection === "offline" ? m.chat.offline() : m.chat.restored()}
@@ -195,7 +206,7 @@ export function ChatThread(props: ChatThreadProps) {
                     src={props.userById.get(message.sender_id)?.avatarUrl ?? undefined}
                     size={sizes.sender}
                   />
-                  <span>{personName(message.sender_id)}</span>
+                  <span class={serviceText.line}>{personName(message.sender_id)}</span>
                 </div>
               </Show>
               <Show when={message.content_type !== "System"} fallback={<p class={styles.system}>{message.content}</p>}>
@@ -210,6 +221,11 @@ export function ChatThread(props: ChatThreadProps) {
       <div class={styles.typing} aria-live="polite">
         {typingLine(chat.state.typing[props.conversationId], personName)}
       </div>
+      <Show when={tooLong()}>
+        <p class={styles.failed} id={limitId} role="status">
+          {m.chat.tooLong({ count: textLength(draft().trim()), max: MAX_MESSAGE_LENGTH })}
+        </p>
+      </Show>
       <Show when={failed().has(props.conversationId)}>
         <p class={styles.failed} role="alert">
           {m.chat.sendFailed()}
@@ -222,11 +238,11 @@ export function ChatThread(props: ChatThreadProps) {
           void send();
         }}
       >
-        <input
+        <textarea
           class={styles.input}
-          type="text"
-          maxLength={MAX_MESSAGE_LENGTH}
+          rows={1}
           placeholder={m.chat.placeholder()}
+          aria-describedby={tooLong() ? `${limitId}` : undefined}
           value={draft()}
           onInput={(event) => onInput(event.currentTarget.value)}
           onKeyDown={(event) => {
@@ -236,7 +252,7 @@ export function ChatThread(props: ChatThreadProps) {
             }
           }}
         />
-        <button class={styles.send} type="submit" disabled={draft().trim() === "" || isSending()}>
+        <button class={styles.send} type="submit" disabled={draft().trim() === "" || tooLong() || isSending()}>
           {m.chat.send()}
         </button>
       </form>

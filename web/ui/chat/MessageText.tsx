@@ -1,5 +1,6 @@
 // A message's text, set as text; web addresses in it become links that open only through the
-// desktop's URL opener, never in the app's own window.
+// desktop's URL opener, never in the app's own window. The links carry no href: the engine's own
+// handling of a modified click (Ctrl, middle button) would open the address a second time.
 import { For } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { openUrl } from "../../platform";
@@ -16,12 +17,15 @@ export function splitLinks(text: string): MessagePart[] {
   let from = 0;
   for (const match of text.matchAll(LINK)) {
     if (match.index > from) parts.push({ text: text.slice(from, match.index) });
-    parts.push({ text: match[0], url: match[0] });
+    // The opener takes schemes in lower case only; "HTTPS://" is the same address.
+    parts.push({ text: match[0], url: match[0].replace(/^https?/i, (scheme) => scheme.toLowerCase()) });
     from = match.index + match[0].length;
   }
   if (from < text.length) parts.push({ text: text.slice(from) });
   return parts;
 }
+
+const open = (url: string) => openUrl(url).catch((error: unknown) => console.error("opening the link failed", error));
 
 export function MessageText(props: { text: string }) {
   return (
@@ -32,11 +36,17 @@ export function MessageText(props: { text: string }) {
         ) : (
           <a
             class={link}
-            href={part.url}
-            rel="noreferrer noopener"
+            role="link"
+            tabIndex={0}
+            title={part.url}
             onClick={(event) => {
               event.preventDefault();
-              openUrl(part.url!).catch((error: unknown) => console.error("opening the link failed", error));
+              open(part.url!);
+            }}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter") return;
+              event.preventDefault();
+              open(part.url!);
             }}
           >
             {part.text}
