@@ -1,6 +1,7 @@
 // The parts the messages and circles sections share in their list column (selectable rows with a
 // create button on top) and in the pane beside it; ListDetail lays the two out.
 import { css, cva } from "../../styled-system/css";
+import { serviceText } from "./serviceText";
 
 export const listPane = {
   scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }),
@@ -15,7 +16,7 @@ export const listPane = {
     gap: "10px",
   }),
   rowText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px", textAlign: "left" }),
-  title: css({ fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", color: "onSurface" }),
+  title: `${css({ fontWeight: 600, color: "onSurface" })} ${serviceText.line}`,
   pick: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
 };
 

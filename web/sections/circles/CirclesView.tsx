@@ -9,6 +9,7 @@ import type { Circle } from "../../sdk";
 import { Avatar } from "../../ui/Avatar";
 import { ChatThread, formatRelativeTime, initialOf } from "../../ui/chat";
 import { ListDetail } from "../../ui/ListDetail";
+import { serviceText } from "../../ui/serviceText";
 import { createButton, listPane, listRow } from "../../ui/listPane";
 import { CircleBadge } from "./CircleBadge";
 import { circlesApi, createCirclesStore, PICTURE_TYPES, type CirclesApi, type CircleTab, type CirclesStore } from "./circlesStore";
@@ -35,6 +36,7 @@ const styles = {
   }),
   danger: css({ fontSize: "0.75rem", color: "danger", maxWidth: "160px", textAlign: "center" }),
   title: css({ fontFamily: "display", fontSize: "1.4rem", fontWeight: 700, color: "onSurface" }),
+  headerText: css({ flex: 1, minWidth: 0 }),
   counters: css({ display: "flex", gap: "20px", marginTop: "8px" }),
   counterValue: css({ fontSize: "1.1rem", fontWeight: 700, color: "onSurface" }),
   counterLabel: css({ fontSize: "0.72rem", color: "onSurfaceMuted" }),
@@ -212,8 +214,8 @@ function CirclePage(props: { store: CirclesStore; circle: Circle }) {
             </Show>
           </Show>
         </div>
-        <div>
-          <h2 class={styles.title}>{props.circle.name}</h2>
+        <div class={styles.headerText}>
+          <h2 class={`${styles.title} ${serviceText.twoLines}`}>{props.circle.name}</h2>
           <div class={styles.counters}>
             <Counter value={props.circle.totalDrops} label={m.circles.totalDrops()} />
             <Counter value={props.circle.memberCount} label={m.circles.statsMembers()} />

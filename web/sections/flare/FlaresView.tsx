@@ -7,6 +7,7 @@ import { useAuth } from "../../shell/auth";
 import { CreateFlareDialog } from "./CreateFlareDialog";
 import { GamePicture } from "./GamePicture";
 import { burnLabel, createFlaresStore, flaresApi, type FlaresApi, type FlaresStore, type ListedFlare } from "./flaresStore";
+import { serviceText } from "../../ui/serviceText";
 
 const sizes = { minColumn: 320, gridGap: 14, cardCorner: 14 };
 
@@ -155,8 +156,8 @@ function FlareCard(props: { store: FlaresStore; flare: ListedFlare }) {
   const busy = () => store.acting() !== undefined;
   return (
     <article class={styles.card} style={{ "border-radius": `${sizes.cardCorner}px` }} data-flare-id={flare.id}>
-      <span class={styles.cardTitle}>{flare.title}</span>
-      <Show when={flare.description}>{(text) => <span class={styles.description}>{text()}</span>}</Show>
+      <span class={`${styles.cardTitle} ${serviceText.twoLines}`}>{flare.title}</span>
+      <Show when={flare.description}>{(text) => <span class={`${styles.description} ${serviceText.twoLines}`}>{text()}</span>}</Show>
       <div class={styles.line}>
         <span class={styles.slots}>{m.home.flareSlots({ current: flare.currentParticipants, max: flare.maxParticipants })}</span>
         <Show when={store.gameName(flare.gameId)}>{(name) => <span>{name()}</span>}</Show>

@@ -3,6 +3,7 @@ import { createSignal, Show, type JSX } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { AdCard, FlareCard, PymkCard } from "../../sdk";
+import { serviceText } from "../../ui/serviceText";
 
 const sizes = { widthVw: 64, maxWidth: 460, avatar: 52, adCorner: 10, adMaxHeight: 280 };
 
@@ -35,7 +36,7 @@ const styles = {
     fontSize: "1.3rem",
   }),
   picture: css({ width: "100%", height: "100%", objectFit: "cover" }),
-  names: css({ display: "flex", flexDirection: "column" }),
+  names: css({ display: "flex", flexDirection: "column", minWidth: 0 }),
   buttons: css({ display: "flex", gap: "8px" }),
   button: css({
     padding: "8px 14px",
@@ -63,7 +64,7 @@ function Card(props: { label: string; children: JSX.Element }) {
   return (
     <div class={styles.center}>
       <div class={styles.card} style={{ width: `min(${sizes.widthVw}vw, ${sizes.maxWidth}px)` }}>
-        <span class={styles.label}>{props.label}</span>
+        <span class={`${styles.label} ${serviceText.line}`}>{props.label}</span>
         {props.children}
       </div>
     </div>
@@ -73,8 +74,8 @@ function Card(props: { label: string; children: JSX.Element }) {
 export function FlareCardSlide(props: { card: FlareCard; onOpen: () => void }) {
   return (
     <Card label={props.card.reason ?? ""}>
-      <span class={styles.title}>{props.card.title}</span>
-      <Show when={props.card.description}>{(text) => <span class={styles.body}>{text()}</span>}</Show>
+      <span class={`${styles.title} ${serviceText.twoLines}`}>{props.card.title}</span>
+      <Show when={props.card.description}>{(text) => <span class={`${styles.body} ${serviceText.threeLines}`}>{text()}</span>}</Show>
       <div class={styles.line}>
         <span>{m.home.flareSlots({ current: props.card.currentParticipants, max: props.card.maxParticipants })}</span>
         <Show when={props.card.requiresMic}>
@@ -106,8 +107,8 @@ export function PymkCardSlide(props: {
           </Show>
         </span>
         <div class={styles.names}>
-          <span class={styles.title}>{props.card.displayName}</span>
-          <span class={styles.body}>@{props.card.username}</span>
+          <span class={`${styles.title} ${serviceText.line}`}>{props.card.displayName}</span>
+          <span class={`${styles.body} ${serviceText.line}`}>@{props.card.username}</span>
         </div>
       </div>
       <span class={styles.body}>{m.home.followerCount({ count: props.card.followerCount })}</span>
@@ -144,11 +145,11 @@ export function AdCardSlide(props: { card: AdCard; onOpen: (url: string) => void
           />
         )}
       </Show>
-      <Show when={props.card.headline}>{(text) => <span class={styles.title}>{text()}</span>}</Show>
+      <Show when={props.card.headline}>{(text) => <span class={`${styles.title} ${serviceText.twoLines}`}>{text()}</span>}</Show>
       <Show when={props.card.ctaUrl}>
         {(url) => (
           <div class={styles.buttons}>
-            <button type="button" class={styles.button} onClick={() => props.onOpen(url())}>
+            <button type="button" class={`${styles.button} ${serviceText.line}`} onClick={() => props.onOpen(url())}>
               {props.card.ctaText || m.home.learnMore()}
             </button>
           </div>

@@ -11,6 +11,7 @@ import { Avatar } from "../../ui/Avatar";
 import { ProfileOptionsMenu } from "./ProfileOptionsMenu";
 import { shownName, tabsFor, type PeopleList, type ProfileTab } from "./profileStore";
 import { StreakFlame, TrustRing } from "./ProfileBadges";
+import { serviceText } from "../../ui/serviceText";
 
 const styles = {
   banner: css({ height: "100px", width: "100%", backgroundSize: "cover", backgroundPosition: "center", background: "surfaceSunken" }),
@@ -32,6 +33,7 @@ const styles = {
     background: "linear-gradient(140deg, oklch(0.72 0.24 320), oklch(0.463 0.306 269))",
   }),
   handle: css({ color: "onSurfaceMuted", fontSize: "0.9rem" }),
+  names: css({ minWidth: 0 }),
   meta: css({ display: "flex", gap: "12px", color: "onSurfaceMuted", fontSize: "0.8rem", "& span": { display: "inline-flex", alignItems: "center", gap: "4px" } }),
   counters: css({ display: "flex", gap: "22px" }),
   counter: css({
@@ -143,14 +145,14 @@ export function ProfileHeader(props: ProfileHeaderProps) {
             <span class={styles.ring}>
               <Avatar label={name()} src={props.profile.avatarUrl ?? undefined} size={104} />
             </span>
-            <div>
+            <div class={styles.names}>
               <h2 class={styles.name}>
-                {name()}
+                <span class={serviceText.wrap}>{name()}</span>
                 <Show when={props.profile.verified}>
                   <span class={styles.verified} data-verified />
                 </Show>
               </h2>
-              <div class={styles.handle}>@{props.profile.username}</div>
+              <div class={`${styles.handle} ${serviceText.wrap}`}>@{props.profile.username}</div>
               <div class={styles.meta}>
                 <Show when={props.profile.language}>
                   {(language) => (
@@ -181,7 +183,7 @@ export function ProfileHeader(props: ProfileHeaderProps) {
               props.self ? () => props.onPeople("friends") : undefined,
             )}
           </div>
-          <p class={styles.bio}>{props.profile.bio || m.profileHeader.noBio()}</p>
+          <p class={`${styles.bio} ${serviceText.wrap}`}>{props.profile.bio || m.profileHeader.noBio()}</p>
         </div>
         <div class={styles.right}>
           <div class={styles.badges}>

@@ -32,6 +32,8 @@ it.each([
   ["   ", "?"],
   [null, "?"],
   ["élan", "É"],
+  ["\u202Egnp.exe", "G"],
+  ["\u2067\u200F ", "?"],
 ])("the initial of %j is %j", (name, expected) => {
   expect(initialOf(name)).toBe(expected);
 });

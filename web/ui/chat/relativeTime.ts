@@ -22,7 +22,10 @@ export function formatRelativeTime(time: string | null | undefined, now: number 
 }
 
 /** The first character of a name, upper-cased; "?" for an empty one. */
+// Direction controls: an initial made of one would be invisible, and could reorder what follows it.
+const BIDI_CONTROLS = /[\u200E\u200F\u202A-\u202E\u2066-\u2069]/g;
+
 export function initialOf(name: string | null | undefined): string {
-  const first = [...(name ?? "").trim()][0];
+  const first = [...(name ?? "").replace(BIDI_CONTROLS, "").trim()][0];
   return first ? first.toUpperCase() : "?";
 }
