@@ -1,16 +1,16 @@
 // One docked leaf: the active panel's section, its pop-out and close controls on hover, and
 // the drop overlay while a drag targets it.
-import { Show } from "solid-js";
+import { createEffect, createMemo, Show } from "solid-js";
 import ExternalLink from "lucide-solid/icons/external-link";
 import X from "lucide-solid/icons/x";
 import { css } from "../../../styled-system/css";
-import { SectionHost } from "../../sections/SectionHost";
 import { sectionBackground } from "../../sections/registry";
 import { activeIndex, type LeafNode } from "../layoutTree";
 import { chromeTexts } from "./chromeTexts";
 import { drag } from "./dragDock";
 import { panelButton } from "./panelButton";
 import { DropOverlay } from "./DropOverlay";
+import { usePanelContents } from "./panelContents";
 import { workspace } from "./workspaceStore";
 
 const panel = css({
@@ -38,6 +38,8 @@ export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string
   const active = () => props.leaf.tabs[activeIndex(props.leaf)]!;
   const closable = () => workspace.canClose(active().id);
   const keep = (event: PointerEvent) => event.stopPropagation();
+  const contents = usePanelContents();
+  const shown = createMemo(() => contents.of(active()));
   return (
     <section
       class={panel}
@@ -45,11 +47,7 @@ export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string
       style={{ background: sectionBackground(active().section) }}
       onPointerDown={() => workspace.focusLeaf(props.leaf.id)}
     >
-      <div class={content}>
-        <Show when={active().id} keyed>
-          {(id) => <SectionHost section={active().section} instanceId={id} />}
-        </Show>
-      </div>
+      <div class={content} ref={(box) => createEffect(() => (box.replaceChildren(shown()), contents.restoreScroll(shown())))} />
       <div class={controls} data-panel-controls>
         <button
           type="button"

@@ -1,12 +1,13 @@
 // The docked panels of the main window: the layout tree drawn as nested weighted rows and
-// columns. Tiles are keyed by node id, so a panel keeps its content while the tree around it
-// changes, as long as it stays in the same split.
-import { createMemo, createSelector, For, Match, Show, Switch } from "solid-js";
+// columns. Tiles are keyed by node id; a panel's content is kept apart from its tile, so it
+// stays whatever the tree does around the panel.
+import { createEffect, createMemo, createSelector, For, Match, onCleanup, Show, Switch } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { splitWeights, type LayoutNode, type SplitNode } from "../layoutTree";
 import { chromeTexts } from "./chromeTexts";
 import { drag } from "./dragDock";
 import { DragGhost } from "./DragGhost";
+import { createPanelContents, PanelContentsContext } from "./panelContents";
 import { PanelView } from "./PanelView";
 import { SplitHandle } from "./SplitHandle";
 import { workspace } from "./workspaceStore";
@@ -67,12 +68,17 @@ function SplitView(props: { split: SplitNode }) {
 
 export function Workspace() {
   const rootId = () => workspace.root()?.id;
+  const contents = createPanelContents();
+  createEffect(() => contents.keepShown(workspace.root()));
+  onCleanup(() => contents.dispose());
   return (
-    <div class={box}>
-      <Show when={rootId()} keyed fallback={<p class={empty}>{chromeTexts.noPanels}</p>}>
-        {(id) => <Show when={workspace.root()?.id === id && workspace.root()}>{(node) => <Tile node={node()} />}</Show>}
-      </Show>
-      <DragGhost />
-    </div>
+    <PanelContentsContext.Provider value={contents}>
+      <div class={box}>
+        <Show when={rootId()} keyed fallback={<p class={empty}>{chromeTexts.noPanels}</p>}>
+          {(id) => <Show when={workspace.root()?.id === id && workspace.root()}>{(node) => <Tile node={node()} />}</Show>}
+        </Show>
+        <DragGhost />
+      </div>
+    </PanelContentsContext.Provider>
   );
 }
