@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor } from "./lib/driver.mjs";
-import { drag, find, press } from "./lib/ui.mjs";
+import { drag, find, keys, move, press } from "./lib/ui.mjs";
 import { dismissIntro, startFakeOnBuildPorts, startInWorkspace, VIEWER_ID } from "./lib/session.mjs";
 
 let fake;
@@ -240,6 +240,50 @@ test("a conflicting write from elsewhere is adopted whole", async () => {
     await press(program, await railButton(program, "Messages"));
     const next = await settledTree(program, (t) => t.revision === answer.ok.revision + 1, "the next push");
     assert.deepEqual(next.value.root.children.map((c) => c.tabs[c.active].section), ["circles", "messages"]);
+  } finally {
+    await program.close();
+  }
+});
+
+test("docking a panel beside another keeps the other panel's content as it was", async () => {
+  const program = await signedIn();
+  try {
+    await press(program, await railButton(program, "Home"));
+    await waitFor(() => program.execute("return document.querySelectorAll('[data-feed-slide]').length > 2"), { what: "the feed", timeout: 15000 });
+    // Down to the second slide, as a reader would be.
+    await program.execute("const list = document.querySelector('[data-feed-slide]').parentElement; window.__feed = list; list.scrollTop = list.clientHeight");
+    await waitFor(() => program.execute("return window.__feed.scrollTop === window.__feed.clientHeight"), { what: "the second slide" });
+    const [leafId] = await shownLeaves(program);
+    await drag(program, await railButton(program, "Flare"), at(await rect(program, `[data-leaf-id="${leafId}"]`), 0.9, 0.5));
+    await waitFor(async () => (await shownLeaves(program)).length === 2, { what: "the split" });
+    const kept = await program.execute(
+      "const list = document.querySelector('[data-feed-slide]').parentElement; return { same: list === window.__feed && list.isConnected, atSlide: list.scrollTop / list.clientHeight }",
+    );
+    assert.deepEqual(kept, { same: true, atSlide: 1 });
+  } finally {
+    await program.close();
+  }
+});
+
+test("the rail's tooltip stays under the settings dialog and the palette", async () => {
+  const program = await signedIn();
+  try {
+    await move(program, await railButton(program, "Home"));
+    const tip = "document.querySelector('aside [role=tooltip]')";
+    await waitFor(() => program.execute(`return getComputedStyle(${tip}).opacity === '1'`), { what: "the tooltip" });
+    // What is drawn on top at the tooltip's centre, were it hit-testable.
+    const onTop = () =>
+      program.execute(`const tip = ${tip}; tip.style.pointerEvents = 'auto'; const r = tip.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2); tip.style.pointerEvents = '';
+        return tip.contains(hit) ? 'tooltip' : 'other'`);
+    assert.equal(await onTop(), "tooltip");
+    for (const chord of ["Control+,", "Control+k"]) {
+      await keys(program, chord);
+      await waitFor(() => program.execute("return !!document.querySelector('[role=dialog]')"), { what: `the dialog of ${chord}` });
+      assert.equal(await onTop(), "other", chord);
+      await keys(program, "Escape");
+      await waitFor(() => program.execute("return !document.querySelector('[role=dialog]')"), { what: `${chord} closed` });
+    }
   } finally {
     await program.close();
   }

@@ -13,7 +13,10 @@ import { workspace } from "./workspaceStore";
 const RAIL_WIDTH = "60px";
 const TITLE_BAR_HEIGHT = "38px";
 
+// Its own stacking context: what rises inside it (the rail's tooltips, the drag ghost) stays under
+// the frame's dialogs and the palette.
 const layout = css({
+  isolation: "isolate",
   display: "grid",
   width: "100vw",
   height: "100vh",
