@@ -29,6 +29,8 @@ Status UrlOpener::initialise(FacilityContext& context) {
         source,
         [&launcher](const std::string& url, const std::optional<std::string>& with) -> Result<nlohmann::json> {
           if (with) return Error{"opening with a chosen program is not supported here"};
+          // A malformed address (a bad % escape, say) is refused as such, not for a scheme it may have.
+          if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) return Error{"not a valid address: " + url};
           if (!is_openable_url(url)) return Error{"only http, https, mailto and tel addresses can be opened"};
           auto opened = launcher(url);
           if (!opened) return Error{opened.error()};

@@ -252,6 +252,8 @@ TEST(App, BuiltinsAreCheckedAgainstTheAccessTableFirst) {
       {"main", "plugin:app|name", {}, resolved("Voram")},
       {"panel-home__1", "plugin:window|set_size", {{"value", {{"type", "Logical"}, {"width", 500}, {"height", 400}}}}, resolved(nullptr)},
       {"panel-home__1", "plugin:opener|open_url", {{"url", "https://voram.gg/x"}}, resolved(nullptr)},
+      {"panel-home__1", "plugin:opener|open_url", {{"url", "https://voram.gg/%zz"}},
+       rejected("not a valid address: https://voram.gg/%zz")},
       {"main", "plugin:opener|open_url", {{"url", "file:///etc/passwd"}},
        rejected("plugin:opener|open_url not allowed on window \"main\"")},
       {"other", "plugin:window|show", {}, rejected("plugin:window|show not allowed on window \"other\"")},
