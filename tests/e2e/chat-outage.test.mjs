@@ -3,7 +3,7 @@
 // acknowledgement was lost with the connection is never sent twice.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { chatPeer } from "./lib/chatPeer.mjs";
+import { chatPeer, gatewayControl } from "./lib/chatPeer.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
 import { find, keys, press, type } from "./lib/ui.mjs";
@@ -37,14 +37,7 @@ after(async () => {
   await fake?.close();
 });
 
-const control = async (body) => {
-  const response = await fetch(`${fake.urls.rest}/__test/gateway`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  assert.ok(response.ok, `gateway control ${body.action}: ${response.status}`);
-};
+const control = (body) => gatewayControl(fake.urls, body);
 
 async function commandsSent(name) {
   const { requests } = await (await fetch(`${fake.urls.rest}/__test/requests`)).json();
@@ -54,7 +47,7 @@ async function commandsSent(name) {
 const click = async (selector) => press(program, await find(program, { selector }));
 const messages = () =>
   program.execute("return [...document.querySelectorAll('[data-testid=chat-messages] [data-message-id]')].map((el) => el.textContent)");
-const connectionNotice = () => program.execute("return document.querySelector('section[aria-label] header [role=status]')?.textContent ?? null");
+const connectionNotice = () => program.execute("return document.querySelector('section[aria-label] [data-connection]')?.textContent ?? null");
 
 describe("chat through outages", () => {
   it("says it is offline, and once back shows what was written meanwhile", async () => {

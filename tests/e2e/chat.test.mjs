@@ -4,7 +4,7 @@
 // while a conversation is open.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { chatPeer } from "./lib/chatPeer.mjs";
+import { chatPeer, gatewayControl } from "./lib/chatPeer.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
 import { find, keys, press, type } from "./lib/ui.mjs";
@@ -38,15 +38,7 @@ async function peer(userId) {
   return p;
 }
 
-const control = async (body) => {
-  const response = await fetch(`${fake.urls.rest}/__test/gateway`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  assert.ok(response.ok, `gateway control ${body.action}: ${response.status}`);
-  return response.status === 204 ? null : response.json().catch(() => null);
-};
+const control = (body) => gatewayControl(fake.urls, body);
 
 /** The commands the program sent, as the fake's gateway received them. */
 async function commandsSent(name) {

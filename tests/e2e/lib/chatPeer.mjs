@@ -56,3 +56,14 @@ export async function chatPeer(urls, userId) {
     },
   };
 }
+
+/** Steers the fake's gateway with one test action ({action, ...}); answers its JSON, if any. */
+export async function gatewayControl(urls, body) {
+  const response = await fetch(`${urls.rest}/__test/gateway`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`gateway control ${body.action}: ${response.status}`);
+  return response.status === 204 ? null : response.json().catch(() => null);
+}

@@ -104,9 +104,9 @@ describe("ChatThread: the messages", () => {
   });
 });
 
-it("says in its header when chat is offline, and when it is back", async () => {
+it("says under its header when chat is offline, and when it is back", async () => {
   const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
-  const status = () => host.querySelector("header [role=status]")?.textContent ?? null;
+  const status = () => host.querySelector("[data-connection]")?.textContent ?? null;
   expect(status()).toBeNull();
   gateway.setConnection("reconnecting");
   expect(status()).toBe("Chat is offline. Reconnecting…");

@@ -73,9 +73,10 @@ const styles = {
     _disabled: { opacity: 0.45, cursor: "default" },
   }),
   failed: css({ padding: "0 16px 8px", fontSize: "0.78rem", color: "danger" }),
+  // A bar under the header, clear of the panel's own controls in the header's corner.
   connection: css({
-    marginLeft: "auto",
-    flexShrink: 0,
+    padding: "6px 16px",
+    borderBottom: "1px solid token(colors.border)",
     fontSize: "0.75rem",
     fontWeight: 500,
     color: "onSurfaceMuted",
@@ -181,12 +182,12 @@ export function ChatThread(props: ChatThreadProps) {
       <header class={styles.header}>
         <Avatar label={initialOf(props.title)} src={props.avatarUrl ?? undefined} size={sizes.header} />
         <span class={serviceText.line}>{props.title}</span>
-        <Show when={chat.state.connection !== "online"}>
-          <span class={styles.connection} role="status" data-connection={chat.state.connection}>
-            {chat.state.connection === "offline" ? m.chat.offline() : m.chat.restored()}
-          </span>
-        </Show>
       </header>
+      <Show when={chat.state.connection !== "online"}>
+        <p class={styles.connection} role="status" data-connection={chat.state.connection}>
+          {chat.state.connection === "offline" ? m.chat.offline() : m.chat.restored()}
+        </p>
+      </Show>
       <Show when={props.conversationId} keyed>
         <WindowedList
           class={styles.area}
