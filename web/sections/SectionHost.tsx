@@ -5,6 +5,7 @@ import { Dynamic } from "solid-js/web";
 import { css } from "../../styled-system/css";
 import { m } from "../i18n";
 import type { SectionId } from "../shell/sectionIds";
+import { Failed } from "../ui/LoadView";
 import { SectionRegistry, type SectionProps } from "./registry";
 
 const loaded = new Map<SectionId, Promise<Component<SectionProps>>>();
@@ -52,21 +53,14 @@ function Content(props: SectionProps) {
   );
 }
 
-function Failed(props: { error: unknown; retry: () => void }): JSX.Element {
+function SectionFailed(props: { error: unknown; retry: () => void }): JSX.Element {
   console.error("section failed to render", props.error);
-  return (
-    <div class={box}>
-      <p>{m.sectionHost.failed()}</p>
-      <button type="button" class={retry} onClick={() => props.retry()}>
-        {m.progress.tryAgain()}
-      </button>
-    </div>
-  );
+  return <Failed class={box} text={m.sectionHost.failed()} retry={props.retry} buttonClass={retry} />;
 }
 
 export function SectionHost(props: SectionProps) {
   return (
-    <ErrorBoundary fallback={(error, reset) => <Failed error={error} retry={reset} />}>
+    <ErrorBoundary fallback={(error, reset) => <SectionFailed error={error} retry={reset} />}>
       <Suspense fallback={<div class={box}>{m.sectionHost.loading()}</div>}>
         <Content section={props.section} instanceId={props.instanceId} />
       </Suspense>

@@ -11,6 +11,8 @@ import { ChatThread, formatRelativeTime, initialOf } from "../../ui/chat";
 import { ListDetail } from "../../ui/ListDetail";
 import { serviceText } from "../../ui/serviceText";
 import { createButton, listPane, listRow } from "../../ui/listPane";
+import { readyValue } from "../../ui/load";
+import { Failed, LoadView } from "../../ui/LoadView";
 import { CircleBadge } from "./CircleBadge";
 import { circlesApi, createCirclesStore, PICTURE_TYPES, type CirclesApi, type CircleTab, type CirclesStore } from "./circlesStore";
 import { CreateCircleDialog } from "./CreateCircleDialog";
@@ -93,7 +95,7 @@ export function CirclesView(props: { api?: CirclesApi }) {
       >
         <Show when={dialogOpen()}>
           <CreateCircleDialog
-            friends={(store.friends.latest?.ok && store.friends.latest.value) || []}
+            friends={readyValue(store.friends.latest) ?? []}
             create={(variables) => store.createCircle(variables)}
             onClose={() => setDialogOpen(false)}
             onCreated={(circle) => {
@@ -110,43 +112,35 @@ export function CirclesView(props: { api?: CirclesApi }) {
 function CircleList(props: { store: CirclesStore; open: (circleId: string) => void }) {
   const store = props.store;
   return (
-    <Show when={store.circles()} fallback={<p class={listPane.note}>{m.app.loading()}</p>}>
-      {(answer) => (
-        <Show
-          when={answer().ok && (answer() as { value: Circle[] }).value}
-          fallback={
-            <div class={listPane.note}>
-              <p>{m.circles.loadFailed()}</p>
-              <button type="button" class={styles.small} onClick={() => void store.reloadCircles()}>
-                {m.progress.tryAgain()}
-              </button>
-            </div>
-          }
-        >
-          {(circles) => (
-            <Show when={circles().length > 0} fallback={<p class={listPane.note}>{m.circles.empty()}</p>}>
-              <For each={circles()}>
-                {(circle) => (
-                  <button
-                    type="button"
-                    class={listRow({ selected: circle.id === store.selectedId() })}
-                    data-circle-id={circle.id}
-                    onClick={() => props.open(circle.id)}
-                  >
-                    <CircleBadge circle={circle} size={sizes.rowBadge} />
-                    <span class={listPane.rowText}>
-                      <span class={listPane.title}>{circle.name}</span>
-                      <span class={styles.sub}>{m.circles.memberCount({ count: circle.memberCount })}</span>
-                    </span>
-                    <span class={styles.time}>{formatRelativeTime(circle.updatedAt)}</span>
-                  </button>
-                )}
-              </For>
-            </Show>
+    <LoadView
+      load={store.circles()}
+      class={listPane.note}
+      loading={m.app.loading()}
+      failed={m.circles.loadFailed()}
+      retry={() => void store.reloadCircles()}
+      empty={m.circles.empty()}
+      isEmpty={(circles) => circles.length === 0}
+    >
+      {(circles) => (
+        <For each={circles()}>
+          {(circle) => (
+            <button
+              type="button"
+              class={listRow({ selected: circle.id === store.selectedId() })}
+              data-circle-id={circle.id}
+              onClick={() => props.open(circle.id)}
+            >
+              <CircleBadge circle={circle} size={sizes.rowBadge} />
+              <span class={listPane.rowText}>
+                <span class={listPane.title}>{circle.name}</span>
+                <span class={styles.sub}>{m.circles.memberCount({ count: circle.memberCount })}</span>
+              </span>
+              <span class={styles.time}>{formatRelativeTime(circle.updatedAt)}</span>
+            </button>
           )}
-        </Show>
+        </For>
       )}
-    </Show>
+    </LoadView>
   );
 }
 
@@ -250,13 +244,8 @@ function MembersTab(props: { store: CirclesStore }) {
   const busy = () => store.busyMember() !== undefined;
   return (
     <div class={styles.members}>
-      <Show when={store.members.latest?.ok === false}>
-        <div class={listPane.note}>
-          <p>{m.circles.membersFailed()}</p>
-          <button type="button" class={styles.small} onClick={() => store.reloadMembers()}>
-            {m.progress.tryAgain()}
-          </button>
-        </div>
+      <Show when={store.members.latest?.state === "failed"}>
+        <Failed class={listPane.note} text={m.circles.membersFailed()} retry={() => store.reloadMembers()} />
       </Show>
       <For each={store.memberList()}>
         {(member) => {

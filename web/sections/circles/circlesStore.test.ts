@@ -65,7 +65,7 @@ describe("circles store", () => {
   it("follows the selection with members, presence, the circle chat and its statistics", async () => {
     const api = fakeApi();
     const { store, gateway } = await setup(api);
-    await vi.waitFor(() => expect(store.circles()).toEqual({ ok: true, value: [circle("k1")] }));
+    await vi.waitFor(() => expect(store.circles()).toEqual({ state: "ready", value: [circle("k1")] }));
     store.setTab("members");
     store.select("k1");
     expect(store.tab()).toBe("chat");
@@ -81,7 +81,7 @@ describe("circles store", () => {
   it("leaving clears the selection and reloads the list; removing another reloads only the members", async () => {
     const api = fakeApi({ circleMembers: async () => (api.calls.push("circleMembers"), [member("u-own", "owner"), member(ME, "admin"), member("u-nyx")]) });
     const { store } = await setup(api);
-    await vi.waitFor(() => expect(store.circles()).toBeDefined());
+    await vi.waitFor(() => expect(store.circles().state).toBe("ready"));
     store.select("k1");
     await vi.waitFor(() => expect(store.memberList()).toHaveLength(3));
     api.calls.length = 0;
@@ -98,7 +98,7 @@ describe("circles store", () => {
     let status = "processing";
     const api = fakeApi({ uploadStatus: async () => ({ status, optimizedUrls: status === "processed" ? ["https://cdn/p.webp"] : null }) });
     const { store } = await setup(api);
-    await vi.waitFor(() => expect(store.circles()).toBeDefined());
+    await vi.waitFor(() => expect(store.circles().state).toBe("ready"));
     store.select("k1");
     const file = new File(["x"], "p.png", { type: "image/png" });
 
@@ -127,7 +127,7 @@ describe("circles store", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const api = fakeApi({ upload: async () => Promise.reject(new Error("storage said no")) });
     const { store } = await setup(api);
-    await vi.waitFor(() => expect(store.circles()).toBeDefined());
+    await vi.waitFor(() => expect(store.circles().state).toBe("ready"));
     store.select("k1");
     await store.changePicture(new File(["x"], "p.png", { type: "image/png" }));
     expect(store.uploadFailed()).toBe(true);
@@ -176,7 +176,7 @@ describe("circle figures", () => {
       },
     });
     const { store } = await setup(api);
-    await vi.waitFor(() => expect(store.circles()?.ok).toBe(true));
+    await vi.waitFor(() => expect(store.circles().state).toBe("ready"));
     const variables = { name: "Duo", emoji: "🔥", color: "#ff0000", memberIds: [] };
     await expect(store.createCircle(variables)).rejects.toBe(failure);
     expect(await store.createCircle(variables)).toEqual(made);

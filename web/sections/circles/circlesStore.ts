@@ -7,6 +7,7 @@ import { mayHaveReachedService, type Circle, type CircleMember, type PublicUser,
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
 import { isCount, isText, optional, shape, validItems } from "../../sdk/validate";
 import type { ChatStore, ConversationStats } from "../../shell/chat";
+import { createLoad, readyValue, settle } from "../../ui/load";
 
 export const MEMBERS_LIMIT = 100;
 export const UPLOAD_POLLS = 30;
@@ -68,14 +69,6 @@ const isCircleMember = shape<CircleMember>({
   user: optional(shape<PublicUser>({ id: isText, username: text, displayName: text, avatarUrl: text })),
 });
 
-/** A request's answer, or that it failed: a failure shows as a line, never as a thrown render. */
-export type Loaded<T> = { ok: true; value: T } | { ok: false };
-const settle = <T>(request: Promise<T>): Promise<Loaded<T>> =>
-  request.then(
-    (value) => ({ ok: true as const, value }),
-    () => ({ ok: false as const }),
-  );
-
 export type CircleTab = "chat" | "members" | "stats";
 export type Activity = { emoji: string; label: "active" | "sleeping" | "inactive"; count: number };
 
@@ -101,8 +94,7 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
   const { api, chat, viewerId } = options;
 
   // The list keeps its previous answer on screen while a reload runs.
-  const [circles, setCircles] = createSignal<Loaded<Circle[]>>();
-  const reloadCircles = async () => setCircles(await settle(api.myCircles()));
+  const { load: circles, reload: reloadCircles } = createLoad(() => api.myCircles(), { keep: true });
 
   const [selectedId, setSelectedId] = createSignal<string>();
   const [tab, setTab] = createSignal<CircleTab>("chat");
@@ -114,16 +106,14 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
   const [uploadFailed, setUploadFailed] = createSignal(false);
 
   const viewerAtMount = viewerId();
-  const [friends] = createResource(() => (viewerAtMount ? settle(api.friends(viewerAtMount)) : Promise.resolve({ ok: true as const, value: [] })));
+  const [friends] = createResource(() => (viewerAtMount ? settle(api.friends(viewerAtMount)) : Promise.resolve({ state: "ready" as const, value: [] })));
   const [members, { refetch: reloadMembers }] = createResource(selectedId, (id) => settle(api.circleMembers(id)));
 
   const selected = createMemo(() => {
-    const list = circles();
-    return list?.ok ? list.value.find((c) => c.id === selectedId()) : undefined;
+    return readyValue(circles())?.find((c) => c.id === selectedId());
   });
   const memberList = (): CircleMember[] => {
-    const answer = members.latest;
-    return answer?.ok ? answer.value : [];
+    return readyValue(members.latest) ?? [];
   };
   const userById = createMemo(
     () => new Map(memberList().flatMap((m) => (m.user ? [[m.userId, m.user] as [string, PublicUser]] : []))),
@@ -139,14 +129,13 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
   const canManage = () => myRole() === "owner" || myRole() === "admin";
   const onlineCount = () => memberList().filter((m) => ONLINE.has(chat.state.presence[m.userId] ?? "")).length;
   const suggestions = createMemo(() => {
-    const answer = friends.latest;
-    if (!answer?.ok) return [];
+    const answer = readyValue(friends.latest);
+    if (!answer) return [];
     const inCircle = new Set(memberList().map((m) => m.userId));
-    return answer.value.filter((f) => !inCircle.has(f.id)).slice(0, MAX_SUGGESTIONS);
+    return answer.filter((f) => !inCircle.has(f.id)).slice(0, MAX_SUGGESTIONS);
   });
   const statsLoaded = (): ConversationStats | undefined => {
-    const answer = stats.latest;
-    return conversationId() && answer?.ok ? answer.value : undefined;
+    return conversationId() ? readyValue(stats.latest) : undefined;
   };
 
   const select = (id: string) => {
@@ -256,8 +245,7 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
         );
         if (landed) return landed;
       }
-      const loaded = circles();
-      const known = new Set((loaded?.ok ? loaded.value : await api.myCircles()).map((c) => c.id));
+      const known = new Set((readyValue(circles()) ?? (await api.myCircles())).map((c) => c.id));
       try {
         return await api.createCircle(variables);
       } catch (error) {

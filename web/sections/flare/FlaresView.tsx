@@ -4,6 +4,7 @@ import { createSignal, For, Match, Show, Switch } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
+import { LoadView } from "../../ui/LoadView";
 import { CreateFlareDialog } from "./CreateFlareDialog";
 import { GamePicture } from "./GamePicture";
 import { burnLabel, createFlaresStore, flaresApi, type FlaresApi, type FlaresStore, type ListedFlare } from "./flaresStore";
@@ -29,7 +30,6 @@ const styles = {
   chips: css({ display: "flex", gap: "8px", overflowX: "auto", scrollbarWidth: "none", "&::-webkit-scrollbar": { display: "none" } }),
   grid: css({ display: "grid" }),
   note: css({ padding: "40px 12px", display: "flex", flexDirection: "column", alignItems: "center", gap: "12px", color: "onSurfaceMuted", textAlign: "center" }),
-  retry: css({ padding: "8px 14px", borderRadius: "10px", border: "none", fontWeight: 600, background: "accent", color: "onAccent", cursor: "pointer" }),
   card: css({ display: "flex", flexDirection: "column", gap: "8px", padding: "16px", background: "surfaceElevated", color: "onSurface", border: "1px solid token(colors.border)" }),
   cardTitle: css({ fontWeight: 700, fontSize: "1.05rem" }),
   description: css({ fontSize: "0.88rem", color: "onSurfaceMuted", lineClamp: 2 }),
@@ -121,31 +121,22 @@ export function FlaresView(props: { api?: FlaresApi }) {
 
 function FlareList(props: { store: FlaresStore }) {
   const store = props.store;
-  const loaded = () => {
-    const list = store.list();
-    return list.status === "loaded" ? list.flares : undefined;
-  };
   return (
-    <Switch fallback={<p class={styles.note}>{m.progress.loading()}</p>}>
-      <Match when={store.list().status === "failed"}>
-        <div class={styles.note}>
-          <p>{m.flares.failed()}</p>
-          <button type="button" class={styles.retry} onClick={() => store.reload()}>
-            {m.progress.tryAgain()}
-          </button>
+    <LoadView
+      load={store.list()}
+      class={styles.note}
+      loading={m.progress.loading()}
+      failed={m.flares.failed()}
+      retry={store.reload}
+      empty={store.tab() === "mine" ? m.flares.mineEmpty() : m.flares.empty()}
+      isEmpty={(flares) => flares.length === 0}
+    >
+      {(flares) => (
+        <div class={styles.grid} style={{ "grid-template-columns": `repeat(auto-fill, minmax(${sizes.minColumn}px, 1fr))`, gap: `${sizes.gridGap}px` }}>
+          <For each={flares()}>{(flare) => <FlareCard store={store} flare={flare} />}</For>
         </div>
-      </Match>
-      <Match when={loaded()?.length === 0}>
-        <p class={styles.note}>{store.tab() === "mine" ? m.flares.mineEmpty() : m.flares.empty()}</p>
-      </Match>
-      <Match when={loaded()}>
-        {(flares) => (
-          <div class={styles.grid} style={{ "grid-template-columns": `repeat(auto-fill, minmax(${sizes.minColumn}px, 1fr))`, gap: `${sizes.gridGap}px` }}>
-            <For each={flares()}>{(flare) => <FlareCard store={store} flare={flare} />}</For>
-          </div>
-        )}
-      </Match>
-    </Switch>
+      )}
+    </LoadView>
   );
 }
 

@@ -51,7 +51,7 @@ describe("flares view", () => {
     await settle();
     releaseOpen();
     await settle();
-    expect(store.list()).toEqual({ status: "loaded", flares: [flare("f2", { creatorId: ME }), flare("f3")] });
+    expect(store.list()).toEqual({ state: "ready", value: [flare("f2", { creatorId: ME }), flare("f3")] });
   });
 
   it("joins and leaves one flare at a time; counts stay as loaded; Mine reloads after leaving; a failure changes nothing", async () => {
@@ -92,11 +92,11 @@ describe("flares view", () => {
     const store = setup(api);
     await settle();
     expect(store.games()).toEqual([]);
-    expect(store.list()).toEqual({ status: "failed" });
+    expect(store.list()).toEqual({ state: "failed" });
     fail = false;
     store.reload();
     await settle();
-    expect(store.list()).toEqual({ status: "loaded", flares: [] });
+    expect(store.list()).toEqual({ state: "ready", value: [] });
   });
 });
 

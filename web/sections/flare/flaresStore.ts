@@ -5,6 +5,7 @@ import * as sdk from "../../sdk";
 import type { Flare, Game, VoramClient } from "../../sdk";
 import type { NewFlare } from "../../sdk/graphql/wrappers";
 import { failureText } from "../../ui/failureText";
+import { createLoad } from "../../ui/load";
 
 export const OPEN_LIMIT = 30;
 export const SQUAD_SIZES = [2, 3, 4, 5, 10] as const;
@@ -43,7 +44,6 @@ export function flaresApi(client: VoramClient): FlaresApi {
 }
 
 export type FlareTab = "open" | "mine";
-export type FlareList = { status: "loading" } | { status: "failed" } | { status: "loaded"; flares: ListedFlare[] };
 
 export const gamePicture = (game: FlareGame) => game.iconUrl ?? game.coverUrl ?? undefined;
 
@@ -51,23 +51,14 @@ export function createFlaresStore(options: { api: FlaresApi; viewerId: Accessor<
   const { api, viewerId } = options;
   const [tab, setTab] = createSignal<FlareTab>("open");
   const [gameFilter, setGameFilter] = createSignal<string>();
-  const [list, setList] = createSignal<FlareList>({ status: "loading" });
   const [acting, setActing] = createSignal<string>();
   const [joined, setJoined] = createSignal<ReadonlySet<string>>(new Set());
   // Loaded once; a failure leaves the view without games for its life.
   const [games] = createResource(() => api.games().catch((): FlareGame[] => []));
-  let generation = 0;
+  // A reload drops the answer of the tab or filter before it.
+  const flares = createLoad(() => (tab() === "mine" ? api.mine() : api.open(gameFilter())));
+  const load = flares.reload;
 
-  const load = async () => {
-    const mine = ++generation;
-    setList({ status: "loading" });
-    try {
-      const flares = tab() === "mine" ? await api.mine() : await api.open(gameFilter());
-      if (mine === generation) setList({ status: "loaded", flares });
-    } catch {
-      if (mine === generation) setList({ status: "failed" });
-    }
-  };
 
   const chooseTab = (next: FlareTab) => {
     if (next === tab()) return;
@@ -108,7 +99,7 @@ export function createFlaresStore(options: { api: FlaresApi; viewerId: Accessor<
   return {
     tab,
     gameFilter,
-    list,
+    list: flares.load,
     acting,
     games: () => games() ?? [],
     /** Reads the games, so that the section host waits until they have arrived. */

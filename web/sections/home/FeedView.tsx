@@ -1,6 +1,6 @@
 // The home feed: the Following and Explore tabs over a vertically snapping list of full-height
 // slides that pages in as the user scrolls, and the comments panel beside it.
-import { createMemo, For, Match, onCleanup, onMount, Show, Switch, type JSX } from "solid-js";
+import { createMemo, For, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { AdCard, FeedSurfaceGql, FlareCard, MomentCard, PymkCard } from "../../sdk";
@@ -10,6 +10,7 @@ import { AdCardSlide, FlareCardSlide, PymkCardSlide } from "./CardSlides";
 import { CommentsPanel } from "./CommentsPanel";
 import { createFeedStore, feedApi, type FeedApi, type FeedItem, type FeedStore } from "./feedStore";
 import { MomentSlide } from "./MomentSlide";
+import { LoadView } from "../../ui/LoadView";
 
 const sizes = { tabsTop: 14, tabsGap: 22 };
 /** Share of a slide's area that makes it the active one. */
@@ -38,15 +39,6 @@ const styles = {
     textAlign: "center",
     color: "onSurfaceMuted",
   }),
-  retry: css({
-    padding: "8px 14px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    background: "accent",
-    color: "onAccent",
-    cursor: "pointer",
-  }),
 };
 
 const tab = cva({
@@ -73,22 +65,17 @@ export function FeedView(props: { api?: FeedApi }) {
           {tabButton("HOME", m.home.following())}
           {tabButton("EXPLORE", m.home.explore())}
         </div>
-        <Switch fallback={<p class={styles.state}>{m.progress.loading()}</p>}>
-          <Match when={store.firstPage() === "failed"}>
-            <div class={styles.state}>
-              <p>{m.home.feedFailed()}</p>
-              <button type="button" class={styles.retry} onClick={() => store.retry()}>
-                {m.progress.tryAgain()}
-              </button>
-            </div>
-          </Match>
-          <Match when={store.firstPage() === "loaded" && store.items().length === 0}>
-            <p class={styles.state}>{m.home.feedEmpty()}</p>
-          </Match>
-          <Match when={store.items().length > 0}>
-            <SlideList store={store} api={api} onOpenProfile={openProfile} />
-          </Match>
-        </Switch>
+        <LoadView
+          load={store.load()}
+          class={styles.state}
+          loading={m.progress.loading()}
+          failed={m.home.feedFailed()}
+          retry={store.retry}
+          empty={m.home.feedEmpty()}
+          isEmpty={(items) => items.length === 0}
+        >
+          {() => <SlideList store={store} api={api} onOpenProfile={openProfile} />}
+        </LoadView>
       </div>
       <Show when={store.commentsPost()}>
         {(postId) => <CommentsPanel postId={postId()} api={api} onClose={() => store.closeComments()} />}

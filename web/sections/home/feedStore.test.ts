@@ -91,7 +91,7 @@ describe("feed paging", () => {
     const stale = calls.at(-1)!;
     store.chooseSurface("EXPLORE");
     expect(store.items()).toEqual([]);
-    expect(store.firstPage()).toBe("loading");
+    expect(store.load().state).toBe("loading");
     expect(store.commentsPost()).toBeUndefined();
     const explore = calls.at(-1)!;
     expect(explore.surface).toBe("EXPLORE");
@@ -101,7 +101,7 @@ describe("feed paging", () => {
     else stale.resolve(page("HOME", stale.after));
     await settle();
     expect(ids(store)).toEqual(page("EXPLORE", null).edges.map((e) => (e.node as MomentCard).postId));
-    expect(store.firstPage()).toBe("loaded");
+    expect(store.load().state).toBe("ready");
     // The new surface pages on from its own cursor, not held up by the stale request.
     store.activate(3, 5);
     expect(calls.at(-1)).toMatchObject({ surface: "EXPLORE", after: "EXPLORE:0" });
@@ -114,13 +114,13 @@ describe("feed paging", () => {
     expect(calls).toHaveLength(1);
     calls[0]!.reject(new Error("down"));
     await settle();
-    expect(store.firstPage()).toBe("failed");
+    expect(store.load().state).toBe("failed");
     store.activate(0, 0);
     expect(calls).toHaveLength(1);
     store.retry();
     calls[1]!.resolve(page("HOME", null, 0, 1));
     await settle();
-    expect(store.firstPage()).toBe("loaded");
+    expect(store.load().state).toBe("ready");
     expect(store.items()).toEqual([]);
   });
 });

@@ -5,6 +5,7 @@ import { batch, createSignal } from "solid-js";
 import { openUrl } from "../../platform";
 import * as sdk from "../../sdk";
 import type { Comment, FeedCard, FeedPage, FeedSurfaceGql, VoramClient } from "../../sdk";
+import { createCursorPager } from "../../ui/load";
 
 export const PAGE_SIZE = 5;
 export const COMMENTS_LIMIT = 30;
@@ -55,78 +56,43 @@ export interface FeedItem {
   requestId: string;
 }
 
-export type FirstPage = "loading" | "failed" | "loaded";
-
 export function createFeedStore(api: FeedApi) {
   const [surface, setSurface] = createSignal<FeedSurfaceGql>("HOME");
-  const [items, setItems] = createSignal<FeedItem[]>([]);
-  const [firstPage, setFirstPage] = createSignal<FirstPage>("loading");
   const [activeIndex, setActiveIndex] = createSignal(0);
   const [commentsPost, setCommentsPost] = createSignal<string>();
   const [followed, setFollowed] = createSignal<ReadonlySet<string>>(new Set());
   const [followPending, setFollowPending] = createSignal(false);
-  let cursor: string | null = null;
-  let hasMore = true;
-  let pageLoading = false;
-  // Bumped on every surface load: an answer for an earlier one is dropped, so a page asked for on
-  // one tab never lands in the other tab's list.
-  let generation = 0;
 
-  const itemsOf = (page: FeedPage): FeedItem[] => page.edges.map((edge) => ({ edge, requestId: page.requestId }));
+  // The pager drops a page asked for on one tab once the other is chosen.
+  const pages = createCursorPager<FeedItem>(
+    async (after) => {
+      const page = await api.page(surface(), after);
+      return {
+        items: page.edges.map((edge) => ({ edge, requestId: page.requestId })),
+        endCursor: page.pageInfo.endCursor ?? null,
+        hasNext: page.pageInfo.hasNextPage,
+      };
+    },
+    { moreFailed: "feed page failed" },
+  );
 
-  const loadSurface = async () => {
-    const mine = ++generation;
+  const loadSurface = () =>
     batch(() => {
-      setItems([]);
       setActiveIndex(0);
       setCommentsPost(undefined);
-      setFirstPage("loading");
+      void pages.reload();
     });
-    cursor = null;
-    hasMore = true;
-    pageLoading = false;
-    try {
-      const page = await api.page(surface(), null);
-      if (mine !== generation) return;
-      cursor = page.pageInfo.endCursor ?? null;
-      hasMore = page.pageInfo.hasNextPage;
-      batch(() => {
-        setItems(itemsOf(page));
-        setFirstPage("loaded");
-      });
-    } catch {
-      if (mine === generation) setFirstPage("failed");
-    }
-  };
 
   const chooseSurface = (next: FeedSurfaceGql) => {
     if (next === surface()) return;
     setSurface(next);
-    void loadSurface();
-  };
-
-  const nextPage = async () => {
-    if (pageLoading || !hasMore || firstPage() !== "loaded") return;
-    const mine = generation;
-    pageLoading = true;
-    try {
-      const page = await api.page(surface(), cursor);
-      if (mine !== generation) return;
-      cursor = page.pageInfo.endCursor ?? null;
-      hasMore = page.pageInfo.hasNextPage;
-      // Existing items keep their identity, so their slides are not rebuilt.
-      setItems((list) => [...list, ...itemsOf(page)]);
-    } catch (error) {
-      if (mine === generation) console.error("feed page failed", error);
-    } finally {
-      if (mine === generation) pageLoading = false;
-    }
+    loadSurface();
   };
 
   /** A slide at `position` of `count` slides became visible. */
   const activate = (position: number, count: number) => {
     setActiveIndex(position);
-    if (position >= count - 2) void nextPage();
+    if (position >= count - 2) void pages.loadMore();
   };
 
   const follow = async (userId: string) => {
@@ -151,19 +117,19 @@ export function createFeedStore(api: FeedApi) {
     }
   };
 
-  void loadSurface();
+  loadSurface();
 
   return {
     surface,
-    items,
-    firstPage,
+    items: pages.items,
+    load: pages.load,
     activeIndex,
     commentsPost,
     followed,
     followPending,
     chooseSurface,
-    retry: () => void loadSurface(),
-    nextPage,
+    retry: loadSurface,
+    nextPage: pages.loadMore,
     activate,
     openComments: (postId: string) => setCommentsPost(postId),
     closeComments: () => setCommentsPost(undefined),

@@ -82,7 +82,7 @@ export function FavoriteGamesDialog(props: FavoriteGamesDialogProps) {
   const choice = createGamesChoice(props.favoriteGames, props.api);
   const found = () => {
     const results = choice.results();
-    return results.state === "ready" ? results.games : null;
+    return results.state === "ready" ? results.value : null;
   };
   const save = async () => {
     const saved = await choice.save();

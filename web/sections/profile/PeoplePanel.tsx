@@ -1,11 +1,12 @@
 // The followers, following or friends of the shown user, beside the profile page; a row opens
 // that person's profile in the same view.
-import { For, Match, Switch } from "solid-js";
+import { For } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { PublicUser } from "../../sdk";
 import { Avatar } from "../../ui/Avatar";
+import { LoadView } from "../../ui/LoadView";
 import { createPeopleLoad, shownName, type PeopleList, type ProfileApi } from "./profileStore";
 
 const styles = {
@@ -33,7 +34,6 @@ const styles = {
   }),
   title: css({ textAlign: "center", fontSize: "1.05rem", fontWeight: 700, color: "onSurface", margin: 0 }),
   note: css({ color: "onSurfaceMuted", fontSize: "0.88rem", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "8px" }),
-  retry: css({ border: "none", borderRadius: "8px", padding: "6px 12px", background: "accent", color: "onAccent", fontWeight: 600, cursor: "pointer" }),
   row: css({
     width: "100%",
     display: "flex",
@@ -76,10 +76,6 @@ export function PeoplePanel(props: {
   onBack: () => void;
 }) {
   const people = createPeopleLoad(props.api, () => props.userId, () => props.list);
-  const items = () => {
-    const load = people.load();
-    return load.state === "ready" ? load.items : null;
-  };
   return (
     <aside class={styles.panel} aria-label={TEXTS[props.list].title()}>
       <div class={styles.head}>
@@ -88,45 +84,33 @@ export function PeoplePanel(props: {
         </button>
         <h3 class={styles.title}>{TEXTS[props.list].title()}</h3>
       </div>
-      <Switch>
-        <Match when={people.load().state === "loading"}>
-          <div class={styles.note}>{m.profile.loading()}</div>
-        </Match>
-        <Match when={people.load().state === "failed"}>
-          <div class={styles.note}>
-            {m.profile.loadFailed()}
-            <button type="button" class={styles.retry} onClick={() => void people.reload()}>
-              {m.progress.tryAgain()}
-            </button>
-          </div>
-        </Match>
-        <Match when={items()}>
-          {(items) => (
-            <Switch>
-              <Match when={items().length === 0}>
-                <div class={styles.note}>{TEXTS[props.list].empty()}</div>
-              </Match>
-              <Match when={items().length > 0}>
-                <For each={items()}>
-                  {(person) => (
-                    <button type="button" class={styles.row} onClick={() => props.onOpenProfile(person.id)}>
-                      <Avatar label={shownName(person)} src={person.avatarUrl ?? undefined} size={38} />
-                      <span class={styles.who}>
-                        <span class={styles.name}>
-                          {shownName(person)}
-                          <span class={styles.level}>{m.profile.level({ level: person.level })}</span>
-                        </span>
-                        <span class={styles.handle}>@{person.username}</span>
-                      </span>
-                      <span class={styles.relation}>{relation(person)}</span>
-                    </button>
-                  )}
-                </For>
-              </Match>
-            </Switch>
-          )}
-        </Match>
-      </Switch>
+      <LoadView
+        load={people.load()}
+        class={styles.note}
+        loading={m.profile.loading()}
+        failed={m.profile.loadFailed()}
+        retry={() => void people.reload()}
+        empty={TEXTS[props.list].empty()}
+        isEmpty={(items) => items.length === 0}
+      >
+        {(items) => (
+          <For each={items()}>
+            {(person) => (
+              <button type="button" class={styles.row} onClick={() => props.onOpenProfile(person.id)}>
+                <Avatar label={shownName(person)} src={person.avatarUrl ?? undefined} size={38} />
+                <span class={styles.who}>
+                  <span class={styles.name}>
+                    {shownName(person)}
+                    <span class={styles.level}>{m.profile.level({ level: person.level })}</span>
+                  </span>
+                  <span class={styles.handle}>@{person.username}</span>
+                </span>
+                <span class={styles.relation}>{relation(person)}</span>
+              </button>
+            )}
+          </For>
+        )}
+      </LoadView>
     </aside>
   );
 }

@@ -1,7 +1,8 @@
 // The Moments, Saved and Likes tabs: square post tiles in three columns, paged with "Load more".
-import { For, Match, Show, Switch } from "solid-js";
+import { For, Show } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { LoadView } from "../../ui/LoadView";
 import { createPostsLoad, tileBadge, tilePicture, type PostsApi } from "./postsStore";
 import type { ProfileTab } from "./profileStore";
 
@@ -27,45 +28,41 @@ export function PostsGrid(props: { userId: string; tab: Exclude<ProfileTab, "pro
   const posts = createPostsLoad(props.api, () => props.userId, () => props.tab);
   return (
     <div class={styles.column}>
-      <Switch>
-        <Match when={posts.state() === "loading"}>
-          <div class={styles.note}>{m.profile.loading()}</div>
-        </Match>
-        <Match when={posts.state() === "failed"}>
-          <div class={styles.note}>
-            {m.profile.loadFailed()}
-            <button type="button" class={styles.button} onClick={() => void posts.reload()}>
-              {m.progress.tryAgain()}
-            </button>
-          </div>
-        </Match>
-        <Match when={posts.posts().length === 0}>
-          <div class={styles.note}>{EMPTY[props.tab]()}</div>
-        </Match>
-        <Match when={posts.posts().length > 0}>
-          <div class={styles.grid} data-posts-grid>
-            <For each={posts.posts()}>
-              {(post) => (
-                <div class={styles.tile}>
-                  <Show when={tilePicture(post)} fallback={<p class={styles.caption}>{post.caption ?? ""}</p>}>
-                    {(src) => <img class={styles.picture} src={src()} alt="" loading="lazy" />}
-                  </Show>
-                  <Show when={tileBadge(post)}>{(badge) => <span class={styles.badge}>{badge()}</span>}</Show>
-                  <div class={styles.overlay} data-overlay>
-                    <span>{`♥ ${post.likeCount}`}</span>
-                    <span>{`💬 ${post.commentCount}`}</span>
+      <LoadView
+        load={posts.load()}
+        class={styles.note}
+        loading={m.profile.loading()}
+        failed={m.profile.loadFailed()}
+        retry={() => void posts.reload()}
+        empty={EMPTY[props.tab]()}
+        isEmpty={(items) => items.length === 0}
+      >
+        {(items) => (
+          <>
+            <div class={styles.grid} data-posts-grid>
+              <For each={items()}>
+                {(post) => (
+                  <div class={styles.tile}>
+                    <Show when={tilePicture(post)} fallback={<p class={styles.caption}>{post.caption ?? ""}</p>}>
+                      {(src) => <img class={styles.picture} src={src()} alt="" loading="lazy" />}
+                    </Show>
+                    <Show when={tileBadge(post)}>{(badge) => <span class={styles.badge}>{badge()}</span>}</Show>
+                    <div class={styles.overlay} data-overlay>
+                      <span>{`♥ ${post.likeCount}`}</span>
+                      <span>{`💬 ${post.commentCount}`}</span>
+                    </div>
                   </div>
-                </div>
-              )}
-            </For>
-          </div>
-          <Show when={posts.hasNext()}>
-            <button type="button" class={styles.button} disabled={posts.loadingMore()} onClick={() => void posts.loadMore()}>
-              {posts.loadingMore() ? m.profile.loading() : m.profile.loadMore()}
-            </button>
-          </Show>
-        </Match>
-      </Switch>
+                )}
+              </For>
+            </div>
+            <Show when={posts.hasNext()}>
+              <button type="button" class={styles.button} disabled={posts.loadingMore()} onClick={() => void posts.loadMore()}>
+                {posts.loadingMore() ? m.profile.loading() : m.profile.loadMore()}
+              </button>
+            </Show>
+          </>
+        )}
+      </LoadView>
     </div>
   );
 }

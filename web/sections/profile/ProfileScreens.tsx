@@ -4,6 +4,7 @@ import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { GameProfile, Profile } from "../../sdk";
+import { readyValue } from "../../ui/load";
 import { AchievementsGrid } from "./AchievementsGrid";
 import { LevelPlate, STAT_LABELS, Tile } from "./ProfileCards";
 import { gameStats, monthText } from "./profileCards";
@@ -101,8 +102,8 @@ export function LevelXpScreen(props: { profile: Profile; api: ScreensApi; locale
   const history = loadXpHistory(props.api, props.profile.id);
   const number = (value: number) => value.toLocaleString(props.locale);
   const days = () => {
-    const current = history();
-    return current.state === "ready" ? xpDays(current.awards, props.locale) : null;
+    const awards = readyValue(history());
+    return awards ? xpDays(awards, props.locale) : null;
   };
   return (
     <div class={styles.level}>

@@ -5,6 +5,7 @@ import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../styled-system/css";
 import { currentLocale, m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
+import { LoadView } from "../../ui/LoadView";
 import { workspace } from "../../shell/workspace/workspaceStore";
 import { ProfileCards } from "./ProfileCards";
 import { PostsGrid } from "./PostsGrid";
@@ -26,7 +27,6 @@ const ReportDialog = lazy(() => import("./ReportDialog"));
 const styles = {
   state: css({ padding: "48px 32px", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "12px", color: "onSurfaceMuted" }),
   failure: css({ margin: 0, maxWidth: "68ch", whiteSpace: "pre-wrap", fontFamily: "monospace", fontSize: "0.82rem", color: "onSurface" }),
-  retry: css({ border: "none", borderRadius: "10px", padding: "8px 16px", background: "accent", color: "onAccent", fontWeight: 600, cursor: "pointer" }),
   page: css({ display: "flex", minHeight: "100%" }),
   main: css({ flex: 1, minWidth: 0, position: "relative" }),
   back: css({
@@ -57,110 +57,107 @@ export function ProfileView(props: { api?: ProfileApi }) {
   const closeDialog = () => store.setDialog(null);
 
   return (
-    <Switch>
-      <Match when={store.load().state === "loading"}>
-        <div class={styles.state} role="status">
-          {m.progress.loading()}
-        </div>
-      </Match>
-      <Match when={store.failure()}>
-        {(text) => (
-          <div class={styles.state} role="alert">
-            {m.progress.failed()}
-            <pre class={styles.failure}>{text()}</pre>
-            <button type="button" class={styles.retry} onClick={() => void store.reload()}>
-              {m.progress.tryAgain()}
-            </button>
-          </div>
-        )}
-      </Match>
-      <Match when={store.top().screen === "levelXp" && store.profile()}>
-        {(profile) => <LevelXpScreen profile={profile()} api={screens} locale={currentLocale()} onBack={store.pop} />}
-      </Match>
-      <Match when={store.topGame()}>
-        {(game) => <GameProfileScreen game={game()} self={store.self()} api={screens} locale={currentLocale()} onBack={store.pop} />}
-      </Match>
-      <Match when={store.profile()}>
-        {(profile) => (
-          <div class={styles.page}>
-            <div class={styles.main}>
-              <Show when={store.canGoBack()}>
-                <button type="button" class={styles.back} onClick={() => store.pop()}>
-                  <ChevronLeft size={16} aria-hidden="true" />
-                  {m.profile.back()}
-                </button>
-              </Show>
-              <ProfileHeader
-                profile={profile()}
-                self={store.self()}
-                tab={store.tab()}
-                following={store.following()}
-                followPending={store.followPending()}
-                onTab={store.setTab}
-                onPeople={store.setPeople}
-                onToggleFollow={() => void store.toggleFollow()}
-                onReport={() => store.setDialog("report")}
-                onEdit={() => store.setDialog("edit")}
-                onSettings={() => store.setDialog("edit")}
-              />
-              <Show when={store.tab() !== "profile" && (store.tab() as Exclude<ProfileTab, "profile">)}>
-                {(tab) => <PostsGrid userId={profile().id} tab={tab()} api={posts} />}
-              </Show>
-              <Show when={store.tab() === "profile"}>
-                <ProfileCards
-                  profile={profile()}
-                  self={store.self()}
-                  onFullStats={() => store.push({ screen: "levelXp", userId: profile().id })}
-                  onOpenGame={(gameId) => store.push({ screen: "gameProfile", userId: profile().id, gameId })}
-                  onEditFavorites={() => store.setDialog("favorites")}
-                  onSeeAccounts={() => store.setDialog("accounts")}
-                  onPostFlare={() => workspace.openSection("flare")}
-                  onFindFlares={() => workspace.openSection("flare")}
-                  onSeeCircles={() => workspace.openSection("circles")}
-                />
-              </Show>
-            </div>
-            <Show when={store.people()}>
-              {(list) => (
-                <PeoplePanel
-                  userId={profile().id}
-                  list={list()}
-                  api={api}
-                  onOpenProfile={store.openProfile}
-                  onBack={() => store.setPeople(null)}
-                />
-              )}
-            </Show>
-            {/* A dialog's code loads inside its own boundary: the page stays while it comes. */}
-            <Suspense>
-              <Switch>
-                <Match when={store.dialog() === "edit"}>
-                  <EditProfileDialog profile={profile()} api={editApi} onClose={closeDialog} onSaved={() => void store.reload()} />
-                </Match>
-                <Match when={store.dialog() === "favorites"}>
-                  <FavoriteGamesDialog
-                    favoriteGames={profile().favoriteGames}
-                    api={editApi}
-                    onClose={closeDialog}
-                    onSaved={() => void store.reload()}
+    <LoadView
+      load={store.load()}
+      class={styles.state}
+      loading={m.progress.loading()}
+      loadingRole="status"
+      failed={m.progress.failed()}
+      failedRole="alert"
+      detail={(text) => <pre class={styles.failure}>{text}</pre>}
+      retry={() => void store.reload()}
+    >
+      {() => (
+        <Switch>
+          <Match when={store.top().screen === "levelXp" && store.profile()}>
+            {(profile) => <LevelXpScreen profile={profile()} api={screens} locale={currentLocale()} onBack={store.pop} />}
+          </Match>
+          <Match when={store.topGame()}>
+            {(game) => <GameProfileScreen game={game()} self={store.self()} api={screens} locale={currentLocale()} onBack={store.pop} />}
+          </Match>
+          <Match when={store.profile()}>
+            {(profile) => (
+              <div class={styles.page}>
+                <div class={styles.main}>
+                  <Show when={store.canGoBack()}>
+                    <button type="button" class={styles.back} onClick={() => store.pop()}>
+                      <ChevronLeft size={16} aria-hidden="true" />
+                      {m.profile.back()}
+                    </button>
+                  </Show>
+                  <ProfileHeader
+                    profile={profile()}
+                    self={store.self()}
+                    tab={store.tab()}
+                    following={store.following()}
+                    followPending={store.followPending()}
+                    onTab={store.setTab}
+                    onPeople={store.setPeople}
+                    onToggleFollow={() => void store.toggleFollow()}
+                    onReport={() => store.setDialog("report")}
+                    onEdit={() => store.setDialog("edit")}
+                    onSettings={() => store.setDialog("edit")}
                   />
-                </Match>
-                <Match when={store.dialog() === "accounts"}>
-                  <ConnectedAccountsDialog
-                    connections={profile().connections ?? []}
-                    api={accountsApi(auth.sdk)}
-                    onClose={closeDialog}
-                    onChanged={() => void store.reload()}
-                  />
-                </Match>
-                <Match when={store.dialog() === "report"}>
-                  <ReportDialog userId={profile().id} username={profile().username ?? ""} report={reportApi(auth.sdk.graphql)} onClose={closeDialog} />
-                </Match>
-              </Switch>
-            </Suspense>
-          </div>
-        )}
-      </Match>
-    </Switch>
+                  <Show when={store.tab() !== "profile" && (store.tab() as Exclude<ProfileTab, "profile">)}>
+                    {(tab) => <PostsGrid userId={profile().id} tab={tab()} api={posts} />}
+                  </Show>
+                  <Show when={store.tab() === "profile"}>
+                    <ProfileCards
+                      profile={profile()}
+                      self={store.self()}
+                      onFullStats={() => store.push({ screen: "levelXp", userId: profile().id })}
+                      onOpenGame={(gameId) => store.push({ screen: "gameProfile", userId: profile().id, gameId })}
+                      onEditFavorites={() => store.setDialog("favorites")}
+                      onSeeAccounts={() => store.setDialog("accounts")}
+                      onPostFlare={() => workspace.openSection("flare")}
+                      onFindFlares={() => workspace.openSection("flare")}
+                      onSeeCircles={() => workspace.openSection("circles")}
+                    />
+                  </Show>
+                </div>
+                <Show when={store.people()}>
+                  {(list) => (
+                    <PeoplePanel
+                      userId={profile().id}
+                      list={list()}
+                      api={api}
+                      onOpenProfile={store.openProfile}
+                      onBack={() => store.setPeople(null)}
+                    />
+                  )}
+                </Show>
+                {/* A dialog's code loads inside its own boundary: the page stays while it comes. */}
+                <Suspense>
+                  <Switch>
+                    <Match when={store.dialog() === "edit"}>
+                      <EditProfileDialog profile={profile()} api={editApi} onClose={closeDialog} onSaved={() => void store.reload()} />
+                    </Match>
+                    <Match when={store.dialog() === "favorites"}>
+                      <FavoriteGamesDialog
+                        favoriteGames={profile().favoriteGames}
+                        api={editApi}
+                        onClose={closeDialog}
+                        onSaved={() => void store.reload()}
+                      />
+                    </Match>
+                    <Match when={store.dialog() === "accounts"}>
+                      <ConnectedAccountsDialog
+                        connections={profile().connections ?? []}
+                        api={accountsApi(auth.sdk)}
+                        onClose={closeDialog}
+                        onChanged={() => void store.reload()}
+                      />
+                    </Match>
+                    <Match when={store.dialog() === "report"}>
+                      <ReportDialog userId={profile().id} username={profile().username ?? ""} report={reportApi(auth.sdk.graphql)} onClose={closeDialog} />
+                    </Match>
+                  </Switch>
+                </Suspense>
+              </div>
+            )}
+          </Match>
+        </Switch>
+      )}
+    </LoadView>
   );
 }

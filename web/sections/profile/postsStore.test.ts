@@ -26,7 +26,7 @@ describe("posts grid", () => {
     const { grid, dispose } = createRoot((dispose) => ({ grid: createPostsLoad(api, () => "u", tab), dispose }));
     await flush();
     await grid.loadMore();
-    expect(grid.posts().map((p) => p.id)).toEqual(["saved-first", "saved-c1"]);
+    expect(grid.items().map((p) => p.id)).toEqual(["saved-first", "saved-c1"]);
 
     setTab("moments");
     await flush();
@@ -37,7 +37,7 @@ describe("posts grid", () => {
     expect(grid.loadingMore()).toBe(false);
     late?.({ posts: [post("stale")], endCursor: null, hasNextPage: false });
     await pending;
-    expect(grid.posts().map((p) => p.id)).toEqual(["likes-first"]);
+    expect(grid.items().map((p) => p.id)).toEqual(["likes-first"]);
     dispose();
   });
 

@@ -1,7 +1,8 @@
 // The posts of one profile tab, paged by cursor.
-import { createEffect, createSignal, on, type Accessor } from "solid-js";
+import { createEffect, on, type Accessor } from "solid-js";
 import * as sdk from "../../sdk";
 import type { GraphQLClient, Post, ProfilePostsPage } from "../../sdk";
+import { createCursorPager } from "../../ui/load";
 
 export const POSTS_PAGE = 20;
 
@@ -29,49 +30,13 @@ export function tileBadge(post: Post): string | null {
 }
 
 export function createPostsLoad(api: PostsApi, userId: Accessor<string>, tab: Accessor<string>) {
-  const [state, setState] = createSignal<"loading" | "failed" | "ready">("loading");
-  const [posts, setPosts] = createSignal<Post[]>([]);
-  const [hasNext, setHasNext] = createSignal(false);
-  const [loadingMore, setLoadingMore] = createSignal(false);
-  let cursor: string | null = null;
-  let seq = 0;
-
-  async function reload() {
-    const mine = ++seq;
-    setState("loading");
-    setPosts([]);
-    setLoadingMore(false);
-    try {
-      const page = await api(userId(), tab(), null);
-      if (mine !== seq) return;
-      setPosts(page.posts);
-      cursor = page.endCursor;
-      setHasNext(page.hasNextPage);
-      setState("ready");
-    } catch {
-      if (mine === seq) setState("failed");
-    }
-  }
-
-  async function loadMore() {
-    if (!cursor || loadingMore()) return;
-    const mine = seq;
-    setLoadingMore(true);
-    try {
-      const page = await api(userId(), tab(), cursor);
-      if (mine !== seq) return;
-      setPosts((p) => [...p, ...page.posts]);
-      cursor = page.endCursor;
-      setHasNext(page.hasNextPage);
-    } catch (error) {
-      console.error("loading the next page failed", error);
-      if (mine === seq) setHasNext(false);
-    } finally {
-      // A page of a tab or user left behind must not release the current one's button.
-      if (mine === seq) setLoadingMore(false);
-    }
-  }
-
-  createEffect(on([userId, tab], () => void reload()));
-  return { state, posts, hasNext, loadingMore, reload, loadMore };
+  const pages = createCursorPager<Post>(
+    async (after) => {
+      const page = await api(userId(), tab(), after);
+      return { items: page.posts, endCursor: page.endCursor, hasNext: page.hasNextPage };
+    },
+    { moreFailed: "loading the next page failed", stopAfterFailure: true },
+  );
+  createEffect(on([userId, tab], () => void pages.reload()));
+  return pages;
 }

@@ -208,12 +208,12 @@ describe("favourite games", () => {
     choice.inputSearch("zzz");
     await vi.advanceTimersByTimeAsync(280);
     // While the newer searches run the last answer stays; the older one arriving late is dropped.
-    expect(choice.results()).toEqual({ state: "ready", games: [game(1)] });
+    expect(choice.results()).toEqual({ state: "ready", value: [game(1)] });
     answers.zzz!.resolve([]);
     await vi.advanceTimersByTimeAsync(0);
     answers.ape!.resolve([game(3)]);
     await vi.advanceTimersByTimeAsync(0);
-    expect(choice.results()).toEqual({ state: "ready", games: [] });
+    expect(choice.results()).toEqual({ state: "ready", value: [] });
     expect(choice.query()).toBe("zzz");
 
     choice.inputSearch("err");

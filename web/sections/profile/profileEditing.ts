@@ -5,6 +5,7 @@ import { createSignal, onCleanup } from "solid-js";
 import * as sdk from "../../sdk";
 import type { GameSummary, GraphQLClient, Profile } from "../../sdk";
 import { failureText } from "../../ui/failureText";
+import { LOADING, type Load } from "../../ui/load";
 
 export const DISPLAY_NAME_MAX = 32;
 export const HANDLE_MAX = 20;
@@ -146,11 +147,8 @@ export function togglePick(picks: readonly GameSummary[], game: GameSummary, max
   return picks.length < max ? [...picks, game] : [...picks];
 }
 
-export type ResultsView =
-  | { state: "hint" }
-  | { state: "failed" }
-  | { state: "ready"; games: GameSummary[] }
-  | { state: "loading" };
+/** The search's answer, or the hint while the query is too short to ask. */
+export type ResultsView = { state: "hint" } | Load<GameSummary[]>;
 
 /** The state of the favourite-games choice; call inside a reactive owner. */
 export function createGamesChoice(start: readonly GameSummary[], api: ProfileEditApi) {
@@ -204,7 +202,7 @@ export function createGamesChoice(start: readonly GameSummary[], api: ProfileEdi
     if (query().length < MIN_QUERY_LENGTH) return { state: "hint" };
     if (searchFailed()) return { state: "failed" };
     const games = answer();
-    return games ? { state: "ready", games } : { state: "loading" };
+    return games ? { state: "ready", value: games } : LOADING;
   };
 
   /** Saves the picks in order; the service's answer when it went through, else undefined. */

@@ -5,6 +5,7 @@ import * as sdk from "../../sdk";
 import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../sdk";
 import { designTokenVar } from "../../styles/tokens";
 import { m } from "../../i18n";
+import { LOADING, settle, type Load } from "../../ui/load";
 
 export const XP_PER_LEVEL = 1000;
 export const XP_HISTORY_LIMIT = 50;
@@ -92,15 +93,10 @@ export function screensApi(gql: GraphQLClient): ScreensApi {
   };
 }
 
-export type XpHistoryLoad = { state: "loading" } | { state: "failed" } | { state: "ready"; awards: XpEvent[] };
-
 /** The history of one profile, asked for once; leaving and reopening the screen asks again. */
-export function loadXpHistory(api: ScreensApi, userId: string): Accessor<XpHistoryLoad> {
-  const [load, setLoad] = createSignal<XpHistoryLoad>({ state: "loading" });
-  api.xpHistory(userId).then(
-    (awards) => setLoad({ state: "ready", awards }),
-    () => setLoad({ state: "failed" }),
-  );
+export function loadXpHistory(api: ScreensApi, userId: string): Accessor<Load<XpEvent[]>> {
+  const [load, setLoad] = createSignal<Load<XpEvent[]>>(LOADING);
+  void settle(api.xpHistory(userId)).then(setLoad);
   return load;
 }
 

@@ -112,7 +112,7 @@ describe("profile view store", () => {
     });
     const { store, dispose } = setup(api);
     await flush();
-    expect(store.failure()).toBe("profile not found\nsecond");
+    expect(store.load()).toEqual({ state: "failed", text: "profile not found\nsecond" });
     fail = false;
     await store.reload();
     expect(store.profile()?.id).toBe(ME);
@@ -123,7 +123,7 @@ describe("profile view store", () => {
     const api = fakeApi();
     const { store, dispose } = setup(api, null);
     await flush();
-    expect(store.failure()).toBe("profile not found");
+    expect(store.load()).toEqual({ state: "failed", text: "profile not found" });
     expect(api.calls).toEqual([]);
     dispose();
   });

@@ -6,6 +6,7 @@ import type { Profile, PublicUser, VoramClient } from "../../sdk";
 import { ownProfileAsked } from "../../shell/workspace/ownProfile";
 import { m } from "../../i18n";
 import { failureText } from "../../ui/failureText";
+import { createLoad, readyValue } from "../../ui/load";
 
 export type ProfileTab = "profile" | "moments" | "saved" | "likes";
 export type PeopleList = "followers" | "following" | "friends";
@@ -59,8 +60,6 @@ export function profileApi(client: VoramClient): ProfileApi {
 
 export type Dialog = "edit" | "favorites" | "accounts" | "report";
 
-export type ProfileLoad = { state: "loading" } | { state: "failed"; text: string } | { state: "ready"; profile: Profile };
-
 export function createProfileStore(options: { api: ProfileApi; identityId: Accessor<string | null> }) {
   const { api } = options;
   const [stack, setStack] = createSignal<ScreenEntry[]>([]);
@@ -71,18 +70,18 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
   const [followOverride, setFollowOverride] = createSignal<{ userId: string; following: boolean } | null>(null);
   const [followPending, setFollowPending] = createSignal(false);
   const [dialog, setDialog] = createSignal<Dialog | null>(null);
-  const [load, setLoad] = createSignal<ProfileLoad>({ state: "loading" });
 
   const top = createMemo<ScreenEntry>(() => stack().at(-1) ?? { screen: "profile", userId: options.identityId() ?? "" });
   const topUserId = createMemo(() => top().userId);
-  const profile = () => {
-    const current = load();
-    return current.state === "ready" ? current.profile : null;
-  };
-  const failure = () => {
-    const current = load();
-    return current.state === "failed" ? current.text : null;
-  };
+  // Only the newest request may settle the view: an answer for an older user id is dropped.
+  const { load, reload } = createLoad(
+    () => {
+      const userId = topUserId();
+      return userId ? api.profile(userId) : Promise.reject(new Error("profile not found"));
+    },
+    { failedText: (error) => failureText(error, m.profile.loadFailed()) },
+  );
+  const profile = () => readyValue(load()) ?? null;
   /** The game of a "gameProfile" screen on top, when the loaded profile still has it. */
   const topGame = () => {
     const entry = top();
@@ -96,20 +95,6 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
     return (override && override.userId === current?.id ? override.following : current?.isFollowedByMe) ?? false;
   };
 
-  // Only the newest request may settle the view: an answer for an older user id is dropped.
-  let requestSeq = 0;
-  async function reload() {
-    const seq = ++requestSeq;
-    const userId = topUserId();
-    setLoad({ state: "loading" });
-    try {
-      if (!userId) throw new Error("profile not found");
-      const answer = await api.profile(userId);
-      if (seq === requestSeq) setLoad({ state: "ready", profile: answer });
-    } catch (error) {
-      if (seq === requestSeq) setLoad({ state: "failed", text: failureText(error, m.profile.loadFailed()) });
-    }
-  }
   createEffect(on(topUserId, () => void reload()));
 
   function openProfile(userId: string) {
@@ -163,7 +148,6 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
     load,
     dialog,
     profile,
-    failure,
     topGame,
     self,
     following,
@@ -182,22 +166,9 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
 
 export type ProfileStore = ReturnType<typeof createProfileStore>;
 
-export type ListLoad<T> = { state: "loading" } | { state: "failed" } | { state: "ready"; items: T[] };
-
 /** The people of one list of a user, loaded again whenever the user or the list changes. */
 export function createPeopleLoad(api: ProfileApi, userId: Accessor<string>, list: Accessor<PeopleList>) {
-  const [load, setLoad] = createSignal<ListLoad<PublicUser>>({ state: "loading" });
-  let requestSeq = 0;
-  async function reload() {
-    const seq = ++requestSeq;
-    setLoad({ state: "loading" });
-    try {
-      const items = await api.people(userId(), list());
-      if (seq === requestSeq) setLoad({ state: "ready", items });
-    } catch {
-      if (seq === requestSeq) setLoad({ state: "failed" });
-    }
-  }
-  createEffect(on([userId, list], () => void reload()));
-  return { load, reload };
+  const people = createLoad(() => api.people(userId(), list()));
+  createEffect(on([userId, list], () => void people.reload()));
+  return people;
 }
