@@ -39,9 +39,9 @@ const retry = css({
   border: "none",
   fontSize: "0.85rem",
   color: "onSurface",
-  background: "rgba(255,255,255,0.08)",
+  background: "overlay.8",
   cursor: "pointer",
-  _hover: { background: "rgba(255,255,255,0.14)" },
+  _hover: { background: "overlay.14" },
 });
 
 function Content(props: SectionProps) {

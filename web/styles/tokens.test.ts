@@ -40,7 +40,7 @@ describe("token lookups", () => {
 const here = dirname(fileURLToPath(import.meta.url));
 
 describe("token table", () => {
-  it("holds 608 tokens in 17 groups", () => {
+  it("holds 628 tokens in 17 groups", () => {
     const source = readFileSync(join(here, "../../styled-system/tokens/index.mjs"), "utf8");
     const keys = [...source.matchAll(/^ {2}"([^"]+)": \{$/gm)].map((match) => match[1]!);
     const groups: Record<string, number> = {};
@@ -48,9 +48,9 @@ describe("token table", () => {
     expect(groups).toEqual({
       aspectRatios: 6, borders: 1, easings: 5, durations: 7, radii: 9, fontWeights: 9,
       lineHeights: 6, letterSpacings: 6, fontSizes: 14, shadows: 10, blurs: 7, spacing: 71,
-      sizes: 58, animations: 4, fonts: 6, colors: 384, breakpoints: 5,
+      sizes: 58, animations: 4, fonts: 6, colors: 404, breakpoints: 5,
     });
-    expect(keys).toHaveLength(608);
+    expect(keys).toHaveLength(628);
   });
 });
 

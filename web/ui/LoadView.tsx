@@ -1,21 +1,13 @@
 // The one view of a load state: its loading line, its failure with "Try again", its empty text,
 // or the content. The box's placement is the screen's own (`class`); the texts are the screen's.
 import { Match, Switch, type Accessor, type JSX } from "solid-js";
-import { css } from "../../styled-system/css";
 import { m } from "../i18n";
+import { button } from "./button";
 import type { Load } from "./load";
 
 type Role = JSX.HTMLAttributes<HTMLElement>["role"];
 
-const retryButton = css({
-  padding: "8px 14px",
-  borderRadius: "10px",
-  border: "none",
-  fontWeight: 600,
-  background: "accent",
-  color: "onAccent",
-  cursor: "pointer",
-});
+const retryButton = button();
 
 /** A failure's text, an optional detail under it, and "Try again". */
 export function Failed(props: { class?: string; text: string; detail?: JSX.Element; retry: () => void; role?: Role; buttonClass?: string }) {

@@ -138,7 +138,7 @@ export const modalButton = cva({
   variants: {
     kind: {
       primary: { background: "accent", color: "onAccent" },
-      plain: { background: "color-mix(in oklab, white 8%, transparent)", color: "onSurface" },
+      plain: { background: "overlay.8", color: "onSurface" },
     },
   },
   defaultVariants: { kind: "plain" },

@@ -49,7 +49,7 @@ const key = css({
   padding: "2px 5px",
   borderRadius: "4px",
   color: "onSurfaceMuted",
-  background: "color-mix(in oklab, white 8%, transparent)",
+  background: "overlay.8",
   border: "1px solid token(colors.border)",
 });
 

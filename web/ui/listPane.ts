@@ -50,7 +50,7 @@ export const listRow = cva({
     background: "transparent",
     color: "inherit",
     cursor: "pointer",
-    _hover: { background: "color-mix(in oklab, white 5%, transparent)" },
+    _hover: { background: "overlay.5" },
   },
-  variants: { selected: { true: { background: "color-mix(in oklab, white 10%, transparent)" }, false: {} } },
+  variants: { selected: { true: { background: "overlay.10" }, false: {} } },
 });

@@ -1,8 +1,9 @@
 // The Stats tab: how active the circle's chat was, its totals, the last two weeks as bars, and
 // leaving or deleting the circle.
 import { For, Show } from "solid-js";
-import { css, cva } from "../../../styled-system/css";
+import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { button } from "../../ui/button";
 import type { Circle } from "../../sdk";
 import { formatRelativeTime } from "../../ui/chat";
 import { activityOf, averageDropMinutes, barHeights, type CirclesStore } from "./circlesStore";
@@ -21,12 +22,6 @@ const styles = {
   bar: css({ flex: 1, background: "accent", borderTopLeftRadius: "3px", borderTopRightRadius: "3px" }),
   actions: css({ display: "flex", gap: "8px" }),
 };
-const action = cva({
-  base: { padding: "8px 14px", borderRadius: "10px", border: "none", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.45, cursor: "default" } },
-  variants: {
-    kind: { danger: { background: "danger", color: "onDanger" }, plain: { background: "color-mix(in oklab, white 8%, transparent)", color: "onSurface" } },
-  },
-});
 
 function Card(props: { label: string; value: string | number }) {
   return (
@@ -97,12 +92,12 @@ export function CircleStats(props: { store: CirclesStore; circle: Circle }) {
         <Show
           when={store.myRole() === "owner"}
           fallback={
-            <button type="button" class={action({ kind: "plain" })} disabled={store.busyMember() !== undefined} onClick={() => void store.leave()}>
+            <button type="button" class={button({ tone: "plain" })} disabled={store.busyMember() !== undefined} onClick={() => void store.leave()}>
               {m.circles.leave()}
             </button>
           }
         >
-          <button type="button" class={action({ kind: "danger" })} disabled={store.deleting()} onClick={() => void store.deleteCircle()}>
+          <button type="button" class={button({ tone: "danger" })} disabled={store.deleting()} onClick={() => void store.deleteCircle()}>
             {store.deleting() ? m.circles.deleting() : m.circles.delete()}
           </button>
         </Show>

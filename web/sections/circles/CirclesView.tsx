@@ -31,7 +31,7 @@ const styles = {
     borderRadius: "7px",
     border: "none",
     fontSize: "0.72rem",
-    background: "color-mix(in oklab, white 8%, transparent)",
+    background: "overlay.8",
     color: "onSurface",
     cursor: "pointer",
     _disabled: { opacity: 0.5, cursor: "default" },

@@ -31,7 +31,7 @@ const styles = {
 
 const emojiButton = cva({
   base: { borderRadius: "10px", border: "1px solid token(colors.border)", background: "transparent", fontSize: "1.1rem", cursor: "pointer" },
-  variants: { chosen: { true: { background: "color-mix(in oklab, white 14%, transparent)", borderColor: "accent" }, false: {} } },
+  variants: { chosen: { true: { background: "overlay.14", borderColor: "accent" }, false: {} } },
 });
 const chip = cva({
   base: {

@@ -37,7 +37,7 @@ const option = cva({
   },
   variants: {
     chosen: {
-      true: { background: "color-mix(in oklab, white 16%, transparent)", color: "onSurface", borderColor: "feature.flare" },
+      true: { background: "overlay.16", color: "onSurface", borderColor: "feature.flare" },
       false: { background: "transparent", color: "onSurfaceMuted" },
     },
   },
@@ -47,7 +47,7 @@ const button = cva({
   variants: {
     kind: {
       primary: { background: "feature.flare", color: "onFeature" },
-      plain: { background: "color-mix(in oklab, white 8%, transparent)", color: "onSurface" },
+      plain: { background: "overlay.8", color: "onSurface" },
     },
   },
 });

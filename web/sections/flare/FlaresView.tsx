@@ -4,6 +4,7 @@ import { createSignal, For, Match, Show, Switch } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
+import { button } from "../../ui/button";
 import { LoadView } from "../../ui/LoadView";
 import { CreateFlareDialog } from "./CreateFlareDialog";
 import { GamePicture } from "./GamePicture";
@@ -38,16 +39,7 @@ const styles = {
   actions: css({ display: "flex", alignItems: "center", justifyContent: "space-between", marginTop: "auto", paddingTop: "4px" }),
   yours: css({ fontSize: "0.85rem", fontWeight: 600, color: "feature.flare" }),
   burn: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
-  action: css({
-    padding: "7px 14px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    background: "accent",
-    color: "onAccent",
-    cursor: "pointer",
-    _disabled: { opacity: 0.45, cursor: "default" },
-  }),
+  action: css(button.raw(), { padding: "7px 14px" }),
 };
 
 const pill = cva({
@@ -66,7 +58,7 @@ const pill = cva({
   },
   variants: {
     chosen: {
-      true: { background: "color-mix(in oklab, white 16%, transparent)", color: "onSurface" },
+      true: { background: "overlay.16", color: "onSurface" },
       false: { background: "transparent", color: "onSurfaceMuted" },
     },
   },

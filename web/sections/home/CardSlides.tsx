@@ -2,6 +2,7 @@
 import { createSignal, Show, type JSX } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { button } from "../../ui/button";
 import type { AdCard, FlareCard, PymkCard } from "../../sdk";
 import { serviceText } from "../../ui/serviceText";
 
@@ -38,16 +39,7 @@ const styles = {
   picture: css({ width: "100%", height: "100%", objectFit: "cover" }),
   names: css({ display: "flex", flexDirection: "column", minWidth: 0 }),
   buttons: css({ display: "flex", gap: "8px" }),
-  button: css({
-    padding: "8px 14px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    background: "accent",
-    color: "onAccent",
-    cursor: "pointer",
-    _disabled: { opacity: 0.55, cursor: "default" },
-  }),
+  button: button(),
   quiet: css({
     padding: "8px 14px",
     borderRadius: "10px",

@@ -2,6 +2,7 @@
 import { createEffect, For, Match, on, Show, Switch } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { button } from "../../ui/button";
 import type { Comment } from "../../sdk";
 import { createCommentsStore, type FeedApi } from "./feedStore";
 
@@ -59,16 +60,7 @@ const styles = {
     background: "surfaceElevated",
     color: "onSurface",
   }),
-  send: css({
-    padding: "8px 14px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    background: "accent",
-    color: "onAccent",
-    cursor: "pointer",
-    _disabled: { opacity: 0.5, cursor: "default" },
-  }),
+  send: button(),
 };
 
 export function CommentRow(props: { comment: Comment }) {

@@ -1,11 +1,12 @@
 // Direct and group messages: pending message requests and the conversations on the left, the
 // open conversation on the right, and a dialog to start a conversation with a friend.
 import { createSignal, For, Show } from "solid-js";
-import { css, cva } from "../../../styled-system/css";
+import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { useAuth } from "../../shell/auth";
 import { useChat } from "../../shell/chat";
 import { Avatar } from "../../ui/Avatar";
+import { button } from "../../ui/button";
 import { ChatThread, formatRelativeTime, initialOf, typingLine } from "../../ui/chat";
 import { ListDetail } from "../../ui/ListDetail";
 import { createButton, listPane, listRow } from "../../ui/listPane";
@@ -33,15 +34,6 @@ const styles = {
   dot: css({ borderRadius: "50%", background: "accent" }),
 };
 
-const smallButton = cva({
-  base: { padding: "5px 12px", borderRadius: "8px", border: "none", fontSize: "0.8rem", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.45, cursor: "default" } },
-  variants: {
-    kind: {
-      primary: { background: "accent", color: "onAccent" },
-      plain: { background: "color-mix(in oklab, white 8%, transparent)", color: "onSurface" },
-    },
-  },
-});
 
 export function MessagesView(props: { api?: MessagesApi }) {
   const auth = useAuth();
@@ -86,7 +78,7 @@ export function MessagesView(props: { api?: MessagesApi }) {
                               <div class={styles.requestActions}>
                                 <button
                                   type="button"
-                                  class={smallButton({ kind: "primary" })}
+                                  class={button({ size: "sm" })}
                                   disabled={store.acting() !== undefined}
                                   onClick={() => void store.act(request, true)}
                                 >
@@ -94,7 +86,7 @@ export function MessagesView(props: { api?: MessagesApi }) {
                                 </button>
                                 <button
                                   type="button"
-                                  class={smallButton({ kind: "plain" })}
+                                  class={button({ tone: "plain", size: "sm" })}
                                   disabled={store.acting() !== undefined}
                                   onClick={() => void store.act(request, false)}
                                 >

@@ -26,7 +26,7 @@ const styles = {
     color: "inherit",
     textAlign: "left",
     cursor: "pointer",
-    _hover: { background: "color-mix(in oklab, white 7%, transparent)" },
+    _hover: { background: "overlay.7" },
     _disabled: { opacity: 0.5, cursor: "default" },
   }),
   name: css({ fontWeight: 600 }),

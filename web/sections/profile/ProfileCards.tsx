@@ -3,6 +3,7 @@ import { createSignal, For, Show, type JSX } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { currentLocale, m } from "../../i18n";
 import type { Profile } from "../../sdk";
+import { button } from "../../ui/button";
 import { career, currentlyPlaying, gameProfilesOf, gameStats, monthText, playtimeChosen, playtimeText, xpBarPercent, type StatKey } from "./profileCards";
 
 const styles = {
@@ -12,7 +13,7 @@ const styles = {
   title: css({ fontSize: "1rem", fontWeight: 600, color: "onSurface", margin: 0 }),
   foot: css({ alignSelf: "flex-end", background: "none", border: "none", fontSize: "0.8rem", color: "onSurfaceMuted", cursor: "pointer", _hover: { color: "onSurface" } }),
   empty: css({ fontSize: "0.85rem", color: "onSurfaceMuted", lineHeight: 1.45, display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "10px" }),
-  action: css({ border: "none", borderRadius: "9px", padding: "7px 12px", background: "accent", color: "onAccent", fontSize: "0.8rem", fontWeight: 600, cursor: "pointer" }),
+  action: css(button.raw(), { borderRadius: "9px", padding: "7px 12px", fontSize: "0.8rem" }),
   tiles: css({ display: "grid", gridTemplateColumns: "1fr 1fr", gap: "10px" }),
   tile: css({ display: "flex", flexDirection: "column", gap: "2px", padding: "10px 12px", borderRadius: "10px", background: "surfaceSunken" }),
   tileLabel: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
@@ -27,7 +28,7 @@ const styles = {
   gameName: css({ fontSize: "1rem", fontWeight: 700, color: "onSurface" }),
   chips: css({ display: "flex", flexWrap: "wrap", gap: "8px" }),
   chip: css({ padding: "5px 10px", borderRadius: "999px", border: "none", fontSize: "0.78rem", fontWeight: 600, background: "surfaceSunken", color: "onSurfaceMuted", cursor: "pointer", display: "inline-flex", alignItems: "center", gap: "6px", "&[aria-pressed=true], &[data-on]": { background: "accentContainer", color: "accent", fontWeight: 700 } }),
-  bar: css({ height: "7px", borderRadius: "4px", background: "rgba(255, 255, 255, 0.1)", overflow: "hidden" }),
+  bar: css({ height: "7px", borderRadius: "4px", background: "overlay.10", overflow: "hidden" }),
   barFill: css({ height: "100%", background: "onSurface", transition: "width 400ms" }),
   levelRow: css({ display: "flex", gap: "14px", alignItems: "center" }),
   accounts: css({ display: "grid", gridTemplateColumns: "1fr 1fr", gap: "10px" }),

@@ -29,7 +29,7 @@ const styles = {
   }),
   title: css({ fontSize: "1.3rem", fontWeight: 700, color: "onSurface", margin: 0 }),
   progress: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "14px" }),
-  bar: css({ width: "min(420px, 70%)", height: "9px", borderRadius: "5px", background: "rgba(255, 255, 255, 0.1)", overflow: "hidden" }),
+  bar: css({ width: "min(420px, 70%)", height: "9px", borderRadius: "5px", background: "overlay.10", overflow: "hidden" }),
   barFill: css({ height: "100%", background: "onSurface", transition: "width 400ms" }),
   remaining: css({ fontSize: "1.05rem", fontWeight: 600, color: "accent" }),
   tiles: css({ display: "grid", gridTemplateColumns: "1fr 1fr", gap: "12px" }),

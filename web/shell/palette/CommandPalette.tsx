@@ -101,7 +101,7 @@ const chip = css({
   padding: "2px 4px",
   borderRadius: "4px",
   color: "onSurfaceMuted",
-  background: "rgba(255, 255, 255, 0.08)",
+  background: "overlay.8",
   border: "1px solid token(colors.border)",
 });
 const empty = css({ padding: "40px 20px", textAlign: "center", fontSize: "0.9rem", color: "onSurfaceMuted" });

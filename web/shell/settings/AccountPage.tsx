@@ -9,7 +9,7 @@ const identity = css({
   color: "onSurfaceMuted",
   padding: "7px 11px",
   borderRadius: "8px",
-  background: "rgba(255, 255, 255, 0.04)",
+  background: "overlay.4",
   border: "1px solid token(colors.border)",
   wordBreak: "break-all",
   userSelect: "text",

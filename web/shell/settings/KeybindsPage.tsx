@@ -27,7 +27,7 @@ const chipButton = css({
   background: "transparent",
   cursor: "pointer",
   transition: "background 0.12s, border-color 0.12s",
-  _hover: { background: "rgba(255, 255, 255, 0.05)", borderColor: "border" },
+  _hover: { background: "overlay.5", borderColor: "border" },
 });
 const editing = css({
   borderColor: "accent",
@@ -42,7 +42,7 @@ const keyChip = css({
   padding: "4px 7px",
   borderRadius: "5px",
   color: "onSurfaceMuted",
-  background: "rgba(255, 255, 255, 0.07)",
+  background: "overlay.7",
   border: "1px solid token(colors.border)",
 });
 const prompt = css({ color: "accent", fontSize: "0.8rem", paddingInline: "4px" });

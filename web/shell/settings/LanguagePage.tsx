@@ -16,9 +16,9 @@ const pill = css({
   color: "onSurfaceMuted",
   cursor: "pointer",
   transition: "color 0.2s, background 0.2s",
-  _hover: { color: "fg", background: "rgba(255, 255, 255, 0.06)" },
-  _active: { background: "rgba(255, 255, 255, 0.08)" },
-  "&[aria-pressed=true]": { color: "fg", background: "rgba(255, 255, 255, 0.08)" },
+  _hover: { color: "fg", background: "overlay.6" },
+  _active: { background: "overlay.8" },
+  "&[aria-pressed=true]": { color: "fg", background: "overlay.8" },
 });
 
 export default function LanguagePage() {

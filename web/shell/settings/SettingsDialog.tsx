@@ -92,7 +92,7 @@ const pageButton = css({
   border: "none",
   cursor: "pointer",
   transition: "background 0.12s, color 0.12s",
-  _hover: { color: "onSurface", background: "rgba(255, 255, 255, 0.05)" },
+  _hover: { color: "onSurface", background: "overlay.5" },
   "&[aria-current=page]": {
     color: "onSurface",
     background: "color-mix(in oklab, token(colors.accent) 18%, transparent)",
@@ -122,7 +122,7 @@ const closeButton = css({
   border: "1.5px solid token(colors.border)",
   cursor: "pointer",
   transition: "background 0.14s, color 0.14s",
-  _hover: { color: "onSurface", background: "rgba(255, 255, 255, 0.08)" },
+  _hover: { color: "onSurface", background: "overlay.8" },
 });
 const escCaption = css({ fontSize: "0.62rem", fontWeight: 700, letterSpacing: "0.06em", color: "onSurfaceSubtle" });
 

@@ -15,7 +15,7 @@ const handle = cva({
       background: "border",
       transition: "background 0.12s",
     },
-    _hover: { "& > span": { background: "color-mix(in oklab, white 22%, transparent)" } },
+    _hover: { "& > span": { background: "overlay.22" } },
   },
   variants: {
     dir: {

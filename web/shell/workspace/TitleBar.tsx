@@ -31,7 +31,7 @@ const iconButton = css({
   color: "onSurfaceMuted",
   cursor: "pointer",
   transition: "color 120ms, background 120ms",
-  _hover: { color: "onSurface", background: "rgba(255, 255, 255, 0.06)" },
+  _hover: { color: "onSurface", background: "overlay.6" },
 });
 const searchButton = css({
   display: "flex",
@@ -40,14 +40,14 @@ const searchButton = css({
   minWidth: "280px",
   padding: "6px 10px",
   borderRadius: "8px",
-  background: "rgba(255, 255, 255, 0.04)",
+  background: "overlay.4",
   border: "0.5px solid token(colors.border)",
   fontSize: "12px",
   color: "onSurfaceMuted",
   lineHeight: 1,
   cursor: "pointer",
   transition: "border-color 120ms, background 120ms",
-  _hover: { borderColor: "rgba(255, 255, 255, 0.14)", background: "rgba(255, 255, 255, 0.06)" },
+  _hover: { borderColor: "overlay.14", background: "overlay.6" },
 });
 const searchText = css({ flex: 1, textAlign: "left" });
 const chip = css({
@@ -55,8 +55,8 @@ const chip = css({
   fontSize: "10px",
   padding: "2px 5px",
   borderRadius: "3px",
-  background: "rgba(255, 255, 255, 0.06)",
-  border: "0.5px solid rgba(255, 255, 255, 0.18)",
+  background: "overlay.6",
+  border: "0.5px solid token(colors.overlay.18)",
   color: "onSurface",
 });
 const spacer = css({ flex: 1, alignSelf: "stretch" });

@@ -80,7 +80,7 @@ const group = css({
   padding: "4px",
   margin: "0 8px 8px",
   borderRadius: "11px",
-  background: "color-mix(in oklab, white 4%, transparent)",
+  background: "overlay.4",
 });
 const item = css({
   display: "flex",
@@ -94,7 +94,7 @@ const item = css({
   color: "onSurface",
   cursor: "pointer",
   transition: "background 0.12s, color 0.12s",
-  _hover: { background: "color-mix(in oklab, white 7%, transparent)" },
+  _hover: { background: "overlay.7" },
 });
 const signOutItem = css({
   color: "onSurfaceMuted",

@@ -18,14 +18,14 @@ export const panelButton = cva({
       panel: {
         background: "color-mix(in oklab, token(colors.canvas) 70%, transparent)",
         backdropFilter: "blur(6px)",
-        _hover: { color: "onSurface", background: "color-mix(in oklab, white 10%, transparent)" },
+        _hover: { color: "onSurface", background: "overlay.10" },
         _disabled: {
           opacity: 0.3,
           cursor: "default",
           _hover: { color: "onSurfaceMuted", background: "color-mix(in oklab, token(colors.canvas) 70%, transparent)" },
         },
       },
-      window: { _hover: { color: "onSurface", background: "rgba(255, 255, 255, 0.06)" } },
+      window: { _hover: { color: "onSurface", background: "overlay.6" } },
     },
   },
 });

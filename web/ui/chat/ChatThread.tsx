@@ -3,6 +3,7 @@
 import { createEffect, createMemo, createSignal, on, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { button } from "../button";
 import { useChat, type ChatMessage } from "../../shell/chat";
 import { useAuth } from "../../shell/auth";
 import { Avatar } from "../Avatar";
@@ -62,16 +63,7 @@ const styles = {
     maxHeight: "120px",
     _focusVisible: { outline: "2px solid token(colors.focus)", outlineOffset: "1px" },
   }),
-  send: css({
-    padding: "0 16px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    background: "accent",
-    color: "onAccent",
-    cursor: "pointer",
-    _disabled: { opacity: 0.45, cursor: "default" },
-  }),
+  send: css(button.raw(), { padding: "0 16px" }),
   failed: css({ padding: "0 16px 8px", fontSize: "0.78rem", color: "danger" }),
   // A bar under the header, clear of the panel's own controls in the header's corner.
   connection: css({
@@ -97,7 +89,7 @@ const bubble = cva({
   variants: {
     own: {
       true: { alignSelf: "flex-end", background: "accent", color: "onAccent" },
-      false: { alignSelf: "flex-start", background: "color-mix(in oklab, white 7%, transparent)", color: "onSurface" },
+      false: { alignSelf: "flex-start", background: "overlay.7", color: "onSurface" },
     },
   },
 });
