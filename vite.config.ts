@@ -2,6 +2,8 @@ import { defineConfig } from "vitest/config";
 import solid from "vite-plugin-solid";
 import type { Plugin } from "vite";
 import { cursorSprites } from "./tools/make-cursor-sprites.mjs";
+import { staticCss } from "./tools/static-css.mjs";
+import { colors } from "./web/styles/theme";
 
 // The cursor sprites are drawn at build time: a build emits one SVG file per picture, the dev
 // server and the tests get the same pictures as data addresses.
@@ -30,18 +32,19 @@ function cursorSpritesPlugin(): Plugin {
   };
 }
 
-// The two chunks the page preloads: the web side of our framework layer, and the runtimes every
-// screen needs (the reactive UI library and the atomic-CSS runtime).
+// The two chunks the page preloads: the web side of our framework layer, and the reactive UI
+// library every screen needs. The atomic-CSS runtime and the token table go with the screens that
+// still call them (static styles are class names by then).
 function firstScreenChunk(id: string): string | undefined {
   if (id.includes("/web/platform/")) return "event";
-  if (id.includes("/node_modules/solid-js/") || id.includes("/styled-system/")) return "css";
+  if (/\/node_modules\/solid-js\/(dist|web\/dist)\//.test(id)) return "solid";
   return undefined;
 }
 
 export default defineConfig({
   root: "web",
   publicDir: "public",
-  plugins: [solid(), cursorSpritesPlugin()],
+  plugins: [staticCss(Object.keys(colors)), solid(), cursorSpritesPlugin()],
   server: { port: 1420, strictPort: true },
   build: {
     outDir: "../dist",
@@ -49,7 +52,12 @@ export default defineConfig({
     target: "safari16",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
-    rollupOptions: { output: { manualChunks: firstScreenChunk } },
+    rollupOptions: {
+      output: { manualChunks: firstScreenChunk },
+      // The generated styling modules only define things: one imported for `cx` alone must not
+      // bring the atomic-CSS runtime along.
+      treeshake: { moduleSideEffects: (id) => !id.includes("/styled-system/") },
+    },
   },
   test: {
     root: ".",

@@ -166,7 +166,7 @@ TEST(AppProtocol, RealPageIsTheApplicationPageInOrder) {
       R"(<link rel="preload" href="/fonts/voramDisplay-Regular\.woff2" as="font" type="font/woff2" crossorigin="anonymous")",
       R"(<title>VORAM</title>)",
       R"(<script type="module" crossorigin src="/assets/index-[A-Za-z0-9_-]{8}\.js"></script>)",
-      R"(<link rel="modulepreload" crossorigin href="/assets/css-[A-Za-z0-9_-]{8}\.js">)",
+      R"(<link rel="modulepreload" crossorigin href="/assets/solid-[A-Za-z0-9_-]{8}\.js">)",
       R"(<link rel="stylesheet" crossorigin href="/assets/index-[A-Za-z0-9_-]{8}\.css">)",
       R"(</head>\s*<body>\s*<noscript>You need to enable JavaScript to run this app\.</noscript>)",
       R"(<div id="root"></div>\s*</body>\s*</html>\s*$)",

@@ -1,0 +1,199 @@
+// Build steps that keep the styling runtime off the first screen. `css({...})` calls whose
+// arguments are plain literals become the class names they return, so a screen whose styles are
+// all static ships none of the atomic-CSS runtime; the token table keeps only the product's own
+// colours, the only tokens scripts look up at run time; the built style sheet drops the custom
+// properties nothing reads (the preset's whole palette and scales are declared on the root). The
+// style sheet is generated from the sources beforehand and the first two steps do not affect it.
+import ts from "typescript";
+
+const NOT_STATIC = Symbol("not static");
+
+/**
+ * The value of a literal expression (objects, arrays, strings, numbers, booleans, and names of the
+ * file's top-level constants holding such literals), else NOT_STATIC.
+ */
+function literalValue(node, constants) {
+  if (ts.isParenthesizedExpression(node) || ts.isAsExpression(node) || ts.isSatisfiesExpression(node)) {
+    return literalValue(node.expression, constants);
+  }
+  if (ts.isIdentifier(node)) {
+    const initializer = constants.get(node.text);
+    return initializer ? literalValue(initializer, constants) : NOT_STATIC;
+  }
+  if (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node)) return node.text;
+  if (ts.isNumericLiteral(node)) return Number(node.text);
+  if (ts.isPrefixUnaryExpression(node) && node.operator === ts.SyntaxKind.MinusToken && ts.isNumericLiteral(node.operand)) {
+    return -Number(node.operand.text);
+  }
+  if (node.kind === ts.SyntaxKind.TrueKeyword) return true;
+  if (node.kind === ts.SyntaxKind.FalseKeyword) return false;
+  if (ts.isArrayLiteralExpression(node)) {
+    const items = node.elements.map((element) => literalValue(element, constants));
+    return items.includes(NOT_STATIC) ? NOT_STATIC : items;
+  }
+  if (ts.isObjectLiteralExpression(node)) {
+    const value = {};
+    for (const property of node.properties) {
+      if (ts.isSpreadAssignment(property)) {
+        const spread = literalValue(property.expression, constants);
+        if (spread === NOT_STATIC || typeof spread !== "object" || Array.isArray(spread)) return NOT_STATIC;
+        Object.assign(value, spread);
+        continue;
+      }
+      if (!ts.isPropertyAssignment(property)) return NOT_STATIC;
+      const name = property.name;
+      if (!(ts.isIdentifier(name) || ts.isStringLiteral(name) || ts.isNumericLiteral(name))) return NOT_STATIC;
+      const item = literalValue(property.initializer, constants);
+      if (item === NOT_STATIC) return NOT_STATIC;
+      value[name.text] = item;
+    }
+    return value;
+  }
+  return NOT_STATIC;
+}
+
+/**
+ * The file's top-level `const` declarations by name (their initializers), for spreads of shared
+ * parts; a name declared again anywhere in the file is left out, as a use might mean the other one.
+ */
+function topLevelConstants(source) {
+  const declared = new Map();
+  const count = (node) => {
+    if ((ts.isVariableDeclaration(node) || ts.isParameter(node) || ts.isBindingElement(node)) && ts.isIdentifier(node.name)) {
+      declared.set(node.name.text, (declared.get(node.name.text) ?? 0) + 1);
+    }
+    ts.forEachChild(node, count);
+  };
+  count(source);
+  const constants = new Map();
+  for (const statement of source.statements) {
+    if (!ts.isVariableStatement(statement) || !(statement.declarationList.flags & ts.NodeFlags.Const)) continue;
+    for (const declaration of statement.declarationList.declarations) {
+      const name = declaration.name;
+      if (ts.isIdentifier(name) && declaration.initializer && declared.get(name.text) === 1) {
+        constants.set(name.text, declaration.initializer);
+      }
+    }
+  }
+  return constants;
+}
+
+/** The local names `css` is imported under from the generated styling package. */
+function cssImportNames(source) {
+  const names = new Set();
+  for (const statement of source.statements) {
+    if (!ts.isImportDeclaration(statement) || !ts.isStringLiteral(statement.moduleSpecifier)) continue;
+    if (!/(^|\/)styled-system\/css(\/index\.mjs)?$/.test(statement.moduleSpecifier.text)) continue;
+    const bindings = statement.importClause?.namedBindings;
+    if (!bindings || !ts.isNamedImports(bindings)) continue;
+    for (const element of bindings.elements) {
+      if ((element.propertyName ?? element.name).text === "css") names.add(element.name.text);
+    }
+  }
+  return names;
+}
+
+/**
+ * The source with every static `css(...)` call replaced by its class string, or null when nothing
+ * changed. `css` is the styling package's own function, so the names match the run-time ones.
+ */
+export function inlineStaticCss(code, fileName, css) {
+  if (!code.includes("styled-system/css")) return null;
+  const kind = fileName.endsWith(".tsx") || fileName.endsWith(".jsx") ? ts.ScriptKind.TSX : ts.ScriptKind.TS;
+  const source = ts.createSourceFile(fileName, code, ts.ScriptTarget.Latest, true, kind);
+  const names = cssImportNames(source);
+  if (names.size === 0) return null;
+  const constants = topLevelConstants(source);
+  const replacements = [];
+  const visit = (node) => {
+    if (ts.isCallExpression(node) && ts.isIdentifier(node.expression) && names.has(node.expression.text)) {
+      const args = node.arguments.map((arg) => literalValue(arg, constants));
+      if (args.length > 0 && !args.includes(NOT_STATIC)) {
+        replacements.push({ start: node.getStart(source), end: node.getEnd(), text: JSON.stringify(css(...args)) });
+        return;
+      }
+    }
+    ts.forEachChild(node, visit);
+  };
+  visit(source);
+  if (replacements.length === 0) return null;
+  let out = code;
+  for (const { start, end, text } of replacements.reverse()) out = out.slice(0, start) + text + out.slice(end);
+  return out;
+}
+
+const TOKEN_TABLE = /^const tokens = (\{\n[\s\S]*?\n\})\n/;
+
+/** The generated token module with only the `colors.<name>...` entries of the given colour names. */
+export function trimTokenTable(code, colourNames) {
+  const table = TOKEN_TABLE.exec(code);
+  if (!table) throw new Error("the generated token module has an unexpected shape");
+  const kept = Object.fromEntries(
+    Object.entries(JSON.parse(table[1])).filter(([key]) => {
+      const [category, name] = key.split(".");
+      return category === "colors" && colourNames.includes(name);
+    }),
+  );
+  return code.replace(TOKEN_TABLE, () => `const tokens = ${JSON.stringify(kept)}\n`);
+}
+
+const bare = (name) => name.replaceAll("\\", "");
+
+/**
+ * The style sheet without the custom property declarations that no `var()` in it reads and that
+ * no script mentions (`scripts`: the text of every script of the build).
+ */
+export function dropUnreadProperties(sheet, scripts) {
+  const read = new Set([...sheet.matchAll(/var\(\s*(--[\w\\.-]+)/g)].map((m) => bare(m[1])));
+  const unread = (name) => !read.has(bare(name)) && !scripts.some((script) => script.includes(bare(name)));
+  let out = "";
+  let kept = 0;
+  // A declaration starts after "{" or ";"; its value ends at ";" or "}" outside quotes and brackets.
+  for (const start of sheet.matchAll(/(?<=[{;])\s*(--[\w\\.-]+)\s*:/g)) {
+    if (start.index < kept) continue;
+    let end = start.index + start[0].length;
+    for (let depth = 0, quote = ""; end < sheet.length; end++) {
+      const c = sheet[end];
+      if (quote) {
+        if (c === "\\") end++;
+        else if (c === quote) quote = "";
+      } else if (c === '"' || c === "'") quote = c;
+      else if (c === "(" || c === "[") depth++;
+      else if (c === ")" || c === "]") depth--;
+      else if (depth === 0 && (c === ";" || c === "}")) break;
+    }
+    if (!unread(start[1])) continue;
+    out += sheet.slice(kept, start.index);
+    kept = sheet[end] === ";" ? end + 1 : end;
+  }
+  return out + sheet.slice(kept);
+}
+
+/**
+ * The build step: applies to the app's own sources before any other transform sees them, and to
+ * the generated token module. `colourNames` are the product's own top-level colour tokens.
+ */
+export function staticCss(colourNames) {
+  let css;
+  return {
+    name: "voram-static-css",
+    apply: "build",
+    enforce: "pre",
+    async buildStart() {
+      ({ css } = await import(new URL("../styled-system/css/index.mjs", import.meta.url).href));
+    },
+    transform(code, id) {
+      if (/\/styled-system\/tokens\/index\.mjs$/.test(id)) return { code: trimTokenTable(code, colourNames), map: null };
+      if (id.includes("/node_modules/") || !/\.[jt]sx?$/.test(id)) return null;
+      const out = inlineStaticCss(code, id, css);
+      return out === null ? null : { code: out, map: null };
+    },
+    generateBundle(_options, bundle) {
+      const files = Object.values(bundle);
+      const scripts = files.filter((file) => file.type === "chunk").map((chunk) => chunk.code);
+      for (const file of files) {
+        if (file.type === "asset" && file.fileName.endsWith(".css")) file.source = dropUnreadProperties(String(file.source), scripts);
+      }
+    },
+  };
+}
