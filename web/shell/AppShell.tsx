@@ -8,7 +8,6 @@ import { LoadingScreen } from "./LoadingScreen";
 import { phaseScreens } from "./phaseScreens";
 import { keepReturningFlag } from "./returningFlag";
 import { SignInBackdrop } from "./signin/SignInBackdrop";
-import { installKeybindDispatcher } from "./keybinds/keybindRegistry";
 import { paletteOpen } from "./palette/paletteState";
 import { settingsOpen } from "./settings/settingsState";
 import { applyWindowMode, canvasModeFor } from "./windowMode";
@@ -23,7 +22,17 @@ export function AppShell(props: { returning: boolean }) {
   onMount(() => {
     trackIdleClasses();
     void auth.initialize();
-    onCleanup(installKeybindDispatcher(() => auth.phase() === "ready"));
+    // The shortcuts act in the workspace only: their table (sections, workspace store) is loaded
+    // beside the first screen rather than in it.
+    let uninstall: (() => void) | undefined;
+    let unmounted = false;
+    void import("./keybinds/keybindRegistry").then(({ installKeybindDispatcher }) => {
+      if (!unmounted) uninstall = installKeybindDispatcher(() => auth.phase() === "ready");
+    });
+    onCleanup(() => {
+      unmounted = true;
+      uninstall?.();
+    });
   });
 
   createEffect(
