@@ -50,6 +50,10 @@ export default defineConfig({
     outDir: "../dist",
     emptyOutDir: true,
     target: "safari16",
+    // Terser's two passes take about a twentieth off what the default minifier leaves (three.js
+    // included), which keeps all chunks within their size budget.
+    minify: "terser",
+    terserOptions: { compress: { passes: 2 }, module: true },
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     rollupOptions: {
