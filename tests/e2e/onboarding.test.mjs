@@ -1,7 +1,8 @@
 // The onboarding wizard in the real program against tools/fake-service: the fake's newcomer signs
 // in from a stored session, walks the four steps with real keyboard and pointer input, and lands
-// in the workspace phase; refusals show their lines; the charge ring runs on WebGL under Xvfb,
-// gives way to the SVG ring without it, and frees its WebGL context when the wizard ends.
+// in the workspace phase; refusals show their lines; the charge ring starts on WebGL, gives way to
+// the SVG ring where it draws too slowly (software rendering, as under Xvfb) or without WebGL, and
+// its WebGL context is freed either way.
 import { after, afterEach, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { dismissIntro, NEWCOMER_ID, startFakeOnBuildPorts, startSignedIn, waitForPhase } from "./lib/session.mjs";
@@ -55,12 +56,16 @@ const ring = () => program.execute("return document.querySelector('[data-ring]')
 const saves = () => fake.world.control.requests().filter((r) => r.operationName === "CompleteOnboarding");
 
 describe("onboarding wizard", () => {
-  it("takes the newcomer through the four steps into the workspace phase, on the 3D ring", (t) =>
+  it("takes the newcomer through the four steps into the workspace phase, freeing the 3D ring", (t) =>
     asNewcomer(t, {}, async () => {
-      await waitUntil(program, "return document.querySelector('[data-ring]')?.dataset.ring === '3d'");
-      assert.equal(await program.execute("return document.querySelectorAll('[data-ring] canvas').length"), 1);
-      await program.execute(
-        "document.querySelector('[data-ring] canvas').addEventListener('webglcontextlost', () => (window.__ringContextLost = true))",
+      // The scene's canvas is watched from the moment it is there: on a slow renderer it is gone
+      // again about a second later.
+      await waitUntil(
+        program,
+        `const canvases = document.querySelectorAll('[data-ring] canvas');
+        if (document.querySelector('[data-ring]')?.dataset.ring !== '3d' || canvases.length !== 1) return false;
+        canvases[0].addEventListener('webglcontextlost', () => (window.__ringContextLost = true));
+        return true;`,
       );
 
       await fill("your_tag", "  nova_e2e  ");

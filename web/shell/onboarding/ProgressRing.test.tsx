@@ -3,6 +3,16 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const scene = { setCompleted: vi.fn(), dispose: vi.fn() };
 let consoleError: ReturnType<typeof vi.spyOn>;
+let consoleWarn: ReturnType<typeof vi.spyOn>;
+
+/** Animation frames that come every `ms` of a made-up clock, so the frame rate is the test's. */
+function framesEvery(ms: number) {
+  let now = 0;
+  vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => {
+    now += ms;
+    return setTimeout(() => callback(now), 0) as unknown as number;
+  });
+}
 
 beforeEach(() => {
   vi.resetModules();
@@ -10,7 +20,8 @@ beforeEach(() => {
   scene.dispose.mockClear();
   consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
   // Loading Solid afresh for each test makes it warn about a second copy.
-  vi.spyOn(console, "warn").mockImplementation(() => {});
+  consoleWarn = vi.spyOn(console, "warn").mockImplementation(() => {});
+  framesEvery(16);
 });
 
 afterEach(() => {
@@ -59,6 +70,31 @@ describe("ProgressRing", () => {
     expect(scene.setCompleted.mock.calls).toEqual([[2], [3]]);
     dispose();
     expect(scene.dispose).toHaveBeenCalledTimes(1);
+  });
+
+  it("gives way to the SVG ring when the scene draws under 20 frames a second, freeing it once", async () => {
+    withWebGL(true);
+    framesEvery(250);
+    const create = vi.fn(() => scene);
+    vi.doMock("./charge-ring-3d", () => ({ createChargeRingScene: create }));
+    const { ring, dispose } = await mount(1);
+    await vi.waitFor(() => expect(ring()).toBe("svg"));
+    expect(create).toHaveBeenCalledTimes(1);
+    expect(scene.dispose).toHaveBeenCalledTimes(1);
+    expect(consoleWarn).toHaveBeenCalledWith("charge-ring 3D draws 4.0 frames a second, using SVG fallback");
+    dispose();
+    expect(scene.dispose).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps the scene at 20 frames a second and more", async () => {
+    withWebGL(true);
+    framesEvery(50);
+    vi.doMock("./charge-ring-3d", () => ({ createChargeRingScene: vi.fn(() => scene) }));
+    const { ring } = await mount();
+    await vi.waitFor(() => expect(ring()).toBe("3d"));
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(ring()).toBe("3d");
+    expect(scene.dispose).not.toHaveBeenCalled();
   });
 
   it("makes no scene when the chunk arrives after unmount", async () => {

@@ -1,4 +1,7 @@
 // The wizard's progress: the 3D charge ring where WebGL works, loaded on demand, else the SVG ring.
+// The SVG ring also takes over from a scene the page cannot draw smoothly: WebGL drawn by a
+// software rasteriser (llvmpipe on a machine without graphics acceleration) manages a few frames a
+// second, and the page cannot ask which renderer it has (WebKit names every one "Apple GPU").
 import { createEffect, createSignal, onCleanup, onMount, Show } from "solid-js";
 import { css } from "../../../styled-system/css";
 import type { ChargeRingHandle } from "./charge-ring-3d";
@@ -14,6 +17,27 @@ export interface ProgressRingProps {
 const styles = {
   box: css({ position: "relative", width: "380px", height: "320px", flexShrink: 0 }),
 };
+
+// Fewer frames a second than this over the scene's first second, and the scene gives way.
+const MIN_FRAME_RATE = 20;
+const PROBE_MS = 1000;
+
+/** The frames a second the page draws over about `ms`, counted from the next frame on. */
+function frameRate(ms: number): Promise<number> {
+  return new Promise((resolve) => {
+    let first: number | undefined;
+    let frames = 0;
+    const tick = (now: number) => {
+      if (first === undefined) first = now;
+      else {
+        frames++;
+        if (now - first >= ms) return resolve((frames * 1000) / (now - first));
+      }
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+}
 
 export function webglAvailable(): boolean {
   try {
@@ -40,12 +64,22 @@ export function ProgressRing(props: ProgressRingProps) {
     import("./charge-ring-3d").then(
       ({ createChargeRingScene }) => {
         if (!mounted) return;
+        let created: ChargeRingHandle;
         try {
-          setScene(createChargeRingScene(box, { total: props.total, accentCss, reducedMotion, iconSvgs: [...stepIcons] }));
+          created = createChargeRingScene(box, { total: props.total, accentCss, reducedMotion, iconSvgs: [...stepIcons] });
         } catch (error) {
           console.error("charge-ring 3D init failed, using SVG fallback", error);
           setFallback(true);
+          return;
         }
+        setScene(created);
+        void frameRate(PROBE_MS).then((rate) => {
+          if (!mounted || rate >= MIN_FRAME_RATE) return;
+          console.warn(`charge-ring 3D draws ${rate.toFixed(1)} frames a second, using SVG fallback`);
+          setScene(undefined);
+          created.dispose();
+          setFallback(true);
+        });
       },
       (error: unknown) => {
         console.error("charge-ring 3D import failed, using SVG fallback", error);
