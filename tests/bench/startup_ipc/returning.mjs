@@ -6,7 +6,8 @@
 //
 // The seeded viewer signs in once against tools/fake-service; every run then starts the shell on a
 // copy of those folders, so it restores the session from the keyring (one refresh) and draws the
-// stored workspace. Start-up is timed as floor.mjs says, to two frames after the home feed's first
+// stored workspace. The floor starts as warm: every run gives it a copy of the folders of one
+// earlier run of its own (its WebKit and shader caches). Start-up is timed as floor.mjs says, to two frames after the home feed's first
 // card is in the workspace (the start-up intro still plays over it). Memory is that of the program
 // and its WebKit processes then (floor.mjs), and again once three panels are torn off into their
 // own windows (pointer presses on "Pop out to window") and each window shows its section; the
@@ -60,17 +61,20 @@ async function tearOffThree(program) {
 }
 
 const fake = await startFakeOnBuildPorts();
-let template;
+const templates = {};
 try {
   const { program } = await startSignedIn({ fake });
-  template = program.home;
+  templates.shell = program.home;
   await program.close({ keepHome: true });
+  const { program: bare } = await startTimed("bare");
+  templates.bare = bare.home;
+  await bare.close({ keepHome: true });
 
   const results = await sideBySide(runs, async (order) => {
-    const home = copyHome(template);
+    const homes = { shell: copyHome(templates.shell), bare: copyHome(templates.bare) };
     const started = {};
     try {
-      for (const name of order) started[name] = await startTimed(name, name === "shell" ? { screen: workspace, home } : {});
+      for (const name of order) started[name] = await startTimed(name, { screen: name === "shell" ? workspace : undefined, home: homes[name] });
       const shell = started.shell.program;
       await tearOffThree(shell);
       started.shell.panels = treeMemoryKiB(shell.pid);
@@ -81,7 +85,7 @@ try {
       return started;
     } finally {
       for (const name of order) await started[name]?.program.close();
-      rmSync(home.home, { recursive: true, force: true });
+      for (const home of Object.values(homes)) rmSync(home.home, { recursive: true, force: true });
     }
   });
   console.log(`medians of ${runs} runs each`);
@@ -94,6 +98,6 @@ try {
     ["+ 3 panel windows, PSS MiB", (r) => r.panels.pss / 1024, 0],
   ]);
 } finally {
-  if (template) rmSync(template.home, { recursive: true, force: true });
+  for (const template of Object.values(templates)) rmSync(template.home, { recursive: true, force: true });
   await fake.close();
 }
