@@ -20,6 +20,15 @@ function literalValue(node, constants) {
     const initializer = constants.get(node.text);
     return initializer ? literalValue(initializer, constants) : NOT_STATIC;
   }
+  if (ts.isPropertyAccessExpression(node)) {
+    const owner = literalValue(node.expression, constants);
+    const value = owner !== NOT_STATIC && typeof owner === "object" && Object.hasOwn(owner, node.name.text) ? owner[node.name.text] : NOT_STATIC;
+    return value === undefined ? NOT_STATIC : value;
+  }
+  if (constants.raw && isCssCall(node, constants.names, "raw")) {
+    const args = node.arguments.map((arg) => literalValue(arg, constants));
+    return args.includes(NOT_STATIC) ? NOT_STATIC : constants.raw(...args);
+  }
   if (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node)) return node.text;
   if (ts.isNumericLiteral(node)) return Number(node.text);
   if (ts.isPrefixUnaryExpression(node) && node.operator === ts.SyntaxKind.MinusToken && ts.isNumericLiteral(node.operand)) {
@@ -78,6 +87,14 @@ function topLevelConstants(source) {
   return constants;
 }
 
+/** Whether `node` calls `css` (or, with `member`, `css.<member>`) under one of its local names. */
+function isCssCall(node, names, member) {
+  if (!ts.isCallExpression(node)) return false;
+  const callee = node.expression;
+  if (!member) return ts.isIdentifier(callee) && names.has(callee.text);
+  return ts.isPropertyAccessExpression(callee) && callee.name.text === member && ts.isIdentifier(callee.expression) && names.has(callee.expression.text);
+}
+
 /** The local names `css` is imported under from the generated styling package. */
 function cssImportNames(source) {
   const names = new Set();
@@ -103,14 +120,31 @@ export function inlineStaticCss(code, fileName, css) {
   const source = ts.createSourceFile(fileName, code, ts.ScriptTarget.Latest, true, kind);
   const names = cssImportNames(source);
   if (names.size === 0) return null;
-  const constants = topLevelConstants(source);
+  const constants = Object.assign(topLevelConstants(source), { names, raw: css.raw });
   const replacements = [];
+  // Returns nothing: forEachChild stops at the first visitor that returns a value.
+  const replace = (node, text) => void replacements.push({ start: node.getStart(source), end: node.getEnd(), text });
   const visit = (node) => {
-    if (ts.isCallExpression(node) && ts.isIdentifier(node.expression) && names.has(node.expression.text)) {
+    if (isCssCall(node, names, "raw")) {
+      const value = literalValue(node, constants);
+      if (value !== NOT_STATIC) return replace(node, `(${JSON.stringify(value)})`);
+    }
+    if (isCssCall(node, names)) {
       const args = node.arguments.map((arg) => literalValue(arg, constants));
-      if (args.length > 0 && !args.includes(NOT_STATIC)) {
-        replacements.push({ start: node.getStart(source), end: node.getEnd(), text: JSON.stringify(css(...args)) });
-        return;
+      if (args.length > 0 && !args.includes(NOT_STATIC)) return replace(node, JSON.stringify(css(...args)));
+      // One argument `condition && styles` with static styles: the class names with and without them.
+      const conditional = node.arguments.findIndex(
+        (arg, i) => args[i] === NOT_STATIC && ts.isBinaryExpression(arg) && arg.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken,
+      );
+      if (conditional >= 0 && args.filter((arg) => arg === NOT_STATIC).length === 1) {
+        const { left, right } = node.arguments[conditional];
+        const styles = literalValue(right, constants);
+        if (styles !== NOT_STATIC) {
+          const without = args.filter((_, i) => i !== conditional);
+          const withStyles = args.map((arg, i) => (i === conditional ? styles : arg));
+          const condition = code.slice(left.getStart(source), left.getEnd());
+          return replace(node, `((${condition}) ? ${JSON.stringify(css(...withStyles))} : ${JSON.stringify(css(...without))})`);
+        }
       }
     }
     ts.forEachChild(node, visit);

@@ -13,11 +13,22 @@ describe("static css() calls", () => {
   it.each([
     ["an object", `const a = css({ display: "flex", gap: "2", _hover: { color: "accent" } });`, [{ display: "flex", gap: "2", _hover: { color: "accent" } }]],
     ["several objects, numbers, arrays", `const a = css({ zIndex: 3, marginTop: -2 }, { "&:focus": { outline: "none" } } as const);`, [{ zIndex: 3, marginTop: -2 }, { "&:focus": { outline: "none" } }]],
+    ["calls side by side", `const a = [css({ top: 0 }), css({ left: 0 }), css({ right: 0 })];`, [{ right: 0 }]],
     ["a spread of a top-level constant", `const base = { position: "absolute", inset: "0" };\nconst a = css({ ...base, opacity: 0.5 });`, [{ position: "absolute", inset: "0", opacity: 0.5 }]],
   ])("%s become the class names css() gives at run time", (_name, body, args) => {
     const out = inlineStaticCss(head + body, "x.ts", css);
     expect(out).toContain(JSON.stringify(css(...args)));
     expect(out).not.toMatch(/\bcss\(/);
+  });
+
+  it("turns css.raw() into its object and a conditional part into a choice of two class strings", () => {
+    const body = `const raw = { base: css.raw({ color: "red" }, { top: 0 }), quiet: css.raw({ animation: "none" }) };
+const a = (still: boolean) => css(raw.base, still && raw.quiet);`;
+    const out = inlineStaticCss(head + body, "x.tsx", css);
+    expect(out).toContain(`base: (${JSON.stringify({ color: "red", top: 0 })})`);
+    const both = JSON.stringify(css({ color: "red", top: 0 }, { animation: "none" }));
+    expect(out).toContain(`((still) ? ${both} : ${JSON.stringify(css({ color: "red", top: 0 }))})`);
+    expect(out).not.toMatch(/\bcss[.(]/);
   });
 
   it("follows the import's local name", () => {
@@ -31,6 +42,7 @@ describe("static css() calls", () => {
     ["a spread of a call", `const a = css({ ...other(), top: 0 });`],
     ["a template with a value in it", "const a = css({ width: `${n}px` });"],
     ["a computed key", `const a = css({ [key]: "1px" });`],
+    ["two conditional parts", `const a = (x: boolean, y: boolean) => css({ top: 0 }, x && { left: 0 }, y && { right: 0 });`],
   ])("leaves %s to the run time", (_name, body) => {
     expect(inlineStaticCss(head + body, "x.ts", css)).toBeNull();
   });
