@@ -7,8 +7,8 @@ import { css } from "../../../styled-system/css";
 import { SectionHost } from "../../sections/SectionHost";
 import { activeIndex, type LayoutNode, type PanelInstance } from "../layoutTree";
 
-// The panel's scrolling area moves with the content, so its scroll position stays too.
-const holder = css({ height: "100%", overflow: "auto" });
+// The content lays out as if it sat directly in the panel's scrolling area.
+const holder = css({ display: "contents" });
 
 interface Made {
   element: HTMLElement;
