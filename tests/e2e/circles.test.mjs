@@ -1,7 +1,7 @@
 // Circles in the real program against tools/fake-service: a circle created with a friend, a
 // message in its chat heard by that member on their own gateway socket, the member list, and the
 // circle picture chosen through the file input, uploaded to the fake storage and shown; a failed
-// upload keeps the old picture and says so.
+// upload keeps the old picture and says so; a creation whose answer was lost is not made twice.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -143,5 +143,28 @@ describe("circles in the real program", () => {
       timeout: 30000,
     });
     assert.equal(await headerPicture(), shown);
+  });
+
+  it("creates a circle whose answer was lost only once, however often the user retries", async () => {
+    const response = await fetch(`${fake.urls.rest}/__test/failures`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ service: "graphql", operationName: "CreateCircle", drop: "after" }),
+    });
+    assert.ok(response.ok);
+    await clickButton("New Circle");
+    await waitFor(() => exists('[role=dialog][aria-label="Start a Circle"]'), { what: "the create dialog" });
+    await typeInto('[role=dialog] input[name="circle-name"]', "Lost Answer");
+    await clickButton("Circle up");
+    await waitFor(async () => (await text("[role=dialog] [role=alert]")) === "Can't reach Voram. Check your connection and try again.", {
+      what: "the dialog's line for an unreachable service",
+    });
+    await clickButton("Circle up");
+    await waitFor(async () => !(await exists("[role=dialog]")), { what: "the dialog to close on the retry" });
+    await waitFor(async () => (await text("header h2")) === "Lost Answer", { what: "the landed circle selected" });
+    const rows = await program.execute("return [...document.querySelectorAll('[data-circle-id]')].filter((el) => el.textContent.includes('Lost Answer')).length");
+    assert.equal(rows, 1);
+    const { requests } = await (await fetch(`${fake.urls.rest}/__test/requests`)).json();
+    assert.equal(requests.filter((r) => r.operationName === "CreateCircle" && r.body.variables?.name === "Lost Answer").length, 1, "the service was asked once");
   });
 });

@@ -180,6 +180,8 @@ export function createHandler(service, router, world) {
       const found = router.match(req.method, url.pathname);
       if (found === undefined) throw new HttpError(404, "not_found", `No route for ${url.pathname}`);
       if (found === "method") throw new HttpError(405, "method_not_allowed", `${req.method} is not allowed here`);
+      // Carried out, but whatever answer the route writes is lost with the connection.
+      if (scripted === "after") res.writeHead = res.write = res.end = () => res.destroy();
       const result = await found.handler({ req, res, params: found.params, query: url.searchParams, body, world });
       if (scripted === "after") return void res.destroy();
       if (res.headersSent || res.writableEnded) return;
