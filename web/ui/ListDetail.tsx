@@ -54,7 +54,7 @@ const styles = {
     cursor: "pointer",
     _hover: {
       color: "onSurface",
-      background: "color-mix(in oklab, white 5%, transparent)",
+      background: "overlay.5",
     },
     _focusVisible: {
       outline: "2px solid token(colors.focus)",

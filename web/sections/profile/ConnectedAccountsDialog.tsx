@@ -25,7 +25,7 @@ const styles = {
   text: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px" }),
   name: css({ fontWeight: 700, fontSize: "0.9rem" }),
   actions: css({ display: "flex", gap: "6px", flexShrink: 0 }),
-  rowButton: css({ fontSize: "0.8rem", whiteSpace: "nowrap" }),
+  rowButton: css.raw({ fontSize: "0.8rem", whiteSpace: "nowrap" }),
 };
 
 const tones = cva({
@@ -77,7 +77,7 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
                   {(action) => (
                     <button
                       type="button"
-                      class={cx(modalButton({ kind: action === "disconnect" ? "plain" : "primary" }), styles.rowButton)}
+                      class={css(modalButton.raw({ kind: action === "disconnect" ? "plain" : "primary" }), styles.rowButton)}
                       disabled={store.busy() !== null}
                       onClick={() => void (action === "disconnect" ? store.disconnect(row.provider) : store.link(row.provider))}
                     >

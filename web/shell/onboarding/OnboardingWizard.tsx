@@ -77,7 +77,7 @@ const styles = {
   code: css({ fontFamily: "display", textTransform: "uppercase", letterSpacing: "0.1em" }),
   redeemed: css({ margin: "0", color: "accent", fontSize: "0.92rem" }),
   buttons: css({ display: "flex", gap: "10px" }),
-  button: css({
+  button: css.raw({
     flex: "1",
     height: "46px",
     cornerCut: "10px",
@@ -87,14 +87,14 @@ const styles = {
     transition: "filter 0.2s, opacity 0.2s",
     _disabled: { opacity: 0.55, cursor: "default" },
   }),
-  back: css({
+  back: css.raw({
     flex: "0 0 auto",
     paddingInline: "22px",
     color: "onSurface",
     border: "1px solid color-mix(in oklch, {colors.accent} 45%, transparent)",
     _hover: { borderColor: "accent" },
   }),
-  primary: css({
+  primary: css.raw({
     color: "onAccent",
     background: "linear-gradient(135deg, {colors.accent}, {colors.accentDeep})",
     _hover: { filter: "brightness(1.08)" },
@@ -150,12 +150,12 @@ function StepButtons(props: { primary: string; back?: () => void; disabled: bool
     <div class={styles.buttons}>
       <Show when={props.back}>
         {(back) => (
-          <button type="button" class={cx(styles.button, styles.back)} disabled={props.disabled} onClick={() => back()()}>
+          <button type="button" class={css(styles.button, styles.back)} disabled={props.disabled} onClick={() => back()()}>
             {m.onboarding.back()}
           </button>
         )}
       </Show>
-      <button type="submit" class={cx(styles.button, styles.primary)} disabled={props.disabled}>
+      <button type="submit" class={css(styles.button, styles.primary)} disabled={props.disabled}>
         {props.primary}
       </button>
     </div>

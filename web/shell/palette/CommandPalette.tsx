@@ -3,7 +3,7 @@
 import Search from "lucide-solid/icons/search";
 import { createEffect, createMemo, createSignal, For, Index, on, onMount, Show } from "solid-js";
 import { Dynamic } from "solid-js/web";
-import { css, cx } from "../../../styled-system/css";
+import { css } from "../../../styled-system/css";
 import { backdropDismiss } from "../../ui/backdropDismiss";
 import { shortcutParts } from "../keybinds/keybindRegistry";
 import { highlightRuns, paletteResults, recents, runPaletteCommand, type PaletteItem } from "./paletteCommands";
@@ -76,7 +76,7 @@ const groupHeader = css({
   color: "onSurfaceSubtle",
   padding: "8px 11px 3px",
 });
-const row = css({
+const row = css.raw({
   display: "flex",
   alignItems: "center",
   gap: "11px",
@@ -89,7 +89,7 @@ const row = css({
     color: "onSurface",
   },
 });
-const entering = css({ animation: "cmdkRow 0.3s cubic-bezier(0.22, 1, 0.36, 1) backwards" });
+const entering = css.raw({ animation: "cmdkRow 0.3s cubic-bezier(0.22, 1, 0.36, 1) backwards" });
 const label = css({ flex: 1, fontSize: "0.875rem", color: "onSurface" });
 const matched = css({ color: "accent", fontWeight: 700 });
 const chips = css({ display: "flex", gap: "3px" });
@@ -216,7 +216,7 @@ export default function CommandPalette() {
                           id={ids()[position()]}
                           data-position={position()}
                           aria-selected={selection() === position()}
-                          class={cx(row, query() === "" && entering)}
+                          class={css(row, query() === "" && entering)}
                           style={query() === "" ? { "animation-delay": `${position() * 0.045}s` } : undefined}
                           onPointerMove={() => setSelection(position())}
                           onClick={() => runPaletteCommand(item().command)}

@@ -1,6 +1,6 @@
 // Shows every keybind by category and changes one by capturing the next key combination.
 import { createSignal, For, onCleanup, Show } from "solid-js";
-import { css, cx } from "../../../styled-system/css";
+import { css } from "../../../styled-system/css";
 import {
   comboFromEvent,
   effectiveCombo,
@@ -16,7 +16,7 @@ import {
 import { SettingsPage, SettingsRow, SettingsSection } from "./layout";
 
 const controls = css({ display: "inline-flex", alignItems: "center", gap: "8px" });
-const chipButton = css({
+const chipButton = css.raw({
   display: "inline-flex",
   alignItems: "center",
   gap: "4px",
@@ -29,7 +29,7 @@ const chipButton = css({
   transition: "background 0.12s, border-color 0.12s",
   _hover: { background: "overlay.5", borderColor: "border" },
 });
-const editing = css({
+const editing = css.raw({
   borderColor: "accent",
   background: "color-mix(in oklab, token(colors.accent) 12%, transparent)",
   _hover: { borderColor: "accent", background: "color-mix(in oklab, token(colors.accent) 12%, transparent)" },
@@ -107,7 +107,7 @@ export default function KeybindsPage() {
                   <div class={controls}>
                     <button
                       type="button"
-                      class={cx(chipButton, edited() === keybind.id && editing)}
+                      class={css(chipButton, edited() === keybind.id && editing)}
                       data-keybind={keybind.id}
                       onClick={() => startEditing(keybind.id)}
                     >

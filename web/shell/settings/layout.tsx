@@ -21,7 +21,7 @@ const caption = css({
   color: "onSurfaceSubtle",
   marginBottom: "4px",
 });
-const row = css({
+const row = css.raw({
   display: "flex",
   alignItems: "center",
   justifyContent: "space-between",
@@ -30,7 +30,7 @@ const row = css({
   borderBottom: "1px solid color-mix(in oklab, token(colors.border) 55%, transparent)",
   _last: { borderBottom: "none" },
 });
-const stackedRow = css({ flexDirection: "column", alignItems: "stretch", gap: "14px" });
+const stackedRow = css.raw({ flexDirection: "column", alignItems: "stretch", gap: "14px" });
 const text = css({ display: "flex", flexDirection: "column", gap: "3px" });
 const label = css({ fontSize: "0.95rem", fontWeight: 600, color: "onSurface" });
 const description = css({ fontSize: "0.82rem", lineHeight: 1.45, color: "onSurfaceMuted" });
@@ -58,7 +58,7 @@ export function SettingsSection(props: { title?: string; children: JSX.Element }
 
 export function SettingsRow(props: { label: string; description?: string; stacked?: boolean; children: JSX.Element }) {
   return (
-    <div class={props.stacked ? `${row} ${stackedRow}` : row}>
+    <div class={css(row, props.stacked && stackedRow)}>
       <div class={text}>
         <span class={label}>{props.label}</span>
         <Show when={props.description}>

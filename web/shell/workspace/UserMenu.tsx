@@ -4,7 +4,8 @@ import { createSignal, For, Show } from "solid-js";
 import LogOut from "lucide-solid/icons/log-out";
 import Settings from "lucide-solid/icons/settings";
 import User from "lucide-solid/icons/user";
-import { css, cx } from "../../../styled-system/css";
+import { css } from "../../../styled-system/css";
+import type { SystemStyleObject } from "../../../styled-system/types";
 import { m } from "../../i18n";
 import { Avatar, type PresenceStatus } from "../../ui/Avatar";
 import { chromeTexts } from "./chromeTexts";
@@ -43,7 +44,7 @@ const trigger = css({
   _hover: { filter: "brightness(1.15)" },
 });
 const backdrop = css({ position: "fixed", inset: 0, zIndex: 40 });
-const card = css({
+const card = css.raw({
   position: "absolute",
   top: "-22px",
   left: "-8px",
@@ -55,7 +56,7 @@ const card = css({
   border: "1px solid color-mix(in oklab, token(colors.accent) 16%, token(colors.border))",
   animation: "umGlow 0.4s ease 0.3s both",
 });
-const fallbackIn = css({ animation: "umFallback 0.32s cubic-bezier(0.16, 1, 0.3, 1), umGlow 0.4s ease 0.3s both", transformOrigin: "25px 29px" });
+const fallbackIn = css.raw({ animation: "umFallback 0.32s cubic-bezier(0.16, 1, 0.3, 1), umGlow 0.4s ease 0.3s both", transformOrigin: "25px 29px" });
 const header = css({
   display: "flex",
   alignItems: "center",
@@ -82,7 +83,7 @@ const group = css({
   borderRadius: "11px",
   background: "overlay.4",
 });
-const item = css({
+const item = css.raw({
   display: "flex",
   alignItems: "center",
   gap: "11px",
@@ -96,7 +97,7 @@ const item = css({
   transition: "background 0.12s, color 0.12s",
   _hover: { background: "overlay.7" },
 });
-const signOutItem = css({
+const signOutItem = css.raw({
   color: "onSurfaceMuted",
   _hover: { color: "ui.destructive", background: "color-mix(in oklab, token(colors.ui.destructive) 14%, transparent)" },
 });
@@ -126,12 +127,12 @@ export function UserMenu(props: UserMenuProps) {
     else props.onSelect(key);
   };
 
-  const groups: { key: UserMenuKey; label: () => string; icon: typeof User; class?: string }[][] = [
+  const groups: { key: UserMenuKey; label: () => string; icon: typeof User; style?: SystemStyleObject }[][] = [
     [
       { key: "profile", label: () => m.userMenu.profile(), icon: User },
       { key: "settings", label: () => m.userMenu.settings(), icon: Settings },
     ],
-    [{ key: "signout", label: () => m.userMenu.signOut(), icon: LogOut, class: signOutItem }],
+    [{ key: "signout", label: () => m.userMenu.signOut(), icon: LogOut, style: signOutItem }],
   ];
 
   return (
@@ -150,7 +151,7 @@ export function UserMenu(props: UserMenuProps) {
       </button>
       <Show when={open()}>
         <div class={backdrop} onClick={() => setOpen(false)} />
-        <div role="menu" class={cx(card, !transitions && fallbackIn)} style={{ "view-transition-name": MENU_CARD }}>
+        <div role="menu" class={css(card, !transitions && fallbackIn)} style={{ "view-transition-name": MENU_CARD }}>
           <button type="button" class={header} title={m.userMenu.viewProfile()} onClick={() => select("profile")}>
             <Avatar label={props.label} src={props.avatarSrc} status={props.status} size={34} />
             <span class={who}>
@@ -163,7 +164,7 @@ export function UserMenu(props: UserMenuProps) {
               <div class={group}>
                 <For each={entries}>
                   {(entry) => (
-                    <button type="button" role="menuitem" class={cx(item, entry.class)} onClick={() => select(entry.key)}>
+                    <button type="button" role="menuitem" class={css(item, entry.style)} onClick={() => select(entry.key)}>
                       <entry.icon size={17} />
                       {entry.label()}
                     </button>
