@@ -13,6 +13,8 @@ packages=(
   gstreamer1.0-plugins-bad
   # clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer for readable findings
   clang libclang-rt-14-dev llvm
+  # the C and C++ formatter of scripts/format.sh
+  clang-format-14
   nodejs npm
 )
 missing=()
