@@ -3,7 +3,6 @@
 // that pops the providers out behind the comet.
 import type { ProviderId } from "./providers";
 
-export const WHEEL_BOX = 370;
 export const RING_RADIUS = 124;
 export const PROVIDER_COUNT = 5;
 export const SLOT_COUNT = PROVIDER_COUNT + 1;
