@@ -4,9 +4,9 @@ import { createResource, ErrorBoundary, Show, Suspense, type Component, type JSX
 import { Dynamic } from "solid-js/web";
 import { css } from "../../styled-system/css";
 import { m } from "../i18n";
-import type { SectionId } from "../shell/sectionIds";
+import type { SectionId, SectionProps } from "../shell/sectionIds";
 import { Failed } from "../ui/LoadView";
-import { SectionRegistry, type SectionProps } from "./registry";
+import { SectionRegistry } from "./registry";
 
 const loaded = new Map<SectionId, Promise<Component<SectionProps>>>();
 

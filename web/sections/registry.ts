@@ -21,13 +21,8 @@
 //   shows comes from the message catalogue (web/i18n).
 import type { Component } from "solid-js";
 import { designToken } from "../styles/tokens";
-import { SECTION_IDS, type SectionId } from "../shell/sectionIds";
+import { SECTION_IDS, type SectionId, type SectionProps } from "../shell/sectionIds";
 import { CirclesIcon, FlareIcon, HomeIcon, MessagesIcon, type SectionIconProps } from "./icons";
-
-export interface SectionProps {
-  section: SectionId;
-  instanceId: string;
-}
 
 export interface SectionEntry {
   id: SectionId;

@@ -1,4 +1,4 @@
-import type { SectionProps } from "../registry";
+import type { SectionProps } from "../../shell/sectionIds";
 import { CirclesView } from "./CirclesView";
 
 export default function CirclesContent(_props: SectionProps) {

@@ -1,4 +1,4 @@
-import type { SectionProps } from "../registry";
+import type { SectionProps } from "../../shell/sectionIds";
 import { FlaresView } from "./FlaresView";
 
 export default function FlareContent(_props: SectionProps) {

@@ -1,4 +1,4 @@
-import type { SectionProps } from "../registry";
+import type { SectionProps } from "../../shell/sectionIds";
 import { FeedView } from "./FeedView";
 
 export default function HomeContent(_props: SectionProps) {

@@ -1,4 +1,4 @@
-import type { SectionProps } from "../registry";
+import type { SectionProps } from "../../shell/sectionIds";
 import { MessagesView } from "./MessagesView";
 
 export default function MessagesContent(_props: SectionProps) {

@@ -1,4 +1,4 @@
-import type { SectionProps } from "../registry";
+import type { SectionProps } from "../../shell/sectionIds";
 import { ProfileView } from "./ProfileView";
 
 export default function ProfileContent(_props: SectionProps) {
