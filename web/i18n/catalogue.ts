@@ -12,6 +12,9 @@ export const catalogue = {
       "Voram ist gerade nicht erreichbar. Wir versuchen es weiter…",
     ],
   },
+  input: {
+    tooLong: ["{count} of {max} characters: too long. Shorten it a bit.", "{count} von {max} Zeichen: zu lang. Kürz es etwas."],
+  },
   errors: {
     unreachable: [
       "Can't reach Voram. Check your connection and try again.",

@@ -126,9 +126,9 @@ describe("catalogue", () => {
     "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version score".split(" "),
   );
 
-  it("holds 371 messages, 37 of them with inputs", () => {
-    expect(messages).toHaveLength(371);
-    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(37);
+  it("holds 372 messages, 38 of them with inputs", () => {
+    expect(messages).toHaveLength(372);
+    expect(messages.filter((message) => inputs(message.en).length > 0)).toHaveLength(38);
   });
 
   it("has both texts of every message, with the same known inputs", () => {

@@ -6,6 +6,7 @@ import type { Circle, PublicUser } from "../../sdk";
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
 import { Avatar } from "../../ui/Avatar";
 import { initialOf } from "../../ui/chat";
+import { LengthNote, overLimit } from "../../ui/lengthLimit";
 import { Modal, modalButton, modalInput, modalLabel } from "../../ui/Modal";
 import { DEFAULT_CIRCLE_COLOR } from "./CircleBadge";
 import { failureText } from "../../ui/failureText";
@@ -66,7 +67,7 @@ export function CreateCircleDialog(props: CreateCircleDialogProps) {
   const [error, setError] = createSignal<string>();
 
   const toggle = (id: string) => setChosen((ids) => (ids.includes(id) ? ids.filter((x) => x !== id) : [...ids, id]));
-  const canCreate = () => name().trim().length > 0 && !creating();
+  const canCreate = () => name().trim().length > 0 && !overLimit(name(), MAX_NAME) && !creating();
 
   const create = async () => {
     if (!canCreate()) return;
@@ -102,11 +103,12 @@ export function CreateCircleDialog(props: CreateCircleDialogProps) {
               class={styles.input}
               type="text"
               name="circle-name"
-              maxLength={MAX_NAME}
               placeholder={m.circles.namePlaceholder()}
+              aria-describedby="circle-name-limit"
               value={name()}
               onInput={(event) => setName(event.currentTarget.value)}
             />
+            <LengthNote id="circle-name-limit" text={name()} max={MAX_NAME} />
           </label>
           <div>
             <span class={styles.label}>{m.circles.emoji()}</span>

@@ -3,6 +3,7 @@
 import { For, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { LengthNote } from "../../ui/lengthLimit";
 import { Modal, modalInput, modalLabel } from "../../ui/Modal";
 import { BURN_HOURS, createFlareForm, MAX_DETAILS, MAX_TITLE, SQUAD_SIZES, type FlareGame, type FlaresApi } from "./flaresStore";
 import { GamePicture } from "./GamePicture";
@@ -77,11 +78,12 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
           <input
             id="flare-title"
             class={styles.input}
-            maxLength={MAX_TITLE}
             placeholder={m.flares.titlePlaceholder()}
+            aria-describedby="flare-title-limit"
             value={form.title()}
             onInput={(event) => form.setTitle(event.currentTarget.value)}
           />
+          <LengthNote id="flare-title-limit" text={form.title()} max={MAX_TITLE} />
         </div>
         <div>
           <span class={styles.label}>{m.flares.game()}</span>
@@ -103,11 +105,12 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
           <input
             id="flare-details"
             class={styles.input}
-            maxLength={MAX_DETAILS}
             placeholder={m.flares.detailsPlaceholder()}
+            aria-describedby="flare-details-limit"
             value={form.details()}
             onInput={(event) => form.setDetails(event.currentTarget.value)}
           />
+          <LengthNote id="flare-details-limit" text={form.details()} max={MAX_DETAILS} />
         </div>
         <div>
           <span class={styles.label}>{m.flares.squadSize()}</span>

@@ -5,6 +5,7 @@ import * as sdk from "../../sdk";
 import type { Flare, Game, VoramClient } from "../../sdk";
 import type { NewFlare } from "../../sdk/graphql/wrappers";
 import { failureText } from "../../ui/failureText";
+import { overLimit } from "../../ui/lengthLimit";
 import { createLoad } from "../../ui/load";
 
 export const OPEN_LIMIT = 30;
@@ -146,7 +147,8 @@ export function createFlareForm(options: { api: FlaresApi; onCreated: () => void
   const [submitting, setSubmitting] = createSignal(false);
   const [error, setError] = createSignal<string>();
 
-  const canSend = () => !submitting() && title().trim().length >= MIN_TITLE && gameId() !== undefined;
+  const canSend = () =>
+    !submitting() && title().trim().length >= MIN_TITLE && !overLimit(title(), MAX_TITLE) && !overLimit(details(), MAX_DETAILS) && gameId() !== undefined;
 
   const submit = async (fallbackError: string) => {
     const game = gameId();

@@ -1,14 +1,16 @@
 // The comments of one Moment beside the feed: the list, and a field to add one.
 import { createEffect, For, Match, on, Show, Switch } from "solid-js";
-import { css } from "../../../styled-system/css";
+import { css, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { button } from "../../ui/button";
 import type { Comment } from "../../sdk";
-import { createCommentsStore, type FeedApi } from "./feedStore";
+import { LengthNote, overLimit } from "../../ui/lengthLimit";
+import { serviceText } from "../../ui/serviceText";
+import { createCommentsStore, MAX_COMMENT_LENGTH, type FeedApi } from "./feedStore";
 
 // The panel's own pop-out and close buttons float over its top right corner: the header keeps
 // clear of them.
-const sizes = { width: 360, close: 28, avatar: 32, rowGap: 14, maxLength: 500, panelControlsClearance: 72 };
+const sizes = { width: 360, close: 28, avatar: 32, rowGap: 14, panelControlsClearance: 72 };
 
 const styles = {
   panel: css({
@@ -48,7 +50,7 @@ const styles = {
   picture: css({ width: "100%", height: "100%", objectFit: "cover" }),
   text: css({ display: "flex", flexDirection: "column", gap: "2px", minWidth: 0, fontSize: "0.88rem" }),
   author: css({ fontWeight: 600 }),
-  content: css({ overflowWrap: "anywhere" }),
+  limit: css({ padding: "8px 16px 0", fontSize: "0.78rem", color: "danger", margin: 0, borderTop: "1px solid token(colors.border)" }),
   likes: css({ fontSize: "0.75rem", color: "onSurfaceMuted" }),
   footer: css({ display: "flex", gap: "8px", padding: "12px 16px", borderTop: "1px solid token(colors.border)" }),
   field: css({
@@ -73,8 +75,8 @@ export function CommentRow(props: { comment: Comment }) {
         </Show>
       </span>
       <div class={styles.text}>
-        <span class={styles.author}>@{author()?.username || "…"}</span>
-        <Show when={props.comment.content}>{(content) => <span class={styles.content}>{content()}</span>}</Show>
+        <span class={cx(styles.author, serviceText.line)}>@{author()?.username || "…"}</span>
+        <Show when={props.comment.content}>{(content) => <span class={serviceText.wrap}>{content()}</span>}</Show>
         <span class={styles.likes}>{m.home.likeCount({ count: props.comment.likeCount })}</span>
       </div>
     </div>
@@ -85,6 +87,8 @@ export function CommentsPanel(props: { postId: string; api: FeedApi; onClose: ()
   const store = createCommentsStore(props.api, () => props.postId);
   createEffect(on(() => props.postId, () => void store.load()));
   const state = store.state;
+  const tooLong = () => overLimit(store.text(), MAX_COMMENT_LENGTH);
+  const limitId = `comment-limit-${props.postId}`;
 
   return (
     <aside class={styles.panel} style={{ width: `${sizes.width}px` }} data-comments-post={props.postId}>
@@ -119,11 +123,12 @@ export function CommentsPanel(props: { postId: string; api: FeedApi; onClose: ()
           </Match>
         </Switch>
       </div>
+      <LengthNote class={styles.limit} id={limitId} text={store.text()} max={MAX_COMMENT_LENGTH} />
       <div class={styles.footer}>
         <input
           class={styles.field}
           type="text"
-          maxLength={sizes.maxLength}
+          aria-describedby={tooLong() ? limitId : undefined}
           placeholder={m.home.commentPlaceholder()}
           value={store.text()}
           onInput={(event) => store.setText(event.currentTarget.value)}
@@ -134,7 +139,7 @@ export function CommentsPanel(props: { postId: string; api: FeedApi; onClose: ()
             }
           }}
         />
-        <button type="button" class={styles.send} disabled={store.sending() || !store.text().trim()} onClick={() => void store.post()}>
+        <button type="button" class={styles.send} disabled={store.sending() || !store.text().trim() || tooLong()} onClick={() => void store.post()}>
           {m.home.send()}
         </button>
       </div>

@@ -5,6 +5,7 @@ import { batch, createSignal } from "solid-js";
 import { openUrl } from "../../platform";
 import * as sdk from "../../sdk";
 import type { Comment, FeedCard, FeedPage, FeedSurfaceGql, VoramClient } from "../../sdk";
+import { overLimit } from "../../ui/lengthLimit";
 import { createCursorPager } from "../../ui/load";
 
 export const PAGE_SIZE = 5;
@@ -193,6 +194,9 @@ export function formatCount(n: number): string {
   return String(n);
 }
 
+/** The longest comment the service takes. */
+export const MAX_COMMENT_LENGTH = 500;
+
 /** The comments panel of one post: its list, the entered text and posting. */
 export function createCommentsStore(api: FeedApi, postId: () => string) {
   const [state, setState] = createSignal<{ status: "loading" } | { status: "failed" } | { status: "loaded"; comments: Comment[] }>({ status: "loading" });
@@ -214,7 +218,7 @@ export function createCommentsStore(api: FeedApi, postId: () => string) {
 
   const post = async () => {
     const content = text().trim();
-    if (!content || sending()) return;
+    if (!content || sending() || overLimit(content, MAX_COMMENT_LENGTH)) return;
     setSending(true);
     try {
       await api.createComment(postId(), content);

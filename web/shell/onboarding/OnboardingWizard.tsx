@@ -3,6 +3,7 @@
 import { createEffect, Match, on, Show, splitProps, Switch, type JSX, type ParentProps } from "solid-js";
 import { css, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { LengthNote, overLimit } from "../../ui/lengthLimit";
 import { shakeOnce } from "../../ui/motion";
 import { useAuth } from "../auth";
 import { BirthDateInput } from "./BirthDateInput";
@@ -208,20 +209,26 @@ export function OnboardingWizard() {
           <StepForm onSubmit={wizard.submitProfile}>
             <TextField
               autofocus
-              maxLength={DISPLAY_NAME_MAX}
               placeholder={m.onboarding.displayName()}
               aria-label={m.onboarding.displayName()}
+              aria-describedby="onboarding-name-limit"
               value={state.displayName}
               onInput={(event) => wizard.setDisplayName(event.currentTarget.value)}
             />
+            <LengthNote id="onboarding-name-limit" text={state.displayName} max={DISPLAY_NAME_MAX} />
             <TextField
-              maxLength={BIO_MAX}
               placeholder={m.onboarding.bioPlaceholder()}
               aria-label={m.onboarding.bioPlaceholder()}
+              aria-describedby="onboarding-bio-limit"
               value={state.bio}
               onInput={(event) => wizard.setBio(event.currentTarget.value)}
             />
-            <StepButtons primary={m.onboarding.next()} back={wizard.back} disabled={false} />
+            <LengthNote id="onboarding-bio-limit" text={state.bio} max={BIO_MAX} />
+            <StepButtons
+              primary={m.onboarding.next()}
+              back={wizard.back}
+              disabled={overLimit(state.displayName, DISPLAY_NAME_MAX) || overLimit(state.bio, BIO_MAX)}
+            />
           </StepForm>
         </Match>
         <Match when={state.step === "birthdate"}>

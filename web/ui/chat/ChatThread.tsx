@@ -8,14 +8,13 @@ import { useChat, type ChatMessage } from "../../shell/chat";
 import { useAuth } from "../../shell/auth";
 import { Avatar } from "../Avatar";
 import { serviceText } from "../serviceText";
+import { LengthNote, overLimit } from "../lengthLimit";
 import { MessageText } from "./MessageText";
 import { initialOf } from "./relativeTime";
 import { typingLine, type ChatPerson } from "./typingLine";
 import { WindowedList } from "./WindowedList";
 
 export const MAX_MESSAGE_LENGTH = 4_000;
-/** Characters as the user counts them (a pair of UTF-16 halves is one). */
-const textLength = (text: string) => [...text].length;
 const TYPING_NOTICE_MS = 5_000;
 
 export interface ChatThreadProps {
@@ -116,9 +115,7 @@ export function ChatThread(props: ChatThreadProps) {
     return next;
   };
   const isSending = () => sending().has(props.conversationId);
-  // A text over the limit is kept whole and said to be too long, never cut: cutting would drop
-  // what the user wrote without a word.
-  const tooLong = () => textLength(draft().trim()) > MAX_MESSAGE_LENGTH;
+  const tooLong = () => overLimit(draft(), MAX_MESSAGE_LENGTH);
   const limitId = `chat-limit-${Math.random().toString(36).slice(2)}`;
 
   const visible = createMemo(() => (chat.state.messages[props.conversationId] ?? []).filter((message) => !message.deleted));
@@ -214,11 +211,7 @@ export function ChatThread(props: ChatThreadProps) {
       <div class={styles.typing} aria-live="polite">
         {typingLine(chat.state.typing[props.conversationId], personName)}
       </div>
-      <Show when={tooLong()}>
-        <p class={styles.failed} id={limitId} role="status">
-          {m.chat.tooLong({ count: textLength(draft().trim()), max: MAX_MESSAGE_LENGTH })}
-        </p>
-      </Show>
+      <LengthNote class={styles.failed} id={limitId} text={draft()} max={MAX_MESSAGE_LENGTH} message={m.chat.tooLong} />
       <Show when={failed().has(props.conversationId)}>
         <p class={styles.failed} role="alert">
           {m.chat.sendFailed()}
