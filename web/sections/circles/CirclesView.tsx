@@ -274,7 +274,7 @@ function MembersTab(props: { store: CirclesStore }) {
                     <span class={styles.badge}>{member.role === "owner" ? m.circles.owner() : m.circles.admin()}</span>
                   </Show>
                 </span>
-                <Show when={member.user}>{(user) => <span class={styles.sub}>@{user().username}</span>}</Show>
+                <Show when={member.user}>{(user) => <span class={`${styles.sub} ${serviceText.line}`}>@{user().username}</span>}</Show>
               </span>
               <Show when={store.canManage() && member.userId !== auth.identityId() && member.role !== "owner"}>
                 <button type="button" class={styles.small} disabled={busy()} onClick={() => void store.removeMember(member.userId)}>
@@ -293,7 +293,7 @@ function MembersTab(props: { store: CirclesStore }) {
               <Avatar label={initialOf(friend.displayName)} src={friend.avatarUrl ?? undefined} size={sizes.memberAvatar} />
               <span class={styles.memberText}>
                 <span class={listPane.title}>{friend.displayName || m.chat.unknown()}</span>
-                <span class={styles.sub}>@{friend.username}</span>
+                <span class={`${styles.sub} ${serviceText.line}`}>@{friend.username}</span>
               </span>
               <button type="button" class={styles.small} disabled={busy()} onClick={() => void store.addMember(friend.id)}>
                 {m.circles.addMember()}

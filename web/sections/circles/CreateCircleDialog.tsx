@@ -1,6 +1,7 @@
 // Starts a circle: a name, an emoji, a colour and the friends to bring in.
 import { createSignal, For, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
+import { serviceText } from "../../ui/serviceText";
 import { m } from "../../i18n";
 import type { Circle, PublicUser } from "../../sdk";
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
@@ -39,6 +40,7 @@ const chip = cva({
     display: "inline-flex",
     alignItems: "center",
     gap: "6px",
+    maxWidth: "100%",
     padding: "4px 10px 4px 4px",
     borderRadius: "999px",
     border: "1px solid token(colors.border)",
@@ -165,7 +167,7 @@ export function CreateCircleDialog(props: CreateCircleDialogProps) {
                       onClick={() => toggle(friend.id)}
                     >
                       <Avatar label={initialOf(friend.displayName)} src={friend.avatarUrl ?? undefined} size={sizes.chipAvatar} />
-                      {friend.displayName}
+                      <span class={serviceText.line}>{friend.displayName}</span>
                     </button>
                   )}
                 </For>

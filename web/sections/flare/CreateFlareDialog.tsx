@@ -4,6 +4,7 @@ import { For, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { LengthNote } from "../../ui/lengthLimit";
+import { serviceText } from "../../ui/serviceText";
 import { Modal, modalInput, modalLabel } from "../../ui/Modal";
 import { BURN_HOURS, createFlareForm, MAX_DETAILS, MAX_TITLE, SQUAD_SIZES, type FlareGame, type FlaresApi } from "./flaresStore";
 import { GamePicture } from "./GamePicture";
@@ -27,6 +28,7 @@ const styles = {
 const option = cva({
   base: {
     display: "inline-flex",
+    maxWidth: "100%",
     alignItems: "center",
     gap: "6px",
     padding: "6px 12px",
@@ -92,7 +94,7 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
               {(game) => (
                 <button type="button" class={option({ chosen: form.gameId() === game.id })} aria-pressed={form.gameId() === game.id} onClick={() => form.setGameId(game.id)}>
                   <GamePicture game={game} />
-                  {game.name}
+                  <span class={serviceText.line}>{game.name}</span>
                 </button>
               )}
             </For>

@@ -143,7 +143,7 @@ function FlareCard(props: { store: FlaresStore; flare: ListedFlare }) {
       <Show when={flare.description}>{(text) => <span class={`${styles.description} ${serviceText.twoLines}`}>{text()}</span>}</Show>
       <div class={styles.line}>
         <span class={styles.slots}>{m.home.flareSlots({ current: flare.currentParticipants, max: flare.maxParticipants })}</span>
-        <Show when={store.gameName(flare.gameId)}>{(name) => <span>{name()}</span>}</Show>
+        <Show when={store.gameName(flare.gameId)}>{(name) => <span class={serviceText.line}>{name()}</span>}</Show>
         <Show when={flare.requiresMic}>
           <span>{m.home.micRequired()}</span>
         </Show>

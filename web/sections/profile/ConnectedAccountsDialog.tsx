@@ -3,6 +3,7 @@
 // and the dialog stays open.
 import { createMemo, For, Match, Show, Switch } from "solid-js";
 import { css, cva, cx } from "../../../styled-system/css";
+import { serviceText } from "../../ui/serviceText";
 import { m } from "../../i18n";
 import type { ConnectedAccount } from "../../sdk";
 import { Modal, ModalFooter, ModalHeader, modalBody, modalButton } from "../../ui/Modal";
@@ -59,7 +60,7 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
                 {row.badge}
               </span>
               <div class={styles.text}>
-                <span class={styles.name}>{row.name}</span>
+                <span class={cx(styles.name, serviceText.line)}>{row.name}</span>
                 <Switch>
                   <Match when={row.status.kind === "needsReauth"}>
                     <span class={cx(status, tones({ tone: "danger" }))}>{m.profile.needsReconnect()}</span>

@@ -1,6 +1,7 @@
 // "Your games": a game search and an ordered choice of favourite games.
 import { For, Match, Show, Switch } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
+import { serviceText } from "../../ui/serviceText";
 import { m } from "../../i18n";
 import type { GameSummary } from "../../sdk";
 import { Modal, ModalFooter, ModalHeader, modalBody, modalButton, modalInput } from "../../ui/Modal";
@@ -13,6 +14,7 @@ const styles = {
   chips: css({ display: "flex", flexWrap: "wrap", gap: "7px", padding: "0 22px 14px" }),
   chip: css({
     display: "inline-flex",
+    maxWidth: "100%",
     alignItems: "center",
     gap: "6px",
     padding: "4px 10px 4px 4px",
@@ -118,7 +120,7 @@ export function FavoriteGamesDialog(props: FavoriteGamesDialogProps) {
                     />
                   )}
                 </Show>
-                <span>{`${index() + 1}. ${game.name}`}</span>
+                <span class={serviceText.line}>{`${index() + 1}. ${game.name}`}</span>
                 <span aria-hidden="true">×</span>
               </button>
             )}

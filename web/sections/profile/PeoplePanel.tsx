@@ -2,7 +2,8 @@
 // that person's profile in the same view.
 import { For } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
-import { css } from "../../../styled-system/css";
+import { css, cx } from "../../../styled-system/css";
+import { serviceText } from "../../ui/serviceText";
 import { m } from "../../i18n";
 import type { PublicUser } from "../../sdk";
 import { Avatar } from "../../ui/Avatar";
@@ -51,7 +52,7 @@ const styles = {
   }),
   who: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px" }),
   name: css({ fontWeight: 600, display: "flex", alignItems: "center", gap: "6px", overflow: "hidden", whiteSpace: "nowrap", textOverflow: "ellipsis" }),
-  level: css({ fontSize: "0.68rem", fontWeight: 700, padding: "1px 6px", borderRadius: "6px", background: "surfaceSunken", color: "onSurfaceMuted" }),
+  level: css({ flexShrink: 0, fontSize: "0.68rem", fontWeight: 700, padding: "1px 6px", borderRadius: "6px", background: "surfaceSunken", color: "onSurfaceMuted" }),
   handle: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
   relation: css({ fontSize: "0.75rem", color: "onSurfaceMuted", flexShrink: 0 }),
 };
@@ -100,10 +101,10 @@ export function PeoplePanel(props: {
                 <Avatar label={shownName(person)} src={person.avatarUrl ?? undefined} size={38} />
                 <span class={styles.who}>
                   <span class={styles.name}>
-                    {shownName(person)}
+                    <span class={serviceText.line}>{shownName(person)}</span>
                     <span class={styles.level}>{m.profile.level({ level: person.level })}</span>
                   </span>
-                  <span class={styles.handle}>@{person.username}</span>
+                  <span class={cx(styles.handle, serviceText.line)}>@{person.username}</span>
                 </span>
                 <span class={styles.relation}>{relation(person)}</span>
               </button>

@@ -1,7 +1,8 @@
 // Reports another user for one of the offered reasons. Only "Cancel" leaves it; once the report
 // is sent it says so and closes itself.
 import { For, Show } from "solid-js";
-import { css } from "../../../styled-system/css";
+import { css, cx } from "../../../styled-system/css";
+import { serviceText } from "../../ui/serviceText";
 import { m } from "../../i18n";
 import { Modal, modalButton } from "../../ui/Modal";
 import { createReportStore, REPORT_REASONS, type ReportUser } from "./reportStore";
@@ -41,7 +42,7 @@ export default function ReportDialog(props: ReportDialogProps) {
   return (
     <Modal label={title()} onClose={props.onClose} dismissible={false} backdrop="scrim" maxWidth={380} maxHeightPercent={90}>
       <div class={styles.content}>
-        <h2 class={styles.title}>{title()}</h2>
+        <h2 class={cx(styles.title, serviceText.wrap)}>{title()}</h2>
         <Show
           when={!store.sent()}
           fallback={
