@@ -1,7 +1,8 @@
 import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { NewFlare } from "../../sdk/graphql/wrappers";
-import { burnLabel, createFlareForm, createFlaresStore, type FlaresApi, type ListedFlare } from "./flaresStore";
+import type { VoramClient } from "../../sdk";
+import { burnLabel, createFlareForm, createFlaresStore, flaresApi, type FlaresApi, type ListedFlare } from "./flaresStore";
 
 const ME = "u-me";
 const flare = (id: string, extra: Partial<ListedFlare> = {}): ListedFlare => ({
@@ -164,5 +165,31 @@ describe("lighting a flare", () => {
     expect(f.submitting()).toBe(false);
     expect([f.title(), f.details(), f.squadSize(), f.burnHours()]).toEqual(["Duo queue", "Plat+", 5, 2]);
     expect(events).toEqual([]);
+  });
+});
+
+describe("flare answers from the service", () => {
+  const api = (reply: unknown) => flaresApi({ graphql: { execute: async () => reply } } as unknown as VoramClient);
+
+  it.each([
+    ["a flare without its game", { gameId: null }],
+    ["a title that is not text", { title: 42 }],
+    ["a participant count that is no number", { currentParticipants: "3" }],
+    ["an id that is an object", { id: { $oid: "f" } }],
+  ] as [string, Record<string, unknown>][])("drops %s from both lists, one console line each", async (_, broken) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const list = [flare("f1"), { ...flare("f2"), ...broken }];
+    expect((await api({ flareFeed: list }).open(undefined)).map((f) => f.id)).toEqual(["f1"]);
+    expect((await api({ myFlares: list }).mine()).map((f) => f.id)).toEqual(["f1"]);
+    expect(warn).toHaveBeenCalledTimes(2);
+    warn.mockRestore();
+  });
+
+  it("drops a game whose name is not text", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const games = [{ id: "g1", name: "Valorant", iconUrl: null, coverUrl: null }, { id: "g2", name: null, iconUrl: null, coverUrl: null }];
+    expect((await api({ games }).games()).map((g) => g.id)).toEqual(["g1"]);
+    expect(warn).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
   });
 });

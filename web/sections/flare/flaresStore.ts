@@ -7,6 +7,7 @@ import type { NewFlare } from "../../sdk/graphql/wrappers";
 import { failureText } from "../../ui/failureText";
 import { overLimit } from "../../ui/lengthLimit";
 import { createLoad } from "../../ui/load";
+import { isCount, isText, optional, shape, validItems } from "../../sdk/validate";
 
 export const OPEN_LIMIT = 30;
 export const SQUAD_SIZES = [2, 3, 4, 5, 10] as const;
@@ -35,14 +36,28 @@ export interface FlaresApi {
 export function flaresApi(client: VoramClient): FlaresApi {
   const gql = client.graphql;
   return {
-    games: () => sdk.games(gql),
-    open: (gameId) => sdk.flareFeed(gql, gameId, OPEN_LIMIT, 0),
-    mine: () => sdk.myFlares(gql),
+    games: async () => validItems(await sdk.games(gql), isGame, "game"),
+    open: async (gameId) => validItems(await sdk.flareFeed(gql, gameId, OPEN_LIMIT, 0), isFlare, "flare"),
+    mine: async () => validItems(await sdk.myFlares(gql), isFlare, "flare"),
     join: async (flareId) => void (await sdk.joinFlare(gql, flareId)),
     leave: (flareId) => sdk.leaveFlare(gql, flareId),
     create: async (flare) => void (await sdk.createFlare(gql, flare)),
   };
 }
+
+// Only the fields the list and the dialog read.
+const text = optional(isText);
+const isGame = shape<FlareGame>({ id: isText, name: isText, iconUrl: text, coverUrl: text });
+const isFlare = shape<ListedFlare>({
+  id: isText,
+  creatorId: isText,
+  title: isText,
+  description: text,
+  gameId: isText,
+  maxParticipants: isCount,
+  currentParticipants: isCount,
+  expiresAt: text,
+});
 
 export type FlareTab = "open" | "mine";
 

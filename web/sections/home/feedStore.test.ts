@@ -1,7 +1,7 @@
 import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { FeedPage, FeedSurfaceGql, MomentCard } from "../../sdk";
-import { createFeedStore, createMomentMarks, formatCount, momentLink, shownCount, type FeedApi } from "./feedStore";
+import type { FeedPage, FeedSurfaceGql, MomentCard, VoramClient } from "../../sdk";
+import { createFeedStore, createMomentMarks, feedApi, formatCount, momentLink, shownCount, type FeedApi } from "./feedStore";
 
 const moment = (postId: string): MomentCard => ({
   __typename: "MomentCardGql", postId, creatorId: "u1", contentType: "image", caption: null, category: null, momentGameId: null,
@@ -223,3 +223,35 @@ it.each([
   [999, "999"], [1_000, "1.0k"], [1_234, "1.2k"], [1_250, "1.3k"], [9_999, "10.0k"], [10_000, "10k"], [12_345, "12k"],
   [999_999, "1000k"], [1_000_000, "1.0m"], [12_345_678, "12m"], [0, "0"],
 ])("formatCount(%i) is %s", (n, text) => expect(formatCount(n)).toBe(text));
+
+describe("feed answers from the service", () => {
+  const api = (reply: unknown) => feedApi({ graphql: { execute: async () => reply } } as unknown as VoramClient);
+  const edge = (node: unknown) => ({ cursor: "c", node });
+  const flareCard = { __typename: "FlareCardGql", flareId: "f1", title: "duo", description: null, reason: null, maxParticipants: 2, currentParticipants: 1 };
+
+  it.each([
+    ["a post whose id is not a string", { ...moment("x"), postId: 7 }],
+    ["a like count that is no number", { ...moment("x"), likeCount: "many" }],
+    ["media that is no list", { ...moment("x"), media: null }],
+    ["a flare card without its title", { ...flareCard, title: undefined }],
+    ["an ad whose headline is an object", { __typename: "AdCardGql", adId: "a1", headline: { html: "x" } }],
+    ["a card without a kind", { postId: "x" }],
+  ])("drops %s and keeps the well-formed cards, one console line", async (_, bad) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const reply = { unifiedFeed: { requestId: "r", pageInfo: { hasNextPage: false, endCursor: null }, edges: [edge(moment("p1")), edge(bad), edge(flareCard)] } };
+    const page = await api(reply).page("HOME", null);
+    expect(page.edges.map((e) => e.node.__typename)).toEqual(["MomentCardGql", "FlareCardGql"]);
+    expect(warn).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
+  });
+
+  it("fails a page that is not one, and drops malformed comments", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await expect(api({ unifiedFeed: { requestId: "r", pageInfo: null, edges: [] } }).page("HOME", null)).rejects.toThrow();
+    const comment = { id: "k1", content: "hi", likeCount: 0, author: null };
+    const comments = await api({ postComments: [comment, { ...comment, id: 2 }, { ...comment, content: ["x"] }] }).comments("p1");
+    expect(comments.map((c) => c.id)).toEqual(["k1"]);
+    expect(warn).toHaveBeenCalledTimes(3);
+    warn.mockRestore();
+  });
+});

@@ -4,9 +4,10 @@
 import { batch, createSignal } from "solid-js";
 import { openUrl } from "../../platform";
 import * as sdk from "../../sdk";
-import type { Comment, FeedCard, FeedPage, FeedSurfaceGql, VoramClient } from "../../sdk";
+import type { AdCard, Comment, FeedCard, FeedPage, FeedSurfaceGql, FlareCard, MomentCard, PymkCard, VoramClient } from "../../sdk";
 import { overLimit } from "../../ui/lengthLimit";
 import { createCursorPager } from "../../ui/load";
+import { isCount, isFlag, isObject, isText, optional, shape, validItems, validOrDropped, type Check } from "../../sdk/validate";
 
 export const PAGE_SIZE = 5;
 export const COMMENTS_LIMIT = 30;
@@ -35,12 +36,12 @@ export interface FeedApi {
 export function feedApi(client: VoramClient): FeedApi {
   const gql = client.graphql;
   return {
-    page: (surface, after) => sdk.unifiedFeed(gql, surface, after ?? undefined, PAGE_SIZE),
+    page: async (surface, after) => validPage(await sdk.unifiedFeed(gql, surface, after ?? undefined, PAGE_SIZE)),
     // Only liking and saving report the page's request id.
     setLiked: (postId, liked, requestId) => sdk.setPostLiked(gql, postId, liked, liked ? requestId : undefined),
     setSaved: (postId, saved, requestId) => sdk.setPostSaved(gql, postId, saved, saved ? requestId : undefined),
     share: async (postId) => void (await sdk.sharePost(gql, postId, SHARE_TYPE)),
-    comments: (postId) => sdk.postComments(gql, postId, COMMENTS_LIMIT, 0),
+    comments: async (postId) => validItems(await sdk.postComments(gql, postId, COMMENTS_LIMIT, 0), isComment, "comment"),
     createComment: async (postId, content) => void (await sdk.createComment(gql, postId, content)),
     follow: async (userId) => void (await sdk.setFollowing(gql, userId, true)),
     // The write starts within the press, as WebKit lets only a user's gesture write the clipboard;
@@ -49,6 +50,43 @@ export function feedApi(client: VoramClient): FeedApi {
       navigator.clipboard.write([new ClipboardItem({ "text/plain": text.then((t) => new Blob([t], { type: "text/plain" })) })]),
     openLink: (url) => openUrl(url),
   };
+}
+
+// Only the fields the slides and the comments panel read.
+const text = optional(isText);
+const isPerson = optional(shape({ id: isText, username: text, displayName: text, avatarUrl: text }));
+const isMedia = shape<MomentCard["media"][number]>({ mediaType: isText, url: text, thumbnailUrl: text, sortOrder: Number.isFinite });
+const cardChecks: Record<string, Check<FeedCard>> = {
+  MomentCardGql: shape<MomentCard>({
+    postId: isText,
+    creatorId: isText,
+    caption: text,
+    reason: text,
+    likeCount: isCount,
+    commentCount: isCount,
+    saveCount: isCount,
+    shareCount: isCount,
+    likedByViewer: isFlag,
+    savedByViewer: isFlag,
+    media: (media) => Array.isArray(media) && media.every(isMedia),
+    creator: isPerson,
+  }),
+  FlareCardGql: shape<FlareCard>({ flareId: isText, title: isText, description: text, reason: text, maxParticipants: isCount, currentParticipants: isCount }),
+  PymkCardGql: shape<PymkCard>({ userId: isText, username: text, displayName: text, pymkAvatarUrl: text, reason: text, followerCount: isCount }),
+  AdCardGql: shape<AdCard>({ adId: isText, headline: isText, mediaUrl: text, ctaText: text, ctaUrl: text, reason: text }),
+};
+// A card of a kind this client does not draw passes: the view leaves it out.
+const isCard = (node: unknown): node is FeedCard =>
+  isObject(node) && isText(node.__typename) && (cardChecks[node.__typename]?.(node) ?? true);
+const isEdge = shape<FeedPage["edges"][number]>({ cursor: isText, node: isCard });
+const isPage = shape<FeedPage>({ requestId: isText, edges: Array.isArray, pageInfo: shape({ hasNextPage: isFlag, endCursor: text }) });
+const isComment = shape<Comment>({ id: isText, content: text, likeCount: isCount, author: isPerson });
+
+/** The page with its well-formed cards; a page that is not one fails like a failed load. */
+function validPage(page: unknown): FeedPage {
+  const valid = validOrDropped(page, isPage, "feed page");
+  if (!valid) throw new Error("malformed feed page");
+  return { ...valid, edges: validItems(valid.edges, isEdge, "feed card") };
 }
 
 /** One card with the request id of the page it came with. */

@@ -1,7 +1,7 @@
 import { createRoot, createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
-import type { Post, PostMedia } from "../../sdk";
-import { createPostsLoad, durationText, tileBadge, tilePicture, type PostsApi } from "./postsStore";
+import type { GraphQLClient, Post, PostMedia } from "../../sdk";
+import { createPostsLoad, durationText, postsApi, tileBadge, tilePicture, type PostsApi } from "./postsStore";
 
 const media = (sortOrder: number, extra: Partial<PostMedia> = {}) => ({ sortOrder, thumbnailUrl: null, processedUrl: null, originalUrl: `o${sortOrder}`, durationSeconds: null, ...extra }) as PostMedia;
 const post = (id: string, items: PostMedia[] = []) => ({ id, caption: id, likeCount: 0, commentCount: 0, media: items }) as unknown as Post;
@@ -54,5 +54,20 @@ describe("posts grid", () => {
     expect(error).toHaveBeenCalledWith("loading the next page failed", expect.any(Error));
     error.mockRestore();
     dispose();
+  });
+});
+
+describe("post answers from the service", () => {
+  it.each([
+    ["a post whose id is not a string", { ...post("x"), id: 9 }],
+    ["media that is no list", { ...post("x"), media: {} }],
+    ["a media entry whose picture is not text", post("x", [media(0, { thumbnailUrl: 3 as unknown as string })])],
+  ])("drops %s and keeps the others, one console line", async (_, bad) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const connection = { edges: [{ node: post("p1") }, { node: bad }], pageInfo: { endCursor: null, hasNextPage: false } };
+    const gql = { execute: async () => ({ profile: { posts: connection } }) } as unknown as GraphQLClient;
+    expect((await postsApi(gql)("u1", "moments", null)).posts.map((p) => p.id)).toEqual(["p1"]);
+    expect(warn).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
   });
 });

@@ -3,11 +3,26 @@ import { createEffect, on, type Accessor } from "solid-js";
 import * as sdk from "../../sdk";
 import type { GraphQLClient, Post, ProfilePostsPage } from "../../sdk";
 import { createCursorPager } from "../../ui/load";
+import { isCount, isText, optional, shape, validItems } from "../../sdk/validate";
 
 export const POSTS_PAGE = 20;
 
 export type PostsApi = (userId: string, tab: string, after: string | null) => Promise<ProfilePostsPage>;
-export const postsApi = (gql: GraphQLClient): PostsApi => (userId, tab, after) => sdk.fetchProfilePosts(gql, userId, tab, after, POSTS_PAGE);
+export const postsApi = (gql: GraphQLClient): PostsApi => async (userId, tab, after) => {
+  const page = await sdk.fetchProfilePosts(gql, userId, tab, after, POSTS_PAGE);
+  return { ...page, posts: validItems(page.posts, isPost, "post") };
+};
+
+// Only the fields a tile reads.
+const text = optional(isText);
+const isMedia = shape<Post["media"][number]>({
+  sortOrder: Number.isFinite,
+  thumbnailUrl: text,
+  processedUrl: text,
+  originalUrl: text,
+  durationSeconds: optional(isCount),
+});
+const isPost = shape<Post>({ id: isText, media: (media) => Array.isArray(media) && media.every(isMedia) });
 
 /** The first media entry by sort order. */
 const firstMedia = (post: Post) => [...post.media].sort((a, b) => a.sortOrder - b.sortOrder)[0];

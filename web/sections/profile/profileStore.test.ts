@@ -1,9 +1,9 @@
 import { createRoot, createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
-import type { Profile } from "../../sdk";
+import type { Profile, VoramClient } from "../../sdk";
 import { VoramGraphQLError } from "../../sdk/errors";
 import { askForOwnProfile } from "../../shell/workspace/ownProfile";
-import { createProfileStore, profileLink, shownName, tabsFor, trustColour, trustScore, type ProfileApi } from "./profileStore";
+import { createProfileStore, profileApi, profileLink, shownName, tabsFor, trustColour, trustScore, type ProfileApi } from "./profileStore";
 
 const ME = "u-me";
 const profile = (id: string, extra: Partial<Profile> = {}): Profile =>
@@ -188,5 +188,35 @@ describe("profile helpers", () => {
     expect(tabsFor(false)).toEqual(["profile", "moments"]);
     expect(tabsFor(true)).toEqual(["profile", "moments", "saved", "likes"]);
     expect(profileLink("ada", "https://voram.example/")).toBe("https://voram.example/@ada");
+  });
+});
+
+describe("profile answers from the service", () => {
+  const api = (reply: unknown) => profileApi({ graphql: { execute: async () => reply } } as unknown as VoramClient);
+  const whole = (extra: Record<string, unknown> = {}) => ({
+    ...profile("u1"), bio: null, avatarUrl: null, bannerUrl: null, followingCount: 0, friendCount: 0, momentCount: 0,
+    preferredPlaytimes: [], favoriteGames: [], gamingCv: null, circles: [], connections: [], achievements: [], ...extra,
+  });
+
+  it.each([
+    ["a name that is not text", { displayName: { first: "A" } }],
+    ["an id that is a number", { id: 5 }],
+    ["favourite games that are no list", { favoriteGames: null }],
+    ["a game history that is no list", { gamingCv: { gameProfiles: "none" } }],
+  ])("fails on a profile with %s, one console line", async (_, broken) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect((await api({ profile: whole() }).profile("u1")).id).toBe("u1");
+    await expect(api({ profile: whole(broken) }).profile("u1")).rejects.toThrow();
+    expect(warn).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
+  });
+
+  it("drops people whose name or id is malformed", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const person = (id: unknown, username: unknown = "nyx") => ({ id, username, displayName: null, avatarUrl: null });
+    const reply = { profile: { followers: [person("u2"), person("u3", 7), person(null), null] } };
+    expect((await api(reply).people("u1", "followers")).map((p) => p.id)).toEqual(["u2"]);
+    expect(warn).toHaveBeenCalledTimes(3);
+    warn.mockRestore();
   });
 });

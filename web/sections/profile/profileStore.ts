@@ -7,6 +7,7 @@ import { ownProfileAsked } from "../../shell/workspace/ownProfile";
 import { m } from "../../i18n";
 import { failureText } from "../../ui/failureText";
 import { createLoad, readyValue } from "../../ui/load";
+import { isCount, isText, optional, shape, validItems, validOrDropped } from "../../sdk/validate";
 
 export type ProfileTab = "profile" | "moments" | "saved" | "likes";
 export type PeopleList = "followers" | "following" | "friends";
@@ -52,11 +53,37 @@ export const PEOPLE_LIMIT = 50;
 export function profileApi(client: VoramClient): ProfileApi {
   const gql = client.graphql;
   return {
-    profile: (userId) => sdk.profile(gql, userId),
+    profile: async (userId) => {
+      const profile = validOrDropped(await sdk.profile(gql, userId), isProfile, "profile");
+      if (!profile) throw new Error("malformed profile");
+      return profile;
+    },
     setFollow: (userId, follow) => sdk.setFollowing(gql, userId, follow),
-    people: (userId, list) => sdk.fetchPeople(gql, userId, list, PEOPLE_LIMIT, 0),
+    people: async (userId, list) => validItems(await sdk.fetchPeople(gql, userId, list, PEOPLE_LIMIT, 0), isPerson, "person"),
   };
 }
+
+// Only the fields the profile screens and the people list read.
+const text = optional(isText);
+const isPerson = shape<PublicUser>({ id: isText, username: text, displayName: text, avatarUrl: text });
+const isProfile = shape<Profile>({
+  id: isText,
+  username: text,
+  displayName: text,
+  bio: text,
+  avatarUrl: text,
+  bannerUrl: text,
+  followerCount: isCount,
+  followingCount: isCount,
+  friendCount: isCount,
+  momentCount: isCount,
+  preferredPlaytimes: Array.isArray,
+  favoriteGames: Array.isArray,
+  gamingCv: optional(shape({ gameProfiles: Array.isArray })),
+  circles: Array.isArray,
+  connections: Array.isArray,
+  achievements: Array.isArray,
+});
 
 export type Dialog = "edit" | "favorites" | "accounts" | "report";
 
