@@ -1,7 +1,7 @@
 import { createRoot } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
-import type { Achievement, GameProfile, XpEvent } from "../../sdk";
-import { createGameProfileState, levelProgress, providerBadge, rankAgeText, sortAchievements, tierColour, xpDays, type ScreensApi } from "./profileScreens";
+import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../sdk";
+import { createGameProfileState, levelProgress, providerBadge, rankAgeText, screensApi, sortAchievements, tierColour, xpDays, type ScreensApi } from "./profileScreens";
 
 const achievement = (key: string, earned: boolean, currentValue: number, requirementValue: number) =>
   ({ achievementKey: key, displayName: key, earned, currentValue, requirementValue, tier: null }) as Achievement;
@@ -117,5 +117,20 @@ describe("game profile actions", () => {
     await running;
     expect([state.refreshing(), state.note()]).toEqual([false, note]);
     error.mockRestore();
+  });
+});
+
+describe("XP history answers from the service", () => {
+  it.each([
+    ["a name that is not text", { displayName: { en: "x" } }],
+    ["an award that is no number", { awardedXp: "10" }],
+    ["no time", { awardedAt: null }],
+  ])("drops an award with %s, one console line", async (_, broken) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const history = [award("a1", "2025-01-01T10:00:00Z"), { ...award("a2", "2025-01-01T11:00:00Z"), ...broken }];
+    const gql = { execute: async () => ({ profile: { xpHistory: history } }) } as unknown as GraphQLClient;
+    expect((await screensApi(gql).xpHistory("u1")).map((a) => a.id)).toEqual(["a1"]);
+    expect(warn).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
   });
 });

@@ -6,6 +6,7 @@ import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../sdk
 import { designTokenVar } from "../../styles/tokens";
 import { m } from "../../i18n";
 import { LOADING, settle, type Load } from "../../ui/load";
+import { isText, shape, validItems } from "../../sdk/validate";
 
 export const XP_PER_LEVEL = 1000;
 export const XP_HISTORY_LIMIT = 50;
@@ -85,9 +86,12 @@ export interface ScreensApi {
   refreshRanks(): Promise<number>;
 }
 
+// Only the fields the history's day groups read.
+const isXpEvent = shape<XpEvent>({ id: isText, displayName: isText, awardedXp: Number.isFinite, awardedAt: isText });
+
 export function screensApi(gql: GraphQLClient): ScreensApi {
   return {
-    xpHistory: (userId) => sdk.profileXpHistory(gql, userId, XP_HISTORY_LIMIT),
+    xpHistory: async (userId) => validItems(await sdk.profileXpHistory(gql, userId, XP_HISTORY_LIMIT), isXpEvent, "XP award"),
     setLookingForGroup: (gameId, lookingForGroup) => sdk.updateGameProfile(gql, gameId, lookingForGroup),
     refreshRanks: () => sdk.refreshGameRanks(gql),
   };
