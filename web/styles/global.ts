@@ -57,6 +57,8 @@ export const globalCss = defineGlobalStyles({
     transition: "border-color 0.25s",
   },
   "input, button": { outline: "none" },
+  // The one focus ring: drawn for keyboard focus only, over the reset above, on every control.
+  ":focus-visible": { outline: "2px solid {colors.focus} !important", outlineOffset: "2px" },
   button: {
     font: "inherit",
     color: "inherit",

@@ -1,9 +1,11 @@
-// A modal dialog over the whole window: a dimmed, blurred backdrop holding one card. Escape
-// and a click on the backdrop (not on the card) close it while it is dismissible. Form dialogs build the card from
+// A modal dialog over the whole window: a dimmed, blurred backdrop holding one card that keeps
+// the keyboard focus while it is open. Escape and a click on the backdrop (not on the card) close
+// it while it is dismissible. Form dialogs build the card from
 // `ModalHeader`, a `modalBody` that scrolls and a `ModalFooter` with a note and the actions.
-import { onCleanup, onMount, type JSX } from "solid-js";
+import type { JSX } from "solid-js";
 import { css, cva, cx } from "../../styled-system/css";
 import { backdropDismiss } from "./backdropDismiss";
+import { useFocusScope } from "./focusScope";
 
 const backdrop = cva({
   base: {
@@ -50,12 +52,11 @@ export interface ModalProps {
 }
 
 export function Modal(props: ModalProps) {
-  onMount(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && props.dismissible !== false) props.onClose();
-    };
-    document.addEventListener("keydown", onKey);
-    onCleanup(() => document.removeEventListener("keydown", onKey));
+  let box: HTMLDivElement | undefined;
+  useFocusScope(() => box, {
+    onEscape: () => {
+      if (props.dismissible !== false) props.onClose();
+    },
   });
   const dismiss = backdropDismiss(() => {
     if (props.dismissible !== false) props.onClose();
@@ -63,6 +64,7 @@ export function Modal(props: ModalProps) {
   return (
     <div class={backdrop({ look: props.backdrop })} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <div
+        ref={box}
         class={cx(card, props.class)}
         role="dialog"
         aria-modal="true"

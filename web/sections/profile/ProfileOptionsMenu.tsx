@@ -4,6 +4,7 @@ import { createSignal, onCleanup, Show } from "solid-js";
 import EllipsisVertical from "lucide-solid/icons/ellipsis-vertical";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
+import { Menu } from "../../ui/Menu";
 import { profileLink } from "./profileStore";
 
 export const LINK_COPIED_CLOSE_MS = 1_200;
@@ -52,6 +53,7 @@ export function ProfileOptionsMenu(props: { self: boolean; username: string; onS
   const [open, setOpen] = createSignal(false);
   const [copied, setCopied] = createSignal(false);
   let wrap: HTMLDivElement | undefined;
+  let button: HTMLButtonElement | undefined;
   let closeTimer: ReturnType<typeof setTimeout> | undefined;
 
   const outside = (event: MouseEvent) => {
@@ -89,11 +91,11 @@ export function ProfileOptionsMenu(props: { self: boolean; username: string; onS
 
   return (
     <div class={styles.wrap} ref={wrap}>
-      <button type="button" class={styles.button} aria-label={m.profile.options()} aria-expanded={open()} aria-haspopup="menu" onClick={toggle}>
+      <button ref={button} type="button" class={styles.button} aria-label={m.profile.options()} aria-expanded={open()} aria-haspopup="menu" onClick={toggle}>
         <EllipsisVertical size={18} aria-hidden="true" />
       </button>
       <Show when={open()}>
-        <div class={styles.menu} role="menu">
+        <Menu class={styles.menu} label={m.profile.options()} onClose={close} trigger={() => button}>
           <Show
             when={!copied()}
             fallback={
@@ -102,23 +104,23 @@ export function ProfileOptionsMenu(props: { self: boolean; username: string; onS
               </span>
             }
           >
-            <button type="button" role="menuitem" class={styles.entry} onClick={() => void copy()}>
+            <button type="button" role="menuitem" tabindex={-1} class={styles.entry} onClick={() => void copy()}>
               {m.profile.copyLink()}
             </button>
             <Show
               when={props.self}
               fallback={
-                <button type="button" role="menuitem" class={styles.entry} onClick={() => choose(props.onReport)}>
+                <button type="button" role="menuitem" tabindex={-1} class={styles.entry} onClick={() => choose(props.onReport)}>
                   {m.profile.report()}
                 </button>
               }
             >
-              <button type="button" role="menuitem" class={styles.entry} onClick={() => choose(props.onSettings)}>
+              <button type="button" role="menuitem" tabindex={-1} class={styles.entry} onClick={() => choose(props.onSettings)}>
                 {m.profile.settings()}
               </button>
             </Show>
           </Show>
-        </div>
+        </Menu>
       </Show>
     </div>
   );

@@ -1,10 +1,11 @@
 // The keyboard-first launcher over the workspace: filter the commands, move with the arrows, run
 // with Enter. The field keeps the focus; the selected row is its active descendant.
 import Search from "lucide-solid/icons/search";
-import { createEffect, createMemo, createSignal, For, Index, on, onMount, Show } from "solid-js";
+import { createEffect, createMemo, createSignal, For, Index, on, Show } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { css } from "../../../styled-system/css";
 import { backdropDismiss } from "../../ui/backdropDismiss";
+import { useFocusScope } from "../../ui/focusScope";
 import { shortcutParts } from "../keybinds/keybindRegistry";
 import { highlightRuns, paletteResults, recents, runPaletteCommand, type PaletteItem } from "./paletteCommands";
 import { closePalette } from "./paletteState";
@@ -141,8 +142,8 @@ export default function CommandPalette() {
   const dismiss = backdropDismiss(closePalette);
   let input!: HTMLInputElement;
   let listElement!: HTMLDivElement;
-
-  onMount(() => input.focus());
+  let box: HTMLDivElement | undefined;
+  useFocusScope(() => box, { onEscape: closePalette, initial: () => input });
 
   createEffect(
     on([selection, results], () => {
@@ -161,7 +162,7 @@ export default function CommandPalette() {
       event.preventDefault();
       const item = results().flat[selection()];
       if (item) runPaletteCommand(item.command);
-    } else if (event.key === "Escape" || ((event.ctrlKey || event.metaKey) && event.code === "KeyK")) {
+    } else if ((event.ctrlKey || event.metaKey) && event.code === "KeyK") {
       event.preventDefault();
       closePalette();
     }
@@ -180,7 +181,7 @@ export default function CommandPalette() {
   return (
     <div class={backdrop} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <style>{keyframes}</style>
-      <div class={dialog} role="dialog" aria-modal="true" aria-label="Command palette">
+      <div ref={box} class={dialog} role="dialog" aria-modal="true" aria-label="Command palette">
         <div class={searchRow}>
           <Search size={18} />
           <input

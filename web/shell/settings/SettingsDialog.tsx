@@ -5,10 +5,11 @@ import Keyboard from "lucide-solid/icons/keyboard";
 import Languages from "lucide-solid/icons/languages";
 import Palette from "lucide-solid/icons/palette";
 import X from "lucide-solid/icons/x";
-import { createSignal, For, lazy, onCleanup, Suspense, type Component } from "solid-js";
+import { createSignal, For, lazy, Suspense, type Component } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { css } from "../../../styled-system/css";
 import { backdropDismiss } from "../../ui/backdropDismiss";
+import { useFocusScope } from "../../ui/focusScope";
 import { keybindCapturing } from "../keybinds/keybindRegistry";
 import { closeSettings } from "./settingsState";
 
@@ -132,16 +133,17 @@ export default function SettingsDialog() {
 
   const dismiss = backdropDismiss(closeSettings);
 
-  const onKey = (event: KeyboardEvent) => {
-    if (event.key === "Escape" && !keybindCapturing()) closeSettings();
-  };
-  document.addEventListener("keydown", onKey);
-  onCleanup(() => document.removeEventListener("keydown", onKey));
+  let box: HTMLDivElement | undefined;
+  useFocusScope(() => box, {
+    onEscape: () => {
+      if (!keybindCapturing()) closeSettings();
+    },
+  });
 
   return (
     <div class={backdrop} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <style>{keyframes}</style>
-      <div class={surface} role="dialog" aria-modal="true" aria-label="Settings">
+      <div ref={box} class={surface} role="dialog" aria-modal="true" aria-label="Settings">
         <aside class={pageList}>
           <div class={listCaption}>Settings</div>
           <For each={settingsPages}>

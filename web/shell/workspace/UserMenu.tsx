@@ -8,6 +8,7 @@ import { css } from "../../../styled-system/css";
 import type { SystemStyleObject } from "../../../styled-system/types";
 import { m } from "../../i18n";
 import { Avatar, type PresenceStatus } from "../../ui/Avatar";
+import { Menu } from "../../ui/Menu";
 import { chromeTexts } from "./chromeTexts";
 import { openSettings } from "../settings/settingsState";
 
@@ -112,6 +113,7 @@ export interface UserMenuProps {
 
 export function UserMenu(props: UserMenuProps) {
   const [open, setOpen] = createSignal(false);
+  let button: HTMLButtonElement | undefined;
   const transitions = typeof document.startViewTransition === "function";
 
   const toggle = () => {
@@ -139,6 +141,7 @@ export function UserMenu(props: UserMenuProps) {
     <div class={anchor}>
       <style>{sheet}</style>
       <button
+        ref={button}
         type="button"
         class={trigger}
         title={chromeTexts.you}
@@ -151,8 +154,14 @@ export function UserMenu(props: UserMenuProps) {
       </button>
       <Show when={open()}>
         <div class={backdrop} onClick={() => setOpen(false)} />
-        <div role="menu" class={css(card, !transitions && fallbackIn)} style={{ "view-transition-name": MENU_CARD }}>
-          <button type="button" class={header} title={m.userMenu.viewProfile()} onClick={() => select("profile")}>
+        <Menu
+          class={css(card, !transitions && fallbackIn)}
+          style={{ "view-transition-name": MENU_CARD }}
+          label={chromeTexts.you}
+          onClose={() => setOpen(false)}
+          trigger={() => button}
+        >
+          <button type="button" role="menuitem" tabindex={-1} class={header} title={m.userMenu.viewProfile()} onClick={() => select("profile")}>
             <Avatar label={props.label} src={props.avatarSrc} status={props.status} size={34} />
             <span class={who}>
               <span class={name}>{props.label}</span>
@@ -161,10 +170,10 @@ export function UserMenu(props: UserMenuProps) {
           </button>
           <For each={groups}>
             {(entries) => (
-              <div class={group}>
+              <div class={group} role="group">
                 <For each={entries}>
                   {(entry) => (
-                    <button type="button" role="menuitem" class={css(item, entry.style)} onClick={() => select(entry.key)}>
+                    <button type="button" role="menuitem" tabindex={-1} class={css(item, entry.style)} onClick={() => select(entry.key)}>
                       <entry.icon size={17} />
                       {entry.label()}
                     </button>
@@ -173,7 +182,7 @@ export function UserMenu(props: UserMenuProps) {
               </div>
             )}
           </For>
-        </div>
+        </Menu>
       </Show>
     </div>
   );

@@ -60,7 +60,6 @@ const styles = {
     lineHeight: 1.4,
     resize: "none",
     maxHeight: "120px",
-    _focusVisible: { outline: "2px solid token(colors.focus)", outlineOffset: "1px" },
   }),
   send: css(button.raw(), { padding: "0 16px" }),
   failed: css({ padding: "0 16px 8px", fontSize: "0.78rem", color: "danger" }),
