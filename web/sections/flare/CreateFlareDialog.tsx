@@ -49,7 +49,8 @@ const button = cva({
   base: { padding: "8px 16px", borderRadius: "10px", border: "none", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.45, cursor: "default" } },
   variants: {
     kind: {
-      primary: { background: "feature.flare", color: "onFeature" },
+      // Light text is too faint on the flare orange.
+      primary: { background: "feature.flare", color: "bg" },
       plain: { background: "overlay.8", color: "onSurface" },
     },
   },

@@ -24,7 +24,8 @@ const styles = {
     border: "none",
     fontWeight: 700,
     background: "feature.flare",
-    color: "onFeature",
+    // Light text is too faint on the flare orange.
+    color: "bg",
     cursor: "pointer",
   }),
   tabs: css({ display: "flex", gap: "8px" }),

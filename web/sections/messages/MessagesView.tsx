@@ -30,7 +30,16 @@ const styles = {
   preview: css({ fontSize: "0.8rem", color: "onSurfaceMuted", lineClamp: 2, overflowWrap: "anywhere" }),
   requestActions: css({ display: "flex", gap: "6px", marginTop: "4px" }),
   typing: css({ fontSize: "0.75rem", color: "accent", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }),
-  meta: css({ display: "flex", flexDirection: "column", alignItems: "flex-end", gap: "6px", fontSize: "0.72rem", color: "onSurfaceSubtle" }),
+  meta: css({
+    display: "flex",
+    flexDirection: "column",
+    alignItems: "flex-end",
+    gap: "6px",
+    fontSize: "0.72rem",
+    color: "onSurfaceSubtle",
+    // The subtle colour is too faint on the selected row's lighter background.
+    "[aria-current=true] > &": { color: "onSurfaceMuted" },
+  }),
   dot: css({ borderRadius: "50%", background: "accent" }),
 };
 
@@ -117,6 +126,7 @@ export function MessagesView(props: { api?: MessagesApi }) {
                       <button
                         type="button"
                         class={listRow({ selected: conversation.id === store.selectedId() })}
+                        aria-current={conversation.id === store.selectedId() ? "true" : undefined}
                         data-conversation-id={conversation.id}
                         onClick={() => open(conversation.id)}
                       >

@@ -12,7 +12,7 @@ const styles = {
   form: css({ display: "flex", flexDirection: "column", minHeight: 0, flex: 1 }),
   fields: css({ display: "flex", flexDirection: "column", gap: "16px" }),
   bio: css({ minHeight: "84px", resize: "vertical", lineHeight: 1.45, font: "inherit" }),
-  under: css({ display: "flex", gap: "8px", marginTop: "5px", fontSize: "0.72rem", color: "onSurfaceSubtle", minHeight: "1.2em" }),
+  under: css({ display: "flex", gap: "8px", marginTop: "5px", fontSize: "0.72rem", color: "onSurfaceMuted", minHeight: "1.2em" }),
   grow: css({ flex: 1 }),
   danger: css({ color: "danger" }),
   accent: css({ color: "accent" }),

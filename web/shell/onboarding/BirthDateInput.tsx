@@ -289,7 +289,8 @@ export function BirthDateInput(props: BirthDateInputProps) {
 
   return (
     <div class={styles.root} style={{ "--tone": toneOf[age().kind] }}>
-      <div class={styles.wheels}>
+      {/* A picture of the fields below, which carry the values: faded neighbours are its look, not text to read. */}
+      <div class={styles.wheels} aria-hidden="true">
         <div class={styles.band} />
         <DigitWheel target={date().day} min={1} max={31} empty={typed().day === ""} label={(v) => String(v).padStart(2, "0")} />
         <DigitWheel

@@ -144,8 +144,10 @@ export default function SettingsDialog() {
     <div class={backdrop} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <style>{keyframes}</style>
       <div ref={box} class={surface} role="dialog" aria-modal="true" aria-label="Settings">
-        <aside class={pageList}>
-          <div class={listCaption}>Settings</div>
+        <aside class={pageList} aria-labelledby="settings-pages">
+          <div id="settings-pages" class={listCaption}>
+            Settings
+          </div>
           <For each={settingsPages}>
             {(entry) => (
               <button

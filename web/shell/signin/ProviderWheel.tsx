@@ -84,19 +84,7 @@ export function ProviderWheel(props: ProviderWheelProps) {
           );
         }}
       </For>
-      <button
-        type="button"
-        class={s.toggle}
-        aria-label={m.signIn.social()}
-        aria-expanded={social()}
-        disabled={busy()}
-        onClick={() => setOpen(!open())}
-      >
-        <Share2 size={17} aria-hidden="true" />
-        <span class={s.toggleLabel} aria-hidden="true">
-          {m.signIn.social()}
-        </span>
-      </button>
+      {/* Drawn above Social, so reached before it. */}
       <button
         type="button"
         class={s.passkey}
@@ -111,6 +99,19 @@ export function ProviderWheel(props: ProviderWheelProps) {
         </Show>
         <span class={s.passkeyLabel} aria-hidden="true">
           {m.signIn.passkey()}
+        </span>
+      </button>
+      <button
+        type="button"
+        class={s.toggle}
+        aria-label={m.signIn.social()}
+        aria-expanded={social()}
+        disabled={busy()}
+        onClick={() => setOpen(!open())}
+      >
+        <Share2 size={17} aria-hidden="true" />
+        <span class={s.toggleLabel} aria-hidden="true">
+          {m.signIn.social()}
         </span>
       </button>
     </div>

@@ -59,9 +59,9 @@ export default function MainLayout() {
       />
       <div class={column} style={{ "grid-template-rows": `${TITLE_BAR_HEIGHT} 1fr` }}>
         <TitleBar section={workspace.focusedSection()} />
-        <div class={holder}>
+        <main class={holder}>
           <Workspace />
-        </div>
+        </main>
       </div>
     </div>
   );

@@ -8,6 +8,7 @@ import { Tooltip } from "../../ui/Tooltip";
 import type { PresenceStatus } from "../../ui/Avatar";
 import { shortcutParts } from "../keybinds/keybindRegistry";
 import type { SectionId } from "../sectionIds";
+import { chromeTexts } from "./chromeTexts";
 import { startRailDrag } from "./dragDock";
 import { askForOwnProfile } from "./ownProfile";
 import { UserMenu } from "./UserMenu";
@@ -57,7 +58,7 @@ export interface NavigationRailProps {
 
 export function NavigationRail(props: NavigationRailProps) {
   return (
-    <aside class={rail}>
+    <aside class={rail} aria-label={chromeTexts.sections}>
       <For each={railSections}>
         {(entry) => {
           const open = () => workspace.openSection(entry.id);

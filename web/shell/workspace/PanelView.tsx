@@ -1,10 +1,10 @@
-// One docked leaf: the active panel's section, its pop-out and close controls on hover, and
-// the drop overlay while a drag targets it.
+// One docked leaf: the active panel's section, its pop-out and close controls on hover or while
+// the focus is in it, and the drop overlay while a drag targets it.
 import { createEffect, createMemo, Show } from "solid-js";
 import ExternalLink from "lucide-solid/icons/external-link";
 import X from "lucide-solid/icons/x";
 import { css } from "../../../styled-system/css";
-import { sectionBackground } from "../../sections/registry";
+import { SectionRegistry, sectionBackground } from "../../sections/registry";
 import { activeIndex, type LeafNode } from "../layoutTree";
 import { chromeTexts } from "./chromeTexts";
 import { drag } from "./dragDock";
@@ -21,7 +21,8 @@ const panel = css({
   minWidth: 0,
   minHeight: 0,
   overflow: "hidden",
-  "&:hover [data-panel-controls]": { opacity: 1 },
+  // Shown while the pointer is over the panel or the focus is in it; hidden, they take no focus.
+  "&:hover [data-panel-controls], &:focus-within [data-panel-controls]": { opacity: 1, visibility: "visible" },
 });
 const content = css({ flex: 1, minHeight: 0, overflow: "auto" });
 const controls = css({
@@ -32,7 +33,8 @@ const controls = css({
   display: "flex",
   gap: "2px",
   opacity: 0,
-  transition: "opacity 0.12s",
+  visibility: "hidden",
+  transition: "opacity 0.12s, visibility 0.12s",
 });
 export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string) => boolean }) {
   const active = () => props.leaf.tabs[activeIndex(props.leaf)]!;
@@ -44,6 +46,7 @@ export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string
     <section
       class={panel}
       data-leaf-id={props.leaf.id}
+      aria-label={SectionRegistry[active().section].label}
       style={{ background: sectionBackground(active().section) }}
       onPointerDown={() => workspace.focusLeaf(props.leaf.id)}
     >

@@ -1,7 +1,12 @@
-// The strip between two cells of a split: dragging it moves weight from one to the other.
-import { css, cva } from "../../../styled-system/css";
+// The strip between two cells of a split: dragging it, or the arrow keys while it has the focus,
+// moves weight from one to the other.
+import { cva } from "../../../styled-system/css";
 import type { SplitDir } from "../layoutTree";
+import { chromeTexts } from "./chromeTexts";
 import { workspace } from "./workspaceStore";
+
+/** One arrow press moves the strip by this share of the split's length; Home and End go to the end stops. */
+export const KEY_STEP = 0.02;
 
 const handle = cva({
   base: {
@@ -25,7 +30,15 @@ const handle = cva({
   },
 });
 
-export function SplitHandle(props: { splitId: string; index: number; dir: SplitDir }) {
+export interface SplitHandleProps {
+  splitId: string;
+  index: number;
+  dir: SplitDir;
+  /** The cell before the strip's share of the two cells it sits between, in percent. */
+  share: number;
+}
+
+export function SplitHandle(props: SplitHandleProps) {
   const onPointerDown = (down: PointerEvent) => {
     down.preventDefault();
     const strip = down.currentTarget as HTMLElement;
@@ -49,8 +62,28 @@ export function SplitHandle(props: { splitId: string; index: number; dir: SplitD
     strip.addEventListener("pointerup", up);
     strip.addEventListener("pointercancel", up);
   };
+  const onKeyDown = (event: KeyboardEvent) => {
+    const [back, forth] = props.dir === "row" ? ["ArrowLeft", "ArrowRight"] : ["ArrowUp", "ArrowDown"];
+    const delta = { [back]: -KEY_STEP, [forth]: KEY_STEP, Home: -1, End: 1 }[event.key];
+    if (delta === undefined) return;
+    event.preventDefault();
+    workspace.resizeAndSave(props.splitId, props.index, delta);
+  };
   return (
-    <div class={handle({ dir: props.dir })} data-cursor={props.dir === "row" ? "horz" : "vert"} onPointerDown={onPointerDown}>
+    <div
+      class={handle({ dir: props.dir })}
+      data-cursor={props.dir === "row" ? "horz" : "vert"}
+      role="separator"
+      tabindex={0}
+      aria-label={chromeTexts.resize}
+      // A row's strip stands upright between its cells.
+      aria-orientation={props.dir === "row" ? "vertical" : "horizontal"}
+      aria-valuemin={0}
+      aria-valuemax={100}
+      aria-valuenow={Math.round(props.share)}
+      onPointerDown={onPointerDown}
+      onKeyDown={onKeyDown}
+    >
       <span />
     </div>
   );

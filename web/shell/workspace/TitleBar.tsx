@@ -84,9 +84,9 @@ export function TitleBar(props: { section: SectionId | null }) {
   });
   return (
     <header class={bar} style={{ "padding-left": mac && !fullscreen() ? "22px" : "14px" }} {...dragRegion}>
-      <span class={label} {...dragRegion}>
+      <h1 class={label} {...dragRegion}>
         {props.section ? SectionRegistry[props.section].label : chromeTexts.productName}
-      </span>
+      </h1>
       <span class={spacer} {...dragRegion} />
       <button type="button" class={iconButton} title={chromeTexts.notifications}>
         <Bell size={16} />

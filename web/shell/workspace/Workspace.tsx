@@ -54,7 +54,12 @@ function SplitView(props: { split: SplitNode }) {
         {(id, i) => (
           <>
             <Show when={i() > 0}>
-              <SplitHandle splitId={props.split.id} index={i() - 1} dir={props.split.dir} />
+              <SplitHandle
+                splitId={props.split.id}
+                index={i() - 1}
+                dir={props.split.dir}
+                share={(100 * weights()[i() - 1]!) / (weights()[i() - 1]! + weights()[i()]!)}
+              />
             </Show>
             <div class={cell} style={{ "flex-grow": weights()[i()] ?? 1 }}>
               <Show when={byId().get(id)}>{(node) => <Tile node={node()} />}</Show>

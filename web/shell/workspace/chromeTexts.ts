@@ -11,4 +11,6 @@ export const chromeTexts = {
   search: "Search or jump to…",
   notifications: "Notifications",
   you: "You",
+  resize: "Resize panels",
+  sections: "Sections",
 } as const;
