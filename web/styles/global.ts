@@ -59,6 +59,8 @@ export const globalCss = defineGlobalStyles({
   "input, button": { outline: "none" },
   // The one focus ring: drawn for keyboard focus only, over the reset above, on every control.
   ":focus-visible": { outline: "2px solid {colors.focus} !important", outlineOffset: "2px" },
+  // Menu items fill cards that clip what stands out of them: their ring is drawn inside.
+  '[role="menuitem"]:focus-visible': { outlineOffset: "-2px" },
   button: {
     font: "inherit",
     color: "inherit",

@@ -35,6 +35,12 @@ function decode(png, last = Infinity) {
   return { bpp, rows };
 }
 
+// A whole screenshot decoded once, for reading many pixels: { width, height, pixel(x, y) }.
+export function pngImage(png) {
+  const { bpp, rows } = decode(png);
+  return { width: rows[0].length / bpp, height: rows.length, pixel: (x, y) => [...rows[y].subarray(x * bpp, x * bpp + 3)] };
+}
+
 // The colour of pixel (x, y) of a PNG screenshot.
 export function pngPixel(png, x, y) {
   const { bpp, rows } = decode(png, y);

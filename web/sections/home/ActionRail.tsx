@@ -59,6 +59,9 @@ export interface ActionRailProps {
   labels: { author: string; like: string; comments: string; share: string; save: string };
 }
 
+// The count is shown in the button, so it is read with the button's name.
+const named = (label: string, count: number) => `${label} ${formatCount(count)}`;
+
 export function ActionRail(props: ActionRailProps) {
   return (
     <div class={styles.rail} style={{ gap: `${sizes.gap}px` }}>
@@ -73,19 +76,19 @@ export function ActionRail(props: ActionRailProps) {
           {(src) => <img class={styles.picture} src={src()} alt="" />}
         </Show>
       </button>
-      <button type="button" class={action({ on: props.liked })} aria-label={props.labels.like} aria-pressed={props.liked} data-action="like" onClick={() => props.onToggleLike()}>
+      <button type="button" class={action({ on: props.liked })} aria-label={named(props.labels.like, props.likeCount)} aria-pressed={props.liked} data-action="like" onClick={() => props.onToggleLike()}>
         <span aria-hidden="true">{props.liked ? "♥" : "♡"}</span>
         <span class={styles.count}>{formatCount(props.likeCount)}</span>
       </button>
-      <button type="button" class={action({ on: false })} aria-label={props.labels.comments} data-action="comments" onClick={() => props.onOpenComments()}>
+      <button type="button" class={action({ on: false })} aria-label={named(props.labels.comments, props.commentCount)} data-action="comments" onClick={() => props.onOpenComments()}>
         <span aria-hidden="true">💬</span>
         <span class={styles.count}>{formatCount(props.commentCount)}</span>
       </button>
-      <button type="button" class={action({ on: false })} aria-label={props.labels.share} data-action="share" onClick={() => props.onShare()}>
+      <button type="button" class={action({ on: false })} aria-label={named(props.labels.share, props.shareCount)} data-action="share" onClick={() => props.onShare()}>
         <span aria-hidden="true">↪</span>
         <span class={styles.count}>{formatCount(props.shareCount)}</span>
       </button>
-      <button type="button" class={action({ on: props.saved })} aria-label={props.labels.save} aria-pressed={props.saved} data-action="save" onClick={() => props.onToggleSave()}>
+      <button type="button" class={action({ on: props.saved })} aria-label={named(props.labels.save, props.saveCount)} aria-pressed={props.saved} data-action="save" onClick={() => props.onToggleSave()}>
         <span aria-hidden="true">{props.saved ? "★" : "☆"}</span>
         <span class={styles.count}>{formatCount(props.saveCount)}</span>
       </button>

@@ -1,0 +1,61 @@
+// Accessibility check of the screen the program shows now: axe-core run inside the real page
+// through WebDriver.
+//
+//   import { expectAccessible } from "./lib/axe.mjs";
+//   await expectAccessible(program, "sign-in");      // throws on a serious or critical violation
+//   const { violations, pixelChecked } = await checkAccessibility(program);
+//
+// axe cannot see what a transparent page (the sign-in canvas and the screens on it) is drawn over,
+// so it takes the text there as standing on white and reports contrast it never measured. Those
+// colour-contrast findings are measured again on the window's own pixels (the lightest against
+// the darkest pixel of the element's box in a screenshot); a finding stays only when that
+// contrast, too, is under what axe asked for.
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { pngContrast } from "./png.mjs";
+import { screenshot } from "./ui.mjs";
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+
+const RUN_SCRIPT = `
+const done = arguments[arguments.length - 1];
+axe.run(document, { resultTypes: ["violations"] }).then(
+  (result) => done(result.violations.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => ({
+    id: v.id, impact: v.impact, help: v.help,
+    nodes: v.nodes.map((n) => {
+      const element = document.querySelector(n.target[0]);
+      const r = element?.getBoundingClientRect();
+      return { target: n.target.join(" "), summary: n.failureSummary, data: n.any[0]?.data ?? null,
+        box: r ? { x: r.x, y: r.y, width: r.width, height: r.height } : null };
+    }),
+  }))),
+  (error) => done({ error: String(error) }),
+);`;
+
+export async function checkAccessibility(program) {
+  const loaded = await program.execute("return typeof window.axe === 'object'");
+  if (!loaded) await program.execute(`${axeSource}\nreturn true;`);
+  const found = await program.executeAsync(RUN_SCRIPT);
+  if (found.error) throw new Error(`axe failed: ${found.error}`);
+  const transparent = await program.execute("return document.documentElement.classList.contains('login-canvas')");
+  const contrastFinding = found.find((v) => v.id === "color-contrast");
+  const pixelChecked = [];
+  if (transparent && contrastFinding) {
+    const png = await screenshot(program);
+    contrastFinding.nodes = contrastFinding.nodes.filter((node) => {
+      const wanted = node.data?.expectedContrastRatio ? parseFloat(node.data.expectedContrastRatio) : 4.5;
+      const measured = node.box && node.box.width >= 1 && node.box.height >= 1 ? pngContrast(png, node.box) : null;
+      pixelChecked.push({ target: node.target, axe: node.data?.contrastRatio, pixels: measured && Number(measured.toFixed(2)), wanted });
+      return measured === null || measured < wanted;
+    });
+  }
+  return { violations: found.filter((v) => v.nodes.length > 0), pixelChecked };
+}
+
+/** Throws naming every serious or critical violation left on the current screen. */
+export async function expectAccessible(program, screen) {
+  const { violations } = await checkAccessibility(program);
+  if (violations.length === 0) return;
+  const lines = violations.flatMap((v) => [`${v.impact} ${v.id}: ${v.help}`, ...v.nodes.map((n) => `  ${n.target}\n    ${n.summary?.replace(/\n/g, "\n    ")}`)]);
+  throw new Error(`accessibility violations on ${screen}:\n${lines.join("\n")}`);
+}
