@@ -41,6 +41,25 @@ const dialogs: [string, Component, () => void, () => boolean][] = [
   ["section dialog", SectionDialog, () => setModalOpen(true), modalOpen],
 ];
 
+const pressAndRelease = (down: Element, up: Element) => {
+  down.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true }));
+  // The browser sends the click to the nearest element holding both ends of the gesture.
+  up.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+};
+
+it.each(dialogs)("the %s closes only for a press that starts and ends on the dimmed area", (_, Dialog, open, isOpen) => {
+  open();
+  const host = document.body.appendChild(document.createElement("div"));
+  dispose = render(() => <Dialog />, host);
+  const backdrop = host.firstElementChild!;
+  const dialog = host.querySelector("[role=dialog]")!;
+
+  pressAndRelease(dialog.querySelector("button, input")!, backdrop);
+  expect(isOpen(), "a selection let go outside the dialog").toBe(true);
+  pressAndRelease(backdrop, backdrop);
+  expect(isOpen()).toBe(false);
+});
+
 const key = (key: string, shiftKey = false) => {
   const event = new KeyboardEvent("keydown", { key, shiftKey, bubbles: true, cancelable: true });
   (document.activeElement ?? document.body).dispatchEvent(event);
