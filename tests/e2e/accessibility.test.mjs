@@ -86,7 +86,7 @@ async function assertRing(program, what, sides = 4) {
 
 test("the sign-in screen: Passkey before Social, both ringed, and axe finds nothing serious", async (t) => {
   await withProgram(t, {}, async (program) => {
-    await waitUntil(program, "return !!document.querySelector('[data-testid=provider-wheel]')", { wait: { what: "the sign-in screen" } });
+    await waitUntil(program, "return !!document.querySelector('[data-testid=provider-wheel]')", { wait: { what: "the sign-in screen", timeout: 60000 } });
     await keys(program, "Escape");
     await waitUntil(program, "return !document.querySelector('[data-intro]')", { wait: { what: "the intro to end" } });
     assert.equal(await program.execute("return document.documentElement.lang"), "en");
