@@ -25,8 +25,10 @@ axe.run(document, { resultTypes: ["violations"] }).then(
     nodes: v.nodes.map((n) => {
       const element = document.querySelector(n.target[0]);
       const r = element?.getBoundingClientRect();
+      // Only the part inside the window is on the screenshot.
+      const [x, y] = r ? [Math.max(0, r.x), Math.max(0, r.y)] : [];
       return { target: n.target.join(" "), summary: n.failureSummary, data: n.any[0]?.data ?? null,
-        box: r ? { x: r.x, y: r.y, width: r.width, height: r.height } : null };
+        box: r ? { x, y, width: Math.min(innerWidth, r.right) - x, height: Math.min(innerHeight, r.bottom) - y } : null };
     }),
   }))),
   (error) => done({ error: String(error) }),
