@@ -70,11 +70,12 @@ async function ringSides(program, element = null) {
   const image = pngImage(await screenshot(program));
   const near = (p) => p.every((v, i) => Math.abs(v - colour[i]) <= 40);
   const shown = ([x, y]) => x >= 0 && y >= 0 && x < image.width && y < image.height;
-  // One pixel either way across the ring's line.
+  // Along the line across the ring: the window may draw the page a few pixels off the layout
+  // it reports while the sign-in canvas settles on the monitor's size.
   return points.filter(([x, y], side) => {
     const [px, py] = [Math.round(x * scale), Math.round(y * scale)];
     const across = side < 2 ? [0, 1] : [1, 0];
-    const looks = [-1, 0, 1].map((d) => [px + across[1] * d, py + across[0] * d]).filter(shown);
+    const looks = Array.from({ length: 41 }, (_, i) => i - 20).map((d) => [px + across[0] * d, py + across[1] * d]).filter(shown);
     return looks.some(([lx, ly]) => near(image.pixel(lx, ly)));
   }).length;
 }
