@@ -68,7 +68,7 @@ async function ringSides(program, element = null) {
   });
   const { colour, scale, points } = await program.execute(RING, element);
   const image = pngImage(await screenshot(program));
-  const near = (p) => p.every((v, i) => Math.abs(v - colour[i]) <= 40);
+  const near = (p) => p.every((v, i) => Math.abs(v - colour[i]) <= 12);
   const shown = ([x, y]) => x >= 0 && y >= 0 && x < image.width && y < image.height;
   // Along the line across the ring: the window may draw the page a few pixels off the layout
   // it reports while the sign-in canvas settles on the monitor's size.

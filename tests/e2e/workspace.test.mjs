@@ -150,6 +150,7 @@ test("a torn-off panel gets its own window, comes back after a restart, and dock
     await settledTree(program, (t) => t.value?.root?.kind === "split", "the split");
     // Pop out the messages panel: hover it to show its controls, then press the button.
     const [, right] = await shownLeaves(program);
+    await move(program, at(await rect(program, `[data-leaf-id="${right}"]`), 0.5, 0.5));
     await press(program, await find(program, { role: "button", name: "Pop out to window", selector: `[data-leaf-id="${right}"] button` }));
     const torn = await settledTree(program, (t) => t.value.floating.length === 1, "the floating panel");
     const [panel] = torn.value.floating;
