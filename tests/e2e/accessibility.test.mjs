@@ -51,38 +51,83 @@ async function staysInside(program, within, count, chord = "Tab") {
   }
 }
 
-// The ring is the focused element's outline. At the middle of each side of its box it shows
-// whatever the corners' radius, so those four points are read from the window.
+// The ring is the focused element's outline, in the focus colour. The window is read twice, the
+// second time with its outline made transparent: the pixels of that colour the first read has
+// over the second are the ring, whatever else on the screen (a glow) shares the colour. Both reads
+// take a crop around the element wide enough for the page to be drawn off the layout it reports
+// while the sign-in window settles.
 const RING = `const e = arguments[0] ?? document.activeElement, r = e.getBoundingClientRect();
-  const c = document.createElement("canvas").getContext("2d"); c.fillStyle = getComputedStyle(e).outlineColor; c.fillRect(0, 0, 1, 1);
-  const s = getComputedStyle(e), out = parseFloat(s.outlineOffset) + parseFloat(s.outlineWidth) / 2;
-  const colour = [...c.getImageData(0, 0, 1, 1).data].slice(0, 3);
-  return { colour, scale: devicePixelRatio, points: [[r.x + r.width / 2, r.y - out], [r.x + r.width / 2, r.bottom + out - 1],
-    [r.x - out, r.y + r.height / 2], [r.right + out - 1, r.y + r.height / 2]] };`;
+  const probe = document.body.appendChild(document.createElement("i")); probe.style.color = "var(--colors-focus)";
+  const c = document.createElement("canvas").getContext("2d"); c.fillStyle = getComputedStyle(probe).color; c.fillRect(0, 0, 1, 1); probe.remove();
+  const s = getComputedStyle(e), width = parseFloat(s.outlineWidth) || 0, out = (parseFloat(s.outlineOffset) || 0) + width;
+  return { colour: [...c.getImageData(0, 0, 1, 1).data].slice(0, 3), scale: devicePixelRatio,
+    rect: [r.x - out, r.y - out, r.width + 2 * out, r.height + 2 * out] };`;
+// On the element itself: the ring's rule sits in a cascade layer, where !important outranks any
+// rule of an unlayered style sheet.
+const OUTLINE = `const e = arguments[0] ?? document.activeElement;
+  if (arguments[1]) e.style.setProperty("outline-color", "transparent", "important"); else e.style.removeProperty("outline-color");
+  return e;`;
+const MARGIN = 24;
+// The ring's width in CSS pixels, also for an element that has lost it.
+const RING_WIDTH = 2;
 
-/** How many of the four sides show the focus colour around `element` (else the focused one). */
-async function ringSides(program, element = null) {
-  // Where the element is drawn and where it lies agree only once what moves it in has ended.
+/** Resolves once what `element` (else the focused one) lies in has stopped moving: two reads agree. */
+async function settled(program, element) {
   await waitUntil(program, "return document.getAnimations().every((a) => a.playState === 'finished' || a.effect.getTiming().iterations === Infinity)", {
-    wait: { what: "the screen's entry animations to end" },
+    wait: { what: "the screen's animations to end" },
   });
-  const { colour, scale, points } = await program.execute(RING, element);
+  let last = null;
+  return waitFor(async () => {
+    const now = await program.execute(RING, element);
+    const same = last && JSON.stringify(now) === JSON.stringify(last);
+    last = now;
+    return same && now;
+  }, { what: "the element to stay in place" });
+}
+
+/** How many pixels of the focus colour lie around `rect` (scaled, with a margin) in the window now. */
+async function colourCountNow(program, { colour, scale, rect: [x, y, w, h] }) {
   const image = pngImage(await screenshot(program));
   const near = (p) => p.every((v, i) => Math.abs(v - colour[i]) <= 40);
-  const shown = ([x, y]) => x >= 0 && y >= 0 && x < image.width && y < image.height;
-  // Along the line across the ring: the window may draw the page a few pixels off the layout
-  // it reports while the sign-in canvas settles on the monitor's size.
-  return points.filter(([x, y], side) => {
-    const [px, py] = [Math.round(x * scale), Math.round(y * scale)];
-    const across = side < 2 ? [0, 1] : [1, 0];
-    const looks = Array.from({ length: 41 }, (_, i) => i - 20).map((d) => [px + across[0] * d, py + across[1] * d]).filter(shown);
-    return looks.some(([lx, ly]) => near(image.pixel(lx, ly)));
-  }).length;
+  let count = 0;
+  const x0 = Math.max(0, Math.floor((x - MARGIN) * scale)), x1 = Math.min(image.width, Math.ceil((x + w + MARGIN) * scale));
+  const y0 = Math.max(0, Math.floor((y - MARGIN) * scale)), y1 = Math.min(image.height, Math.ceil((y + h + MARGIN) * scale));
+  for (let py = y0; py < y1; py++) for (let px = x0; px < x1; px++) if (near(image.pixel(px, py))) count++;
+  return count;
+}
+
+/** The count once two screenshots agree: the window may show a change some frames after the page makes it. */
+async function colourCount(program, ring, tolerance) {
+  let last = -Infinity;
+  return waitFor(async () => {
+    const now = await colourCountNow(program, ring);
+    const same = Math.abs(now - last) <= tolerance;
+    last = now;
+    return same && { now };
+  }, { interval: 150, what: "the window to show the same pixels twice" }).then(({ now }) => now);
+}
+
+/** The ring's pixels around `element` (else the focused one), and how many a ring along `sides` would have. */
+async function ringPixels(program, element = null, sides = 4) {
+  const ring = await settled(program, element);
+  const [, , w, h] = ring.rect;
+  const expected = (sides === 4 ? 2 * (w + h) : 2 * Math.max(w, h)) * RING_WIDTH * ring.scale ** 2;
+  const shown = await colourCount(program, ring, expected / 20);
+  const target = await program.execute(OUTLINE, element, true);
+  try {
+    await settled(program, target);
+    const without = await colourCount(program, ring, expected / 20);
+    return { pixels: shown - without, expected };
+  } finally {
+    await program.execute(OUTLINE, target, false);
+  }
 }
 
 /** The ring shows on every side of the focused element (`sides`: those not cut off by the window or a panel). */
 async function assertRing(program, what, sides = 4) {
-  assert.equal(await ringSides(program), sides, `the focus ring around ${what}`);
+  const { pixels, expected } = await ringPixels(program, null, sides);
+  assert.ok(pixels >= expected / 2, `the focus ring around ${what}: ${pixels} of about ${Math.round(expected)} pixels`);
+  return pixels;
 }
 
 test("the sign-in screen: Passkey before Social, both ringed, and axe finds nothing serious", async (t) => {
@@ -97,7 +142,11 @@ test("the sign-in screen: Passkey before Social, both ringed, and axe finds noth
     assert.ok(stops.includes("Continue with Passkey"), `Passkey is reached before Social: ${stops.join(" | ")}`);
     await assertRing(program, "Social");
     assert.equal((await press(program, "Shift+Tab")).name, "Continue with Passkey");
-    await assertRing(program, "Passkey");
+    const ringed = await assertRing(program, "Passkey");
+    const passkey = await program.execute("return document.activeElement");
+    await program.execute("document.activeElement.blur()");
+    const { pixels } = await ringPixels(program, passkey);
+    assert.ok(pixels < ringed / 10, `no ring without focus: ${pixels} pixels (${ringed} with it)`);
   });
 });
 
@@ -139,7 +188,11 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
       return root?.kind === "split" && Math.round((100 * root.sizes[0]) / (root.sizes[0] + root.sizes[1])) === before + 4;
     }, { what: "the resized split to be saved" });
 
+    // The flare panel's controls show once the focus is inside it.
     await tabTo(program, "Light one up");
+    await waitUntil(program, "return getComputedStyle(document.activeElement.closest('[data-leaf-id]').querySelector('[data-panel-controls]')).visibility === 'visible'", {
+      wait: { what: "the flare panel's controls to show" },
+    });
     await expectAccessible(program, "the flares");
 
     // A section dialog: focus in, kept, back on Escape.
