@@ -51,13 +51,12 @@ export async function unifiedFeed(
   return {
     requestId: page.requestId,
     pageInfo: page.pageInfo,
-    edges: page.edges.map(({ cursor, node }) => ({
-      cursor,
-      node:
-        node.__typename === "MomentCardGql" || node.__typename === "FlareCardGql"
-          ? { ...node, creator: node.creator ?? null }
-          : node,
-    })),
+    // A missing node passes through untouched: the feed store drops malformed edges one by one.
+    edges: page.edges.map((edge) =>
+      edge?.node?.__typename === "MomentCardGql" || edge?.node?.__typename === "FlareCardGql"
+        ? { ...edge, node: { ...edge.node, creator: edge.node.creator ?? null } }
+        : edge,
+    ),
   };
 }
 

@@ -236,6 +236,7 @@ describe("feed answers from the service", () => {
     ["a flare card without its title", { ...flareCard, title: undefined }],
     ["an ad whose headline is an object", { __typename: "AdCardGql", adId: "a1", headline: { html: "x" } }],
     ["a card without a kind", { postId: "x" }],
+    ["no card at all", null],
   ])("drops %s and keeps the well-formed cards, one console line", async (_, bad) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const reply = { unifiedFeed: { requestId: "r", pageInfo: { hasNextPage: false, endCursor: null }, edges: [edge(moment("p1")), edge(bad), edge(flareCard)] } };
