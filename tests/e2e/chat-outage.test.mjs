@@ -11,7 +11,7 @@ import { find, keys, press, type } from "./lib/ui.mjs";
 const ADA = "aaaaaaaa-0000-4000-8000-000000000001";
 const NYX = "aaaaaaaa-0000-4000-8000-000000000002";
 const DM_WITH_NYX = "cccccccc-0000-4000-8000-000000000001";
-const composer = "section[aria-label] form input";
+const composer = "section[aria-label] form textarea";
 
 let fake;
 let program;
