@@ -171,38 +171,6 @@ export function trimTokenTable(code, colourNames) {
   return code.replace(TOKEN_TABLE, () => `const tokens = ${JSON.stringify(kept)}\n`);
 }
 
-const bare = (name) => name.replaceAll("\\", "");
-
-/**
- * The style sheet without the custom property declarations that no `var()` in it reads and that
- * no script mentions (`scripts`: the text of every script of the build).
- */
-export function dropUnreadProperties(sheet, scripts) {
-  const read = new Set([...sheet.matchAll(/var\(\s*(--[\w\\.-]+)/g)].map((m) => bare(m[1])));
-  const unread = (name) => !read.has(bare(name)) && !scripts.some((script) => script.includes(bare(name)));
-  let out = "";
-  let kept = 0;
-  // A declaration starts after "{" or ";"; its value ends at ";" or "}" outside quotes and brackets.
-  for (const start of sheet.matchAll(/(?<=[{;])\s*(--[\w\\.-]+)\s*:/g)) {
-    if (start.index < kept) continue;
-    let end = start.index + start[0].length;
-    for (let depth = 0, quote = ""; end < sheet.length; end++) {
-      const c = sheet[end];
-      if (quote) {
-        if (c === "\\") end++;
-        else if (c === quote) quote = "";
-      } else if (c === '"' || c === "'") quote = c;
-      else if (c === "(" || c === "[") depth++;
-      else if (c === ")" || c === "]") depth--;
-      else if (depth === 0 && (c === ";" || c === "}")) break;
-    }
-    if (!unread(start[1])) continue;
-    out += sheet.slice(kept, start.index);
-    kept = sheet[end] === ";" ? end + 1 : end;
-  }
-  return out + sheet.slice(kept);
-}
-
 /**
  * The build step: applies to the app's own sources before any other transform sees them, and to
  * the generated token module. `colourNames` are the product's own top-level colour tokens.
@@ -221,13 +189,6 @@ export function staticCss(colourNames) {
       if (id.includes("/node_modules/") || !/\.[jt]sx?$/.test(id)) return null;
       const out = inlineStaticCss(code, id, css);
       return out === null ? null : { code: out, map: null };
-    },
-    generateBundle(_options, bundle) {
-      const files = Object.values(bundle);
-      const scripts = files.filter((file) => file.type === "chunk").map((chunk) => chunk.code);
-      for (const file of files) {
-        if (file.type === "asset" && file.fileName.endsWith(".css")) file.source = dropUnreadProperties(String(file.source), scripts);
-      }
     },
   };
 }

@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { css } from "../styled-system/css/index.mjs";
 import { token } from "../styled-system/tokens/index.mjs";
 import { colors } from "../web/styles/theme";
-import { dropUnreadProperties, inlineStaticCss, trimTokenTable } from "./static-css.mjs";
+import { inlineStaticCss, trimTokenTable } from "./static-css.mjs";
 
 const head = `import { css } from "../../styled-system/css";\n`;
 
@@ -73,16 +73,5 @@ describe("the trimmed token table", () => {
 
   it("stops the build when the generated module changes shape", () => {
     expect(() => trimTokenTable("export const tokens = {}", own)).toThrow(/unexpected shape/);
-  });
-});
-
-describe("custom properties nothing reads", () => {
-  it("are dropped from the sheet; those read by var() or named by a script stay", () => {
-    const sheet =
-      ':root{--a:1px;--b:url("data:image/svg+xml;utf8,<svg/>");--c:calc(var(--a) * 2);--spacing-0\\.5:2px;--d:"x;}"}' +
-      ".x{width:var(--c);height:var(--spacing-0\\.5);color:red;--e:rgb(0 0 0/50%)}.y{--f:0}";
-    expect(dropUnreadProperties(sheet, ['el.style.getPropertyValue("--f")'])).toBe(
-      ":root{--a:1px;--c:calc(var(--a) * 2);--spacing-0\\.5:2px;}.x{width:var(--c);height:var(--spacing-0\\.5);color:red;}.y{--f:0}",
-    );
   });
 });
