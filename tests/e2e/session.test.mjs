@@ -3,18 +3,24 @@
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { startProgram } from "./lib/driver.mjs";
-import { waitForPhase } from "./lib/session.mjs";
+import { startProgram, waitFor } from "./lib/driver.mjs";
 
 let program;
 let home;
 
 // The page restores whatever session the keyring holds when it starts (an earlier test may have
-// left one) and saves it once more; with no service to reach it ends signed out. Only then are the
-// commands the page's own.
+// left one). With no service to reach it ends signed out, or, holding a session, keeps it and says
+// that it keeps trying. Only then are the commands the page's own.
 async function start(options) {
   const started = await startProgram(options);
-  await waitForPhase(started, "signedOut");
+  await waitFor(
+    () =>
+      started.execute(
+        "const phase = document.documentElement.dataset.phase;" +
+          "return phase === 'signedOut' || (phase === 'checking' && document.body.textContent.includes(\"Can't reach Voram\"))",
+      ),
+    { what: "the page's restore to settle", timeout: 60000 },
+  );
   return started;
 }
 
