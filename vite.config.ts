@@ -21,7 +21,8 @@ function cursorSpritesPlugin(): Plugin {
       const sets = cursorSprites() as Record<string, Record<string, string>>;
       const lines = Object.entries(sets).map(([set, pictures]) => {
         const entries = Object.entries(pictures).map(([name, svg]) => {
-          if (!building) return `${JSON.stringify(name)}: ${JSON.stringify(`data:image/svg+xml,${encodeURIComponent(svg)}`)}`;
+          if (!building)
+            return `${JSON.stringify(name)}: ${JSON.stringify(`data:image/svg+xml,${encodeURIComponent(svg)}`)}`;
           const ref = this.emitFile({ type: "asset", name: `cursor-${set}-${name}.svg`, source: svg });
           return `${JSON.stringify(name)}: import.meta.ROLLUP_FILE_URL_${ref}`;
         });

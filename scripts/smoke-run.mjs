@@ -90,29 +90,46 @@ const fail = (message) => {
 
 try {
   // The build comes first and takes as long as it takes; the program is found once it is started.
-  const program = await waitFor(() => {
-    if (exit) fail(`the run command ended before the program started: ${JSON.stringify(exit)}`);
-    return [...sessionProcesses(run.pid)].find(([, p]) => p.exe === programPath)?.[0];
-  }, Infinity, "the program");
+  const program = await waitFor(
+    () => {
+      if (exit) fail(`the run command ended before the program started: ${JSON.stringify(exit)}`);
+      return [...sessionProcesses(run.pid)].find(([, p]) => p.exe === programPath)?.[0];
+    },
+    Infinity,
+    "the program",
+  );
   const started = Date.now();
-  await waitFor(() => {
-    if (exit) fail(`the run command ended while the program started: ${JSON.stringify(exit)}`);
-    const children = [...sessionProcesses(run.pid).values()].filter((p) => p.ppid === program).map((p) => p.comm);
-    return children.some((c) => c.startsWith("WebKitWebProces")) && children.some((c) => c.startsWith("WebKitNetworkPr")) && existsSync(socketPath);
-  }, 60000, "the program's web processes and its single-instance socket");
+  await waitFor(
+    () => {
+      if (exit) fail(`the run command ended while the program started: ${JSON.stringify(exit)}`);
+      const children = [...sessionProcesses(run.pid).values()].filter((p) => p.ppid === program).map((p) => p.comm);
+      return (
+        children.some((c) => c.startsWith("WebKitWebProces")) &&
+        children.some((c) => c.startsWith("WebKitNetworkPr")) &&
+        existsSync(socketPath)
+      );
+    },
+    60000,
+    "the program's web processes and its single-instance socket",
+  );
   if ((await handOver()) !== 1) fail("the hand-over of a second launch was not handled");
   if (exit || !sessionProcesses(run.pid).has(program)) fail("the program ended by itself");
-  console.log(`smoke run: the program (pid ${program}) came up in ${Date.now() - started} ms and answered a second launch`);
+  console.log(
+    `smoke run: the program (pid ${program}) came up in ${Date.now() - started} ms and answered a second launch`,
+  );
 
   const asked = Date.now();
   process.kill(program, "SIGTERM");
   const result = await Promise.race([ended, sleep(30000).then(() => null)]);
   if (!result) fail("the run command did not end within 30 s of the program being asked to end");
   if (result.code !== 0) fail(`the run command ended with ${JSON.stringify(result)}`);
-  const left = await waitFor(() => sessionProcesses(run.pid).size === 0, 10000, "the run's processes to end").catch(() =>
-    fail(`processes left: ${JSON.stringify([...sessionProcesses(run.pid)])}`),
+  const left = await waitFor(() => sessionProcesses(run.pid).size === 0, 10000, "the run's processes to end").catch(
+    () => fail(`processes left: ${JSON.stringify([...sessionProcesses(run.pid)])}`),
   );
-  if (left) console.log(`smoke run: asked to end, the run command ended with status 0 in ${Date.now() - asked} ms, nothing left`);
+  if (left)
+    console.log(
+      `smoke run: asked to end, the run command ended with status 0 in ${Date.now() - asked} ms, nothing left`,
+    );
   // The next run goes on from the world the fake saved as it ended.
   if (!existsSync(join(state, "fake-service.world"))) fail("the fake service did not save its world for the next run");
 } catch (error) {

@@ -14,7 +14,7 @@ describe("inline hashes of a page", () => {
 });
 
 describe("the generated table", () => {
-  it("lists files in byte order with \"/\" keys and tolerates a missing scripts folder", () => {
+  it('lists files in byte order with "/" keys and tolerates a missing scripts folder', () => {
     const dist = mkdtempSync(join(tmpdir(), "embed-"));
     mkdirSync(join(dist, "assets"));
     for (const f of ["index.html", "assets/Z.js", "assets/a.js", "b c.txt"]) writeFileSync(join(dist, f), f);

@@ -91,9 +91,10 @@ function windowAssignments(window) {
 // ---- identity and package ------------------------------------------------------------------
 
 export function parseSemver(text) {
-  const m = /^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(?:-([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?(?:\+[0-9A-Za-z.-]+)?$/.exec(
-    text,
-  );
+  const m =
+    /^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(?:-([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?(?:\+[0-9A-Za-z.-]+)?$/.exec(
+      text,
+    );
   if (!m) fail(`"${text}" is not a semantic version`);
   return { major: m[1], minor: m[2], patch: m[3], pre: m[4] ?? "" };
 }
@@ -102,7 +103,9 @@ export function parseSemver(text) {
 
 function loadManifests(dir) {
   const byId = new Map();
-  for (const file of readdirSync(dir).filter((f) => f.endsWith(".json")).sort()) {
+  for (const file of readdirSync(dir)
+    .filter((f) => f.endsWith(".json"))
+    .sort()) {
     const m = readJson(join(dir, file));
     if (byId.has(m.identifier)) fail(`permission manifest "${m.identifier}" is defined twice`);
     byId.set(m.identifier, m);
@@ -127,7 +130,11 @@ function expand(manifests, id, seen = new Set()) {
   const set = manifest.sets?.[name];
   if (set) {
     for (const member of set) {
-      const inner = expand(manifests, member.includes(":") ? member : `${manifest.identifier}:${member}`, new Set(seen));
+      const inner = expand(
+        manifests,
+        member.includes(":") ? member : `${manifest.identifier}:${member}`,
+        new Set(seen),
+      );
       grants.commands.push(...inner.commands);
       grants.urls.push(...inner.urls);
     }
@@ -162,7 +169,9 @@ export function resolveAccess(manifests, capabilities) {
     }
   }
   const byBytes = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b));
-  const commands = [...table.values()].sort((a, b) => byBytes(a.command, b.command) || Number(a.local) - Number(b.local));
+  const commands = [...table.values()].sort(
+    (a, b) => byBytes(a.command, b.command) || Number(a.local) - Number(b.local),
+  );
   return { commands, urls };
 }
 
@@ -176,7 +185,13 @@ function directiveSources(policy, name) {
   return [];
 }
 
-const SETTING_SCHEMES = { API_BASE_URL: "https:", RIG_URL: "https:", WS_URL: "wss:", VOICE_URL: "wss:", GATE_DEV_URL: "https:" };
+const SETTING_SCHEMES = {
+  API_BASE_URL: "https:",
+  RIG_URL: "https:",
+  WS_URL: "wss:",
+  VOICE_URL: "wss:",
+  GATE_DEV_URL: "https:",
+};
 
 export function checkSettings(policy, settings) {
   const connect = directiveSources(policy, "connect-src");
@@ -222,7 +237,10 @@ export function defaultWindowIcon() {
     return (x - cx) ** 2 + (y - cy) ** 2 <= r * r;
   };
   const distanceToSegment = (px, py, ax, ay, bx, by) => {
-    const t = Math.max(0, Math.min(1, ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)));
+    const t = Math.max(
+      0,
+      Math.min(1, ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)),
+    );
     return Math.hypot(px - (ax + t * (bx - ax)), py - (ay + t * (by - ay)));
   };
   const inV = (x, y) => Math.min(distanceToSegment(x, y, 9, 9, 16, 24), distanceToSegment(x, y, 23, 9, 16, 24)) <= 2.2;
@@ -257,7 +275,8 @@ const viewArray = (name, items) =>
 
 export function generate({ config, capabilities, manifests, pkg, settings, mediaOrigins = [] }) {
   const windows = config.app?.windows ?? [];
-  if (windows.length !== 1 || windows[0].label !== "main") fail('the configuration must declare exactly the window "main"');
+  if (windows.length !== 1 || windows[0].label !== "main")
+    fail('the configuration must declare exactly the window "main"');
   const configured = config.app?.security?.csp;
   if (typeof configured !== "string" || !configured) fail("the configuration has no content-security policy");
   checkSettings(configured, settings);

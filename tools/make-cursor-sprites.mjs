@@ -30,12 +30,9 @@ const badge = (cx, cy) => circle(cx, cy, 6.5);
 
 // A double-headed arrow along x, centred at (cx, cy).
 const doubleArrow = (cx, cy, half = 12) =>
-  path(
-    `M${cx - half} ${cy} l6 -6 v4 h${2 * half - 12} v-4 l6 6 l-6 6 v-4 h-${2 * half - 12} v4 Z`,
-  );
+  path(`M${cx - half} ${cy} l6 -6 v4 h${2 * half - 12} v-4 l6 6 l-6 6 v-4 h-${2 * half - 12} v4 Z`);
 // A bold arrow pointing up with its tip at (cx, top).
-const boldArrow = (cx, top) =>
-  path(`M${cx} ${top} l10 11 h-6 v13 h-8 v-13 h-6 Z`);
+const boldArrow = (cx, top) => path(`M${cx} ${top} l10 11 h-6 v13 h-8 v-13 h-6 Z`);
 const arrowToBar = (tipX, cy) => [
   path(`M${tipX - 16} ${cy - 2} h10 v-5 l7 7 l-7 7 v-5 h-10 Z`),
   rect(tipX + 1, cy - 9, 3, 18, 1),
@@ -51,38 +48,110 @@ const hand = (closed) => {
 // name -> [base shapes, accent parts, options]
 const sprites = {
   pointer: [[arrow()], [arrowTip()]],
-  link: [[rect(6, 1, 5, 16, 2.5), rect(11, 8, 4, 10, 2), rect(15, 9, 4, 9, 2), rect(19, 10, 4, 9, 2), path("M2 17 l4 -3 l3 5 Z"), rect(5, 14, 18, 13, 6)], []],
-  text: [[rect(6, 3, 2, 15), rect(3, 1, 8, 3, 1), rect(3, 17, 8, 3, 1)], [`<rect x="6.5" y="6" width="1" height="9" fill="#fff"/>`]],
-  help: [[arrow(), badge(23, 23)], [arrowTip(), line("M20.8 21 a2.3 2.3 0 1 1 3.2 2.1 c-.8 .4 -1 .9 -1 1.6", 1.8), `<circle cx="23" cy="27.3" r="1.1" fill="#fff"/>`]],
+  link: [
+    [
+      rect(6, 1, 5, 16, 2.5),
+      rect(11, 8, 4, 10, 2),
+      rect(15, 9, 4, 9, 2),
+      rect(19, 10, 4, 9, 2),
+      path("M2 17 l4 -3 l3 5 Z"),
+      rect(5, 14, 18, 13, 6),
+    ],
+    [],
+  ],
+  text: [
+    [rect(6, 3, 2, 15), rect(3, 1, 8, 3, 1), rect(3, 17, 8, 3, 1)],
+    [`<rect x="6.5" y="6" width="1" height="9" fill="#fff"/>`],
+  ],
+  help: [
+    [arrow(), badge(23, 23)],
+    [
+      arrowTip(),
+      line("M20.8 21 a2.3 2.3 0 1 1 3.2 2.1 c-.8 .4 -1 .9 -1 1.6", 1.8),
+      `<circle cx="23" cy="27.3" r="1.1" fill="#fff"/>`,
+    ],
+  ],
   cross: [[rect(1, 10, 20, 2), rect(10, 1, 2, 20)], [`<circle cx="11" cy="11" r="2" fill="#fff"/>`]],
-  move: [[doubleArrow(14, 14, 12), turn(90, 14, 14, [doubleArrow(14, 14, 12)])], [`<circle cx="14" cy="14" r="2" fill="#fff"/>`]],
+  move: [
+    [doubleArrow(14, 14, 12), turn(90, 14, 14, [doubleArrow(14, 14, 12)])],
+    [`<circle cx="14" cy="14" r="2" fill="#fff"/>`],
+  ],
   grabhand: [hand(false), []],
   grabbing: [hand(true), []],
   unavailiable: [
     [circle(10, 9, 8), rect(6, 13, 8, 7, 2)],
     [],
-    { fill: RED, details: [circle(7, 9, 2), circle(13, 9, 2), path("M10 11 l-1.2 2.4 h2.4 Z"), rect(8, 16, 1, 3), rect(11, 16, 1, 3)] },
+    {
+      fill: RED,
+      details: [
+        circle(7, 9, 2),
+        circle(13, 9, 2),
+        path("M10 11 l-1.2 2.4 h2.4 Z"),
+        rect(8, 16, 1, 3),
+        rect(11, 16, 1, 3),
+      ],
+    },
   ],
   horz: [[doubleArrow(14, 14, 11)], [`<rect x="11" y="13" width="6" height="2" fill="#fff"/>`]],
   vert: [[turn(90, 14, 15, [doubleArrow(14, 15, 11)])], [`<rect x="13" y="12" width="2" height="6" fill="#fff"/>`]],
-  dgn1: [[turn(45, 14, 14, [doubleArrow(14, 14, 11)])], [turn(45, 14, 14, [`<rect x="11" y="13" width="6" height="2" fill="#fff"/>`])]],
-  dgn2: [[turn(-45, 14, 14, [doubleArrow(14, 14, 11)])], [turn(-45, 14, 14, [`<rect x="11" y="13" width="6" height="2" fill="#fff"/>`])]],
+  dgn1: [
+    [turn(45, 14, 14, [doubleArrow(14, 14, 11)])],
+    [turn(45, 14, 14, [`<rect x="11" y="13" width="6" height="2" fill="#fff"/>`])],
+  ],
+  dgn2: [
+    [turn(-45, 14, 14, [doubleArrow(14, 14, 11)])],
+    [turn(-45, 14, 14, [`<rect x="11" y="13" width="6" height="2" fill="#fff"/>`])],
+  ],
   add: [[arrow(), badge(23, 23)], [line("M23 19.5 v7 M19.5 23 h7", 2)]],
-  alias: [[arrow(5, 3), badge(24, 24)], [arrowTip(5, 3), line("M21 26 c0 -3 2 -5 5 -5 M24 19.5 l2.2 1.5 l-1.6 2.2", 1.6)]],
+  alias: [
+    [arrow(5, 3), badge(24, 24)],
+    [arrowTip(5, 3), line("M21 26 c0 -3 2 -5 5 -5 M24 19.5 l2.2 1.5 l-1.6 2.2", 1.6)],
+  ],
   alternate: [[path("M9 1 l8 9 h-5 v15 h-6 v-15 h-5 Z")], [`<path d="M9 3.5 l4.5 5 h-9 Z" fill="#fff"/>`]],
-  contextmenu: [[arrow(5, 2), rect(17, 16, 13, 14, 2)], [arrowTip(5, 2), line("M20 20 h7 M20 23 h7 M20 26 h7", 1.4)]],
+  contextmenu: [
+    [arrow(5, 2), rect(17, 16, 13, 14, 2)],
+    [arrowTip(5, 2), line("M20 20 h7 M20 23 h7 M20 26 h7", 1.4)],
+  ],
   handwriting: [[path("M1 1 L4 2.5 L24 22.5 L22.5 24 L2.5 4 Z")], [`<path d="M1 1 L4 2.5 L2.5 4 Z" fill="#fff"/>`]],
   zoomin: [[circle(15, 15, 9), path("M21 22 l2 -2 l8 8 l-3 3 Z")], [line("M15 11 v8 M11 15 h8", 2.2)], { details: [] }],
   zoomout: [[circle(15, 15, 9), path("M21 22 l2 -2 l8 8 l-3 3 Z")], [line("M11 15 h8", 2.2)]],
-  colorpicker: [[path("M2 29 l2 -6 l13 -13 l4 4 l-13 13 Z"), turn(45, 23, 8, [rect(19, 4, 8, 9, 3)])], [turn(45, 23, 8, [`<rect x="19.5" y="4.5" width="7" height="5" rx="2.5" fill="#fff"/>`])]],
-  pencil: [[path("M2 29 l2.5 -7.5 l17 -17 l5 5 l-17 17 Z")], [`<path d="M2 29 l1.4 -4.2 l2.8 2.8 Z M19.5 6.5 l2 -2 l5 5 l-2 2 Z" fill="#fff"/>`]],
-  draft: [[path("M3 29 l4 -13 l9 -9 l9 9 l-9 9 Z")], [line("M3.5 28.5 l7 -7", 1.4), `<circle cx="11.5" cy="20.5" r="1.6" fill="#fff"/>`]],
-  pin: [[rect(7, 1, 2, 13, 1), path("M2 14 h12 l-2 -3 v-6 l2 -2 h-12 l2 2 v6 Z")].map((s) => turn(180, 8, 14.5, [s])), [turn(180, 8, 14.5, [`<rect x="4" y="5" width="8" height="5" fill="#fff"/>`])]],
-  person: [[arrow(7, 0), badge(24, 24)], [arrowTip(7, 0), `<circle cx="24" cy="21.8" r="2" fill="#fff"/>`, `<path d="M20.3 27.6 a3.7 3.2 0 0 1 7.4 0 Z" fill="#fff"/>`]],
+  colorpicker: [
+    [path("M2 29 l2 -6 l13 -13 l4 4 l-13 13 Z"), turn(45, 23, 8, [rect(19, 4, 8, 9, 3)])],
+    [turn(45, 23, 8, [`<rect x="19.5" y="4.5" width="7" height="5" rx="2.5" fill="#fff"/>`])],
+  ],
+  pencil: [
+    [path("M2 29 l2.5 -7.5 l17 -17 l5 5 l-17 17 Z")],
+    [`<path d="M2 29 l1.4 -4.2 l2.8 2.8 Z M19.5 6.5 l2 -2 l5 5 l-2 2 Z" fill="#fff"/>`],
+  ],
+  draft: [
+    [path("M3 29 l4 -13 l9 -9 l9 9 l-9 9 Z")],
+    [line("M3.5 28.5 l7 -7", 1.4), `<circle cx="11.5" cy="20.5" r="1.6" fill="#fff"/>`],
+  ],
+  pin: [
+    [rect(7, 1, 2, 13, 1), path("M2 14 h12 l-2 -3 v-6 l2 -2 h-12 l2 2 v6 Z")].map((s) => turn(180, 8, 14.5, [s])),
+    [turn(180, 8, 14.5, [`<rect x="4" y="5" width="8" height="5" fill="#fff"/>`])],
+  ],
+  person: [
+    [arrow(7, 0), badge(24, 24)],
+    [
+      arrowTip(7, 0),
+      `<circle cx="24" cy="21.8" r="2" fill="#fff"/>`,
+      `<path d="M20.3 27.6 a3.7 3.2 0 0 1 7.4 0 Z" fill="#fff"/>`,
+    ],
+  ],
   ewbar: [arrowToBar(23, 15), [`<rect x="24" y="6.5" width="3" height="17" fill="#fff"/>`]],
-  nsbar: [[turn(-90, 15, 8, arrowToBar(15, 8))], [turn(-90, 15, 8, [`<rect x="16" y="-0.5" width="3" height="17" fill="#fff"/>`])]],
-  nebar: [[turn(-45, 16, 16, arrowToBar(22, 16))], [turn(-45, 16, 16, [`<rect x="23" y="7.5" width="3" height="17" fill="#fff"/>`])]],
-  nwbar: [[turn(-135, 16, 16, arrowToBar(22, 16))], [turn(-135, 16, 16, [`<rect x="23" y="7.5" width="3" height="17" fill="#fff"/>`])]],
+  nsbar: [
+    [turn(-90, 15, 8, arrowToBar(15, 8))],
+    [turn(-90, 15, 8, [`<rect x="16" y="-0.5" width="3" height="17" fill="#fff"/>`])],
+  ],
+  nebar: [
+    [turn(-45, 16, 16, arrowToBar(22, 16))],
+    [turn(-45, 16, 16, [`<rect x="23" y="7.5" width="3" height="17" fill="#fff"/>`])],
+  ],
+  nwbar: [
+    [turn(-135, 16, 16, arrowToBar(22, 16))],
+    [turn(-135, 16, 16, [`<rect x="23" y="7.5" width="3" height="17" fill="#fff"/>`])],
+  ],
   arrowup: [[boldArrow(16, 4)], [], { bold: true }],
   arrowdown: [[turn(180, 15.5, 12.5, [boldArrow(15.5, 4)])], [], { bold: true }],
   arrowleft: [[turn(-90, 16, 15, [boldArrow(16, 8)])], [], { bold: true }],
@@ -138,9 +207,6 @@ export function cursorSprites() {
   base.anim_busy_sheet = sheet(29, (i) => picture(busyFrame(i, 29)));
   accent.anim_busy_sheet = sheet(29, (i) => `<g fill="#fff">${busyFrame(i, 29).join("")}</g>`);
   base.anim_work_sheet = sheet(12, () => picture([arrow()]));
-  accent.anim_work_sheet = sheet(
-    12,
-    (i) => `<g opacity="${workTipStrength(i, 12).toFixed(3)}">${arrowTip()}</g>`,
-  );
+  accent.anim_work_sheet = sheet(12, (i) => `<g opacity="${workTipStrength(i, 12).toFixed(3)}">${arrowTip()}</g>`);
   return { base, accent };
 }

@@ -43,7 +43,8 @@ function synthesise() {
     const high = input - low - q * band;
     band += f * high;
     low += f * band;
-    const envelope = Math.sin(Math.PI * Math.min(1, t / 0.55) * 0.5) ** 2 * (t < 0.55 ? 1 : (1 - (t - 0.55) / 0.45) ** 1.5);
+    const envelope =
+      Math.sin(Math.PI * Math.min(1, t / 0.55) * 0.5) ** 2 * (t < 0.55 ? 1 : (1 - (t - 0.55) / 0.45) ** 1.5);
     const sample = band * envelope * 0.5;
     const pan = 0.5 + 0.35 * Math.sin(Math.PI * (t - 0.5));
     left[i] = sample * Math.cos((pan * Math.PI) / 2);
@@ -79,8 +80,23 @@ try {
   const source = join(scratch, "whoosh.wav");
   writeFileSync(source, wav(synthesise()));
   execFileSync("gst-launch-1.0", [
-    "-q", "filesrc", `location=${source}`, "!", "wavparse", "!", "audioconvert", "!",
-    "lamemp3enc", "target=bitrate", "bitrate=96", "cbr=true", "!", "xingmux", "!", "filesink", `location=${out}`,
+    "-q",
+    "filesrc",
+    `location=${source}`,
+    "!",
+    "wavparse",
+    "!",
+    "audioconvert",
+    "!",
+    "lamemp3enc",
+    "target=bitrate",
+    "bitrate=96",
+    "cbr=true",
+    "!",
+    "xingmux",
+    "!",
+    "filesink",
+    `location=${out}`,
   ]);
   console.log(`wrote ${out}`);
 } finally {

@@ -22,7 +22,10 @@ function literalValue(node, constants) {
   }
   if (ts.isPropertyAccessExpression(node)) {
     const owner = literalValue(node.expression, constants);
-    const value = owner !== NOT_STATIC && typeof owner === "object" && Object.hasOwn(owner, node.name.text) ? owner[node.name.text] : NOT_STATIC;
+    const value =
+      owner !== NOT_STATIC && typeof owner === "object" && Object.hasOwn(owner, node.name.text)
+        ? owner[node.name.text]
+        : NOT_STATIC;
     return value === undefined ? NOT_STATIC : value;
   }
   if (constants.raw && isCssCall(node, constants.names, "raw")) {
@@ -31,7 +34,11 @@ function literalValue(node, constants) {
   }
   if (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node)) return node.text;
   if (ts.isNumericLiteral(node)) return Number(node.text);
-  if (ts.isPrefixUnaryExpression(node) && node.operator === ts.SyntaxKind.MinusToken && ts.isNumericLiteral(node.operand)) {
+  if (
+    ts.isPrefixUnaryExpression(node) &&
+    node.operator === ts.SyntaxKind.MinusToken &&
+    ts.isNumericLiteral(node.operand)
+  ) {
     return -Number(node.operand.text);
   }
   if (node.kind === ts.SyntaxKind.TrueKeyword) return true;
@@ -68,7 +75,10 @@ function literalValue(node, constants) {
 function topLevelConstants(source) {
   const declared = new Map();
   const count = (node) => {
-    if ((ts.isVariableDeclaration(node) || ts.isParameter(node) || ts.isBindingElement(node)) && ts.isIdentifier(node.name)) {
+    if (
+      (ts.isVariableDeclaration(node) || ts.isParameter(node) || ts.isBindingElement(node)) &&
+      ts.isIdentifier(node.name)
+    ) {
       declared.set(node.name.text, (declared.get(node.name.text) ?? 0) + 1);
     }
     ts.forEachChild(node, count);
@@ -92,7 +102,12 @@ function isCssCall(node, names, member) {
   if (!ts.isCallExpression(node)) return false;
   const callee = node.expression;
   if (!member) return ts.isIdentifier(callee) && names.has(callee.text);
-  return ts.isPropertyAccessExpression(callee) && callee.name.text === member && ts.isIdentifier(callee.expression) && names.has(callee.expression.text);
+  return (
+    ts.isPropertyAccessExpression(callee) &&
+    callee.name.text === member &&
+    ts.isIdentifier(callee.expression) &&
+    names.has(callee.expression.text)
+  );
 }
 
 /** The local names `css` is imported under from the generated styling package. */
@@ -134,7 +149,10 @@ export function inlineStaticCss(code, fileName, css) {
       if (args.length > 0 && !args.includes(NOT_STATIC)) return replace(node, JSON.stringify(css(...args)));
       // One argument `condition && styles` with static styles: the class names with and without them.
       const conditional = node.arguments.findIndex(
-        (arg, i) => args[i] === NOT_STATIC && ts.isBinaryExpression(arg) && arg.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken,
+        (arg, i) =>
+          args[i] === NOT_STATIC &&
+          ts.isBinaryExpression(arg) &&
+          arg.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken,
       );
       if (conditional >= 0 && args.filter((arg) => arg === NOT_STATIC).length === 1) {
         const { left, right } = node.arguments[conditional];
@@ -143,7 +161,10 @@ export function inlineStaticCss(code, fileName, css) {
           const without = args.filter((_, i) => i !== conditional);
           const withStyles = args.map((arg, i) => (i === conditional ? styles : arg));
           const condition = code.slice(left.getStart(source), left.getEnd());
-          return replace(node, `((${condition}) ? ${JSON.stringify(css(...withStyles))} : ${JSON.stringify(css(...without))})`);
+          return replace(
+            node,
+            `((${condition}) ? ${JSON.stringify(css(...withStyles))} : ${JSON.stringify(css(...without))})`,
+          );
         }
       }
     }
@@ -185,7 +206,8 @@ export function staticCss(colourNames) {
       ({ css } = await import(new URL("../styled-system/css/index.mjs", import.meta.url).href));
     },
     transform(code, id) {
-      if (/\/styled-system\/tokens\/index\.mjs$/.test(id)) return { code: trimTokenTable(code, colourNames), map: null };
+      if (/\/styled-system\/tokens\/index\.mjs$/.test(id))
+        return { code: trimTokenTable(code, colourNames), map: null };
       if (id.includes("/node_modules/") || !/\.[jt]sx?$/.test(id)) return null;
       const out = inlineStaticCss(code, id, css);
       return out === null ? null : { code: out, map: null };

@@ -11,10 +11,22 @@ const head = `import { css } from "../../styled-system/css";\n`;
 
 describe("static css() calls", () => {
   it.each([
-    ["an object", `const a = css({ display: "flex", gap: "2", _hover: { color: "accent" } });`, [{ display: "flex", gap: "2", _hover: { color: "accent" } }]],
-    ["several objects, numbers, arrays", `const a = css({ zIndex: 3, marginTop: -2 }, { "&:focus": { outline: "none" } } as const);`, [{ zIndex: 3, marginTop: -2 }, { "&:focus": { outline: "none" } }]],
+    [
+      "an object",
+      `const a = css({ display: "flex", gap: "2", _hover: { color: "accent" } });`,
+      [{ display: "flex", gap: "2", _hover: { color: "accent" } }],
+    ],
+    [
+      "several objects, numbers, arrays",
+      `const a = css({ zIndex: 3, marginTop: -2 }, { "&:focus": { outline: "none" } } as const);`,
+      [{ zIndex: 3, marginTop: -2 }, { "&:focus": { outline: "none" } }],
+    ],
     ["calls side by side", `const a = [css({ top: 0 }), css({ left: 0 }), css({ right: 0 })];`, [{ right: 0 }]],
-    ["a spread of a top-level constant", `const base = { position: "absolute", inset: "0" };\nconst a = css({ ...base, opacity: 0.5 });`, [{ position: "absolute", inset: "0", opacity: 0.5 }]],
+    [
+      "a spread of a top-level constant",
+      `const base = { position: "absolute", inset: "0" };\nconst a = css({ ...base, opacity: 0.5 });`,
+      [{ position: "absolute", inset: "0", opacity: 0.5 }],
+    ],
   ])("%s become the class names css() gives at run time", (_name, body, args) => {
     const out = inlineStaticCss(head + body, "x.ts", css);
     expect(out).toContain(JSON.stringify(css(...args)));
@@ -32,17 +44,27 @@ const a = (still: boolean) => css(raw.base, still && raw.quiet);`;
   });
 
   it("follows the import's local name", () => {
-    const out = inlineStaticCss(`import { css as style } from "../styled-system/css";\nconst a = style({ color: "red" });`, "x.tsx", css);
+    const out = inlineStaticCss(
+      `import { css as style } from "../styled-system/css";\nconst a = style({ color: "red" });`,
+      "x.tsx",
+      css,
+    );
     expect(out).toContain(JSON.stringify(css({ color: "red" })));
   });
 
   it.each([
     ["a value from a parameter", `const f = (w: string) => css({ width: w });`],
-    ["a spread of a name declared twice", `const base = { top: 0 };\nfunction f() { const base = { top: 1 }; return css({ ...base }); }`],
+    [
+      "a spread of a name declared twice",
+      `const base = { top: 0 };\nfunction f() { const base = { top: 1 }; return css({ ...base }); }`,
+    ],
     ["a spread of a call", `const a = css({ ...other(), top: 0 });`],
     ["a template with a value in it", "const a = css({ width: `${n}px` });"],
     ["a computed key", `const a = css({ [key]: "1px" });`],
-    ["two conditional parts", `const a = (x: boolean, y: boolean) => css({ top: 0 }, x && { left: 0 }, y && { right: 0 });`],
+    [
+      "two conditional parts",
+      `const a = (x: boolean, y: boolean) => css({ top: 0 }, x && { left: 0 }, y && { right: 0 });`,
+    ],
   ])("leaves %s to the run time", (_name, body) => {
     expect(inlineStaticCss(head + body, "x.ts", css)).toBeNull();
   });
@@ -54,13 +76,22 @@ const a = (still: boolean) => css(raw.base, still && raw.quiet);`;
 });
 
 describe("the trimmed token table", () => {
-  const generated = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../styled-system/tokens/index.mjs"), "utf8");
+  const generated = readFileSync(
+    join(dirname(fileURLToPath(import.meta.url)), "../styled-system/tokens/index.mjs"),
+    "utf8",
+  );
   const own = Object.keys(colors);
 
   it("keeps every own colour with its value and custom property, and nothing else", () => {
     const trimmed = trimTokenTable(generated, own);
     const module = { token: new Function(`${trimmed.replace(/^export /gm, "")}\nreturn token;`)() };
-    for (const key of ["colors.canvas", "colors.ui.pageBg", "colors.feature.flare", "colors.status.online", "colors.accent"]) {
+    for (const key of [
+      "colors.canvas",
+      "colors.ui.pageBg",
+      "colors.feature.flare",
+      "colors.status.online",
+      "colors.accent",
+    ]) {
       expect(module.token(key)).toBe(token(key));
       expect(module.token.var(key)).toBe(token.var(key));
     }

@@ -60,10 +60,10 @@ describe("style overrides", () => {
   it.each([
     ["cx(base, on && extra)", 1],
     ["cx(base, on ? a : b)", 1],
-    ["<div class={`${a} ${on ? b : \"\"}`} />", 1],
+    ['<div class={`${a} ${on ? b : ""}`} />', 1],
     ["<div class={on ? `${a} ${b}` : a} />", 1],
     ["cx(base, props.class)", 0],
-    ["cx(recipe({ kind: on ? \"a\" : \"b\" }), extra)", 0],
+    ['cx(recipe({ kind: on ? "a" : "b" }), extra)', 0],
     ["css(base, on && extra)", 0],
   ])("%s is flagged %i time(s)", (text, count) => {
     expect(unsafeJoins(text)).toHaveLength(count);

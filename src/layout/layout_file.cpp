@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace voram::layout {
 
 namespace fs = std::filesystem;
@@ -73,8 +72,8 @@ class StrictLayoutReader {
   bool key(string_t& k) {
     Frame& frame = stack_.back();
     if (frame.role != Role::Other) {
-      const bool record_key = frame.role == Role::Root ? (k == "tree" || k == "panel_state")
-                                                       : (k == "revision" || k == "value");
+      const bool record_key =
+          frame.role == Role::Root ? (k == "tree" || k == "panel_state") : (k == "revision" || k == "value");
       if (record_key) {
         if (std::find(frame.seen.begin(), frame.seen.end(), k) != frame.seen.end()) return false;
         frame.seen.push_back(k);
@@ -217,8 +216,8 @@ IdentityLayout load_identity_layout(const Result<fs::path>& folder, const std::s
   return parse_layout_file(*bytes).value_or(IdentityLayout{});
 }
 
-Status write_identity_layout(const Result<fs::path>& folder, const std::string& identity,
-                             const IdentityLayout& layout, const platform::DurableCalls& calls) {
+Status write_identity_layout(const Result<fs::path>& folder, const std::string& identity, const IdentityLayout& layout,
+                             const platform::DurableCalls& calls) {
   auto path = layout_file_path(folder, identity);
   if (!path) return Error{path.error()};
   std::error_code ec;

@@ -65,12 +65,24 @@ std::string quoted(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char escape[12];
@@ -175,14 +187,22 @@ const json& mutation_value(const LayoutMutation& mutation) {
 
 std::string describe_json_value(const json& value) {
   switch (value.type()) {
-    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + float_text(value.get<double>()) + "`";
-    case json::value_t::string: return "string " + quoted(value.get_ref<const std::string&>());
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "unit value";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + float_text(value.get<double>()) + "`";
+    case json::value_t::string:
+      return "string " + quoted(value.get_ref<const std::string&>());
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "unit value";
   }
 }
 
@@ -212,8 +232,8 @@ Result<LayoutMutation> read_layout_mutation(const json& value) {
     return invalid_type(value, "internally tagged enum LayoutMutation");
   }
   if (!read) return read;
-  const int limit = std::holds_alternative<LayoutMutation::Tree>(read.value().change) ? kMaxTreeValueNesting
-                                                                                       : kMaxPanelValueNesting;
+  const int limit =
+      std::holds_alternative<LayoutMutation::Tree>(read.value().change) ? kMaxTreeValueNesting : kMaxPanelValueNesting;
   if (!nesting_within(mutation_value(read.value()), limit)) return Error{"recursion limit exceeded"};
   return read;
 }

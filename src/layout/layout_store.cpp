@@ -52,7 +52,8 @@ LayoutStore::LayoutStore(Result<std::filesystem::path> folder) : folder_(std::mo
 
 LayoutStore::Stored LayoutStore::Stored::from(IdentityLayout layout) {
   std::map<std::string, Shared> panels;
-  for (auto& [id, value] : layout.panel_state.value.items()) panels.emplace(id, std::make_shared<const json>(std::move(value)));
+  for (auto& [id, value] : layout.panel_state.value.items())
+    panels.emplace(id, std::make_shared<const json>(std::move(value)));
   return Stored{layout.tree.revision, std::make_shared<const json>(std::move(layout.tree.value)),
                 layout.panel_state.revision, std::make_shared<const std::map<std::string, Shared>>(std::move(panels))};
 }
@@ -65,7 +66,8 @@ IdentityLayout LayoutStore::Stored::copy() const {
 
 LayoutStore::Stored& LayoutStore::entry(const std::string& identity) {
   auto it = layouts_.find(identity);
-  if (it == layouts_.end()) it = layouts_.emplace(identity, Stored::from(load_identity_layout(folder_, identity))).first;
+  if (it == layouts_.end())
+    it = layouts_.emplace(identity, Stored::from(load_identity_layout(folder_, identity))).first;
   return it->second;
 }
 

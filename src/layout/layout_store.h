@@ -58,9 +58,9 @@ class LayoutStore {
   const Result<std::filesystem::path> folder_;
 
   std::mutex mutex_;
-  bool poisoned_ = false;                                 // a holder failed while holding mutex_
-  std::unordered_map<std::string, Stored> layouts_;       // guarded by mutex_
-  std::set<std::string> dirty_;                           // guarded by mutex_
+  bool poisoned_ = false;                            // a holder failed while holding mutex_
+  std::unordered_map<std::string, Stored> layouts_;  // guarded by mutex_
+  std::set<std::string> dirty_;                      // guarded by mutex_
 
   // Serialises flushes (the flush thread and the one at exit) so an older copy never lands after
   // a newer one. Taken before mutex_, never while a command waits.

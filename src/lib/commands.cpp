@@ -45,13 +45,21 @@ constexpr Command commands[] = {
                              optional_number("height"));
      }},
     {"close_panel_window",
-     [](const ArgSource& a) { return call_with_args(a, close_panel_window, reject, app_handle(), text("instanceId")); }},
+     [](const ArgSource& a) {
+       return call_with_args(a, close_panel_window, reject, app_handle(), text("instanceId"));
+     }},
     {"focus_panel_window",
-     [](const ArgSource& a) { return call_with_args(a, focus_panel_window, reject, app_handle(), text("instanceId")); }},
+     [](const ArgSource& a) {
+       return call_with_args(a, focus_panel_window, reject, app_handle(), text("instanceId"));
+     }},
     {"set_window_opaque",
-     [](const ArgSource& a) { return call_with_args(a, set_window_opaque, reject, calling_window(), boolean("opaque")); }},
+     [](const ArgSource& a) {
+       return call_with_args(a, set_window_opaque, reject, calling_window(), boolean("opaque"));
+     }},
     {"set_branded_cursor",
-     [](const ArgSource& a) { return call_with_args(a, set_branded_cursor, reject, calling_window(), boolean("enabled")); }},
+     [](const ArgSource& a) {
+       return call_with_args(a, set_branded_cursor, reject, calling_window(), boolean("enabled"));
+     }},
     {"session_save",
      [](const ArgSource& a) {
        auto save = [](std::string& token, std::optional<std::string>& device) {
@@ -66,19 +74,25 @@ constexpr Command commands[] = {
     {"passkey_register",
      [](const ArgSource& a) {
        return call_with_args(
-           a, [](const signin::PasskeyCreationChallenge& c, const std::string& o) { return signin::passkey_register(c, o); },
+           a,
+           [](const signin::PasskeyCreationChallenge& c, const std::string& o) {
+             return signin::passkey_register(c, o);
+           },
            reject, record("challenge", signin::read_passkey_creation_challenge), text("origin"));
      }},
     {"passkey_authenticate",
      [](const ArgSource& a) {
        return call_with_args(
-           a, [](const signin::PasskeyRequestChallenge& c, const std::string& o) { return signin::passkey_authenticate(c, o); },
+           a,
+           [](const signin::PasskeyRequestChallenge& c, const std::string& o) {
+             return signin::passkey_authenticate(c, o);
+           },
            reject, record("challenge", signin::read_passkey_request_challenge), text("origin"));
      }},
     {"set_update_channel",
      [](const ArgSource& a) {
-       return call_with_args(a, updates::set_update_channel, reject, app_handle(), state<updates::UpdateChannel>("state"),
-                             text("channel"));
+       return call_with_args(a, updates::set_update_channel, reject, app_handle(),
+                             state<updates::UpdateChannel>("state"), text("channel"));
      }},
     {"apply_update",
      [](const ArgSource& a) {

@@ -95,9 +95,7 @@ int program_entry(int argc, char** argv) {
   return run(std::vector<std::string>(argv, argv + argc));
 }
 
-platform::AppContext context_build_thread_entry(platform::EmbeddedAssets assets) {
-  return build_app_context(assets);
-}
+platform::AppContext context_build_thread_entry(platform::EmbeddedAssets assets) { return build_app_context(assets); }
 
 int run(std::vector<std::string> args) {
   platform::GtkBackendOptions backend;

@@ -93,7 +93,9 @@ std::optional<T> optional(const Member& m, const char* key, Read read) {
   return read(*value, m.at(key));
 }
 
-std::vector<std::string> texts(const json& value, const std::string& path) { return list<std::string>(value, path, text); }
+std::vector<std::string> texts(const json& value, const std::string& path) {
+  return list<std::string>(value, path, text);
+}
 
 wa::CredentialDescriptor descriptor(const json& value, const std::string& path) {
   Member m = object(value, path);
@@ -123,19 +125,19 @@ wa::CreationOptions creation_options(const json& value, const std::string& path)
                                         integer(param.require("alg"), param.at("alg"))};
       });
   o.timeout = optional<double>(m, "timeout", number);
-  o.exclude_credentials = optional<std::vector<wa::CredentialDescriptor>>(m, "excludeCredentials", descriptors).value_or(
-      std::vector<wa::CredentialDescriptor>{});
-  o.authenticator_selection = optional<wa::AuthenticatorSelection>(
-      m, "authenticatorSelection", [](const json& v, const std::string& p) {
+  o.exclude_credentials = optional<std::vector<wa::CredentialDescriptor>>(m, "excludeCredentials", descriptors)
+                              .value_or(std::vector<wa::CredentialDescriptor>{});
+  o.authenticator_selection =
+      optional<wa::AuthenticatorSelection>(m, "authenticatorSelection", [](const json& v, const std::string& p) {
         Member s = object(v, p);
-        return wa::AuthenticatorSelection{optional<std::string>(s, "authenticatorAttachment", text),
-                                          optional<std::string>(s, "residentKey", text),
-                                          optional<bool>(s, "requireResidentKey", boolean),
-                                          optional<std::string>(s, "userVerification", text)};
+        return wa::AuthenticatorSelection{
+            optional<std::string>(s, "authenticatorAttachment", text), optional<std::string>(s, "residentKey", text),
+            optional<bool>(s, "requireResidentKey", boolean), optional<std::string>(s, "userVerification", text)};
       });
   o.hints = optional<std::vector<std::string>>(m, "hints", texts).value_or(std::vector<std::string>{});
   o.attestation = optional<std::string>(m, "attestation", text);
-  o.attestation_formats = optional<std::vector<std::string>>(m, "attestationFormats", texts).value_or(std::vector<std::string>{});
+  o.attestation_formats =
+      optional<std::vector<std::string>>(m, "attestationFormats", texts).value_or(std::vector<std::string>{});
   if (const json* ext = m.find("extensions")) {
     Member e = object(*ext, m.at("extensions"));
     o.extensions = {optional<std::string>(e, "credentialProtectionPolicy", text),
@@ -154,19 +156,19 @@ wa::RequestOptions request_options(const json& value, const std::string& path) {
   o.challenge = bytes(m.require("challenge"), m.at("challenge"));
   o.timeout = optional<double>(m, "timeout", number);
   o.rp_id = optional<std::string>(m, "rpId", text);
-  o.allow_credentials = optional<std::vector<wa::CredentialDescriptor>>(m, "allowCredentials", descriptors).value_or(
-      std::vector<wa::CredentialDescriptor>{});
+  o.allow_credentials = optional<std::vector<wa::CredentialDescriptor>>(m, "allowCredentials", descriptors)
+                            .value_or(std::vector<wa::CredentialDescriptor>{});
   o.user_verification = optional<std::string>(m, "userVerification", text);
   o.hints = optional<std::vector<std::string>>(m, "hints", texts).value_or(std::vector<std::string>{});
   if (const json* ext = m.find("extensions")) {
     Member e = object(*ext, m.at("extensions"));
     o.extensions.appid = optional<std::string>(e, "appid", text);
     o.extensions.uvm = optional<bool>(e, "uvm", boolean);
-    o.extensions.hmac_get_secret = optional<wa::HmacGetSecretInput>(
-        e, "hmacGetSecret", [](const json& v, const std::string& p) {
-          Member h = object(v, p);
-          return wa::HmacGetSecretInput{bytes(h.require("salt1"), h.at("salt1")), optional<wa::Bytes>(h, "salt2", bytes)};
-        });
+    o.extensions.hmac_get_secret = optional<
+        wa::HmacGetSecretInput>(e, "hmacGetSecret", [](const json& v, const std::string& p) {
+      Member h = object(v, p);
+      return wa::HmacGetSecretInput{bytes(h.require("salt1"), h.at("salt1")), optional<wa::Bytes>(h, "salt2", bytes)};
+    });
   }
   return o;
 }

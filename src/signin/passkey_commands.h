@@ -20,8 +20,8 @@ CommandResult passkey_register(const PasskeyCreationChallenge& challenge, const 
 CommandResult passkey_authenticate(const PasskeyRequestChallenge& challenge, const std::string& origin);
 
 // With the given authenticator.
-CommandResult passkey_register(platform::webauthn::Authenticator& authenticator, const PasskeyCreationChallenge& challenge,
-                               const std::string& origin);
+CommandResult passkey_register(platform::webauthn::Authenticator& authenticator,
+                               const PasskeyCreationChallenge& challenge, const std::string& origin);
 CommandResult passkey_authenticate(platform::webauthn::Authenticator& authenticator,
                                    const PasskeyRequestChallenge& challenge, const std::string& origin);
 

@@ -8,7 +8,7 @@ namespace voram::signin {
 
 struct SystemFacts {
   std::string host_name;
-  std::string os_version;      // the long, human-readable name of the operating system
+  std::string os_version;  // the long, human-readable name of the operating system
   std::string kernel_version;
   std::string processor_brand;  // of the first processor listed
 };

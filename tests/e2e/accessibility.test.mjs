@@ -73,16 +73,23 @@ const RING_WIDTH = 2;
 
 /** Resolves once what `element` (else the focused one) lies in has stopped moving: two reads agree. */
 async function settled(program, element) {
-  await waitUntil(program, "return document.getAnimations().every((a) => a.playState === 'finished' || a.effect.getTiming().iterations === Infinity)", {
-    wait: { what: "the screen's animations to end" },
-  });
+  await waitUntil(
+    program,
+    "return document.getAnimations().every((a) => a.playState === 'finished' || a.effect.getTiming().iterations === Infinity)",
+    {
+      wait: { what: "the screen's animations to end" },
+    },
+  );
   let last = null;
-  return waitFor(async () => {
-    const now = await program.execute(RING, element);
-    const same = last && JSON.stringify(now) === JSON.stringify(last);
-    last = now;
-    return same && now;
-  }, { what: "the element to stay in place" });
+  return waitFor(
+    async () => {
+      const now = await program.execute(RING, element);
+      const same = last && JSON.stringify(now) === JSON.stringify(last);
+      last = now;
+      return same && now;
+    },
+    { what: "the element to stay in place" },
+  );
 }
 
 /** How many pixels of the focus colour lie around `rect` (scaled, with a margin) in the window now. */
@@ -90,8 +97,10 @@ async function colourCountNow(program, { colour, scale, rect: [x, y, w, h] }) {
   const image = pngImage(await screenshot(program));
   const near = (p) => p.every((v, i) => Math.abs(v - colour[i]) <= 40);
   let count = 0;
-  const x0 = Math.max(0, Math.floor((x - MARGIN) * scale)), x1 = Math.min(image.width, Math.ceil((x + w + MARGIN) * scale));
-  const y0 = Math.max(0, Math.floor((y - MARGIN) * scale)), y1 = Math.min(image.height, Math.ceil((y + h + MARGIN) * scale));
+  const x0 = Math.max(0, Math.floor((x - MARGIN) * scale)),
+    x1 = Math.min(image.width, Math.ceil((x + w + MARGIN) * scale));
+  const y0 = Math.max(0, Math.floor((y - MARGIN) * scale)),
+    y1 = Math.min(image.height, Math.ceil((y + h + MARGIN) * scale));
   for (let py = y0; py < y1; py++) for (let px = x0; px < x1; px++) if (near(image.pixel(px, py))) count++;
   return count;
 }
@@ -99,12 +108,15 @@ async function colourCountNow(program, { colour, scale, rect: [x, y, w, h] }) {
 /** The count once two screenshots agree: the window may show a change some frames after the page makes it. */
 async function colourCount(program, ring, tolerance) {
   let last = -Infinity;
-  return waitFor(async () => {
-    const now = await colourCountNow(program, ring);
-    const same = Math.abs(now - last) <= tolerance;
-    last = now;
-    return same && { now };
-  }, { interval: 150, what: "the window to show the same pixels twice" }).then(({ now }) => now);
+  return waitFor(
+    async () => {
+      const now = await colourCountNow(program, ring);
+      const same = Math.abs(now - last) <= tolerance;
+      last = now;
+      return same && { now };
+    },
+    { interval: 150, what: "the window to show the same pixels twice" },
+  ).then(({ now }) => now);
 }
 
 /** The ring's pixels around `element` (else the focused one), and how many a ring along `sides` would have. */
@@ -132,7 +144,9 @@ async function assertRing(program, what, sides = 4) {
 
 test("the sign-in screen: Passkey before Social, both ringed, and axe finds nothing serious", async (t) => {
   await withProgram(t, {}, async (program) => {
-    await waitUntil(program, "return !!document.querySelector('[data-testid=provider-wheel]')", { wait: { what: "the sign-in screen", timeout: 60000 } });
+    await waitUntil(program, "return !!document.querySelector('[data-testid=provider-wheel]')", {
+      wait: { what: "the sign-in screen", timeout: 60000 },
+    });
     await keys(program, "Escape");
     await waitUntil(program, "return !document.querySelector('[data-intro]')", { wait: { what: "the intro to end" } });
     assert.equal(await program.execute("return document.documentElement.lang"), "en");
@@ -155,12 +169,16 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
     fake,
     settle: async (p) => {
       await dismissIntro(p);
-      await waitUntil(p, "return !!document.querySelector('[data-leaf-id] [data-panel-controls]')", { wait: { what: "the workspace" } });
+      await waitUntil(p, "return !!document.querySelector('[data-leaf-id] [data-panel-controls]')", {
+        wait: { what: "the workspace" },
+      });
     },
   });
   try {
     assert.deepEqual(
-      await program.execute("return [document.querySelectorAll('main').length, document.querySelector('h1')?.textContent, [...document.querySelectorAll('aside')].map((a) => !!(a.getAttribute('aria-label') || a.getAttribute('aria-labelledby')))]"),
+      await program.execute(
+        "return [document.querySelectorAll('main').length, document.querySelector('h1')?.textContent, [...document.querySelectorAll('aside')].map((a) => !!(a.getAttribute('aria-label') || a.getAttribute('aria-labelledby')))]",
+      ),
       [1, "Home", [true]],
     );
     await expectAccessible(program, "the home feed");
@@ -171,9 +189,13 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
 
     // A second panel beside the first (docking is the pointer's); the split's handle resizes with
     // the arrows and the new share is saved.
-    const panel = await program.execute("const r = document.querySelector('[data-leaf-id]').getBoundingClientRect(); return { x: r.x + r.width * 0.9, y: r.y + r.height / 2 }");
+    const panel = await program.execute(
+      "const r = document.querySelector('[data-leaf-id]').getBoundingClientRect(); return { x: r.x + r.width * 0.9, y: r.y + r.height / 2 }",
+    );
     await drag(program, await find(program, { role: "button", name: "Flare", selector: "aside button" }), panel);
-    const handle = await waitUntil(program, "return document.querySelector('[role=separator]')", { wait: { what: "a split" } });
+    const handle = await waitUntil(program, "return document.querySelector('[role=separator]')", {
+      wait: { what: "a split" },
+    });
     const share = () => program.execute("return Number(arguments[0].getAttribute('aria-valuenow'))", handle);
     const before = await share();
     await program.execute("arguments[0].focus()", handle);
@@ -183,24 +205,37 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
     await waitFor(async () => (await share()) === before + 4, { what: "the handle to move by two steps" });
     // Its ring runs up and down the panels' whole height: only the long sides show.
     await assertRing(program, "the split handle", 2);
-    await waitFor(async () => {
-      const root = (await program.invoke("layout_get", { identity: VIEWER_ID })).ok?.tree?.value?.root;
-      return root?.kind === "split" && Math.round((100 * root.sizes[0]) / (root.sizes[0] + root.sizes[1])) === before + 4;
-    }, { what: "the resized split to be saved" });
+    await waitFor(
+      async () => {
+        const root = (await program.invoke("layout_get", { identity: VIEWER_ID })).ok?.tree?.value?.root;
+        return (
+          root?.kind === "split" && Math.round((100 * root.sizes[0]) / (root.sizes[0] + root.sizes[1])) === before + 4
+        );
+      },
+      { what: "the resized split to be saved" },
+    );
 
     // The flare panel's controls show once the focus is inside it.
     await tabTo(program, "Light one up");
-    await waitUntil(program, "return getComputedStyle(document.activeElement.closest('[data-leaf-id]').querySelector('[data-panel-controls]')).visibility === 'visible'", {
-      wait: { what: "the flare panel's controls to show" },
-    });
+    await waitUntil(
+      program,
+      "return getComputedStyle(document.activeElement.closest('[data-leaf-id]').querySelector('[data-panel-controls]')).visibility === 'visible'",
+      {
+        wait: { what: "the flare panel's controls to show" },
+      },
+    );
     await expectAccessible(program, "the flares");
 
     // A section dialog: focus in, kept, back on Escape.
     await keys(program, "Enter");
-    await waitUntil(program, "return !!document.querySelector('[role=dialog]')", { wait: { what: "the flare dialog" } });
+    await waitUntil(program, "return !!document.querySelector('[role=dialog]')", {
+      wait: { what: "the flare dialog" },
+    });
     assert.ok((await focused(program, "[role=dialog]")).inside, "the dialog took the focus");
     await expectAccessible(program, "the flare dialog");
-    const dialogStops = await program.execute("return document.querySelectorAll('[role=dialog] button:not([disabled]), [role=dialog] input, [role=dialog] textarea, [role=dialog] select').length");
+    const dialogStops = await program.execute(
+      "return document.querySelectorAll('[role=dialog] button:not([disabled]), [role=dialog] input, [role=dialog] textarea, [role=dialog] select').length",
+    );
     await staysInside(program, "[role=dialog]", dialogStops + 1);
     await staysInside(program, "[role=dialog]", dialogStops + 1, "Shift+Tab");
     assert.equal((await press(program, "Escape")).name, "Light one up");
@@ -208,7 +243,9 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
 
     // The palette keeps the focus in its field; Escape gives it back.
     await keys(program, "Control+k");
-    await waitUntil(program, "return document.activeElement.getAttribute('role') === 'combobox'", { wait: { what: "the palette's field to take the focus" } });
+    await waitUntil(program, "return document.activeElement.getAttribute('role') === 'combobox'", {
+      wait: { what: "the palette's field to take the focus" },
+    });
     await expectAccessible(program, "the command palette");
     await staysInside(program, "[role=dialog]", 2);
     await staysInside(program, "[role=dialog]", 2, "Shift+Tab");
@@ -216,8 +253,12 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
 
     // The settings: Shift+Tab from the focus put inside wraps to the last control, not the page behind.
     await keys(program, "Control+,");
-    await waitUntil(program, "return !!document.activeElement.closest('[aria-label=Settings]')", { wait: { what: "the settings to take the focus" } });
-    await waitUntil(program, "return !!document.querySelector('[aria-label=Settings] h1')", { wait: { what: "the first page" } });
+    await waitUntil(program, "return !!document.activeElement.closest('[aria-label=Settings]')", {
+      wait: { what: "the settings to take the focus" },
+    });
+    await waitUntil(program, "return !!document.querySelector('[aria-label=Settings] h1')", {
+      wait: { what: "the first page" },
+    });
     await expectAccessible(program, "the settings");
     await staysInside(program, "[aria-label=Settings]", 12, "Shift+Tab");
     await assertRing(program, "a settings control");
@@ -226,11 +267,19 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
     // The user menu: its first item takes the focus, the arrows move, Escape and Tab close it back to "You".
     await tabTo(program, "You", { back: true });
     await keys(program, "Enter");
-    const first = await waitUntil(program, "return document.activeElement.getAttribute('role') === 'menuitem' && document.activeElement.innerText", { wait: { what: "the menu's first item to take the focus" } });
+    const first = await waitUntil(
+      program,
+      "return document.activeElement.getAttribute('role') === 'menuitem' && document.activeElement.innerText",
+      { wait: { what: "the menu's first item to take the focus" } },
+    );
     assert.match(first, /online/i);
     await expectAccessible(program, "the user menu");
     assert.deepEqual(
-      [(await press(program, "ArrowDown")).name, (await press(program, "End")).name, (await press(program, "Home")).name],
+      [
+        (await press(program, "ArrowDown")).name,
+        (await press(program, "End")).name,
+        (await press(program, "Home")).name,
+      ],
       ["Profile", "Sign out", "View your profile"],
     );
     await keys(program, "ArrowDown");

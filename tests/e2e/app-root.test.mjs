@@ -32,15 +32,21 @@ async function geometry(program) {
  * (the server may place the window a moment after it maps).
  */
 async function firstShow(program, expected) {
-  const first = await waitFor(async () => (await program.invoke("plugin:window|is_visible", {})).ok === true && geometry(program), {
-    what: "the main window's first show",
-    interval: 20,
-  });
+  const first = await waitFor(
+    async () => (await program.invoke("plugin:window|is_visible", {})).ok === true && geometry(program),
+    {
+      what: "the main window's first show",
+      interval: 20,
+    },
+  );
   assert.deepEqual([first.width, first.height], [expected.width, expected.height]);
-  return waitFor(async () => {
-    const settled = await geometry(program);
-    return JSON.stringify(settled) === JSON.stringify(expected) && settled;
-  }, { what: `the geometry ${JSON.stringify(expected)}` }).catch(async () => geometry(program));
+  return waitFor(
+    async () => {
+      const settled = await geometry(program);
+      return JSON.stringify(settled) === JSON.stringify(expected) && settled;
+    },
+    { what: `the geometry ${JSON.stringify(expected)}` },
+  ).catch(async () => geometry(program));
 }
 
 // The X window of the main window: its depth and its Motif decoration hint.
@@ -76,16 +82,22 @@ describe("window modes and the intro", () => {
       // The intro runs 4.5 s from the page's start; a reload starts it again with the test watching.
       await program.session("POST", "/refresh", {});
       // The sound element joins the intro once its file has been read.
-      const state = await waitFor(async () => {
-        const seen = await rootState(program);
-        return seen.sound && seen;
-      }, { what: "the intro's sound element" }).catch(() => rootState(program));
+      const state = await waitFor(
+        async () => {
+          const seen = await rootState(program);
+          return seen.sound && seen;
+        },
+        { what: "the intro's sound element" },
+      ).catch(() => rootState(program));
       assert.equal(state.canvas, true);
       assert.equal(state.background, "rgba(0, 0, 0, 0)");
       assert.equal(state.sound, true, "a new user hears the intro");
       assert.equal(state.fade, "introOut 0.55s 4s both");
       const played = await waitFor(
-        () => program.execute("const a = document.querySelector('[data-intro] audio'); return a && a.currentTime > 0 && [a.currentTime, a.volume]"),
+        () =>
+          program.execute(
+            "const a = document.querySelector('[data-intro] audio'); return a && a.currentTime > 0 && [a.currentTime, a.volume]",
+          ),
         { what: "the intro sound to play", timeout: 4000 },
       );
       assert.ok(Math.abs(played[1] - 0.55) < 1e-6, `volume ${played[1]}`);
@@ -116,18 +128,26 @@ describe("window modes and the intro", () => {
       assert.deepEqual(await geometry(program), DECORATED);
       assert.doesNotMatch(xWindow(DECORATED).hints, /= 0x2, 0x\d+, 0x0\b/);
       // What shows under a clear page is the window's own background.
-      await program.execute("for (const e of [document.documentElement, document.body, ...document.querySelectorAll('#root, #root > *')]) e.style.background = 'transparent'");
+      await program.execute(
+        "for (const e of [document.documentElement, document.body, ...document.querySelectorAll('#root, #root > *')]) e.style.background = 'transparent'",
+      );
       // The cleared page is painted a frame or more later.
-      const cornerPixel = async () => pngPixel(Buffer.from(await program.session("GET", "/screenshot"), "base64"), 2, 2);
-      const pixel = await waitFor(async () => {
-        const seen = await cornerPixel();
-        return seen.join() === "16,16,20" && seen;
-      }, { what: "the window's own background" }).catch(cornerPixel);
+      const cornerPixel = async () =>
+        pngPixel(Buffer.from(await program.session("GET", "/screenshot"), "base64"), 2, 2);
+      const pixel = await waitFor(
+        async () => {
+          const seen = await cornerPixel();
+          return seen.join() === "16,16,20" && seen;
+        },
+        { what: "the window's own background" },
+      ).catch(cornerPixel);
       assert.deepEqual(pixel, [16, 16, 20]);
 
       await program.executeAsync("__voramAuth.signOut().then(arguments[0])");
       await waitForPhase(program, "signedOut");
-      await waitFor(async () => JSON.stringify(await geometry(program)) === JSON.stringify(SCREEN), { what: "the canvas again" });
+      await waitFor(async () => JSON.stringify(await geometry(program)) === JSON.stringify(SCREEN), {
+        what: "the canvas again",
+      });
       assert.equal((await rootState(program)).canvas, true);
       assert.equal(await program.execute("return localStorage.getItem('voram:returning')"), null);
     } finally {
@@ -136,7 +156,7 @@ describe("window modes and the intro", () => {
     }
   });
 
-  it("keeps \"Loading…\" readable over the canvas while the start outlasts the intro", async () => {
+  it('keeps "Loading…" readable over the canvas while the start outlasts the intro', async () => {
     // The availability check is held unanswered: the start stays in "checking".
     const stalled = await fetch(`${fake.urls.rest}/__test/failures`, {
       method: "POST",
@@ -148,7 +168,8 @@ describe("window modes and the intro", () => {
     try {
       await waitForPhase(program, "checking");
       await dismissIntro(program);
-      const text = await program.execute(`const p = [...document.querySelectorAll("main p")].find((e) => e.textContent === "Loading…");
+      const text =
+        await program.execute(`const p = [...document.querySelectorAll("main p")].find((e) => e.textContent === "Loading…");
         const r = p.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }`);
       assert.equal(await program.execute("return document.documentElement.dataset.phase"), "checking");
       assert.equal((await rootState(program)).canvas, true);
@@ -165,7 +186,9 @@ describe("window modes and the intro", () => {
     try {
       const main = await program.windowHandle();
       assert.deepEqual(await program.invoke("open_panel_window", { instanceId: "p-1", section: "home" }), { ok: null });
-      const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" });
+      const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+        what: "the panel window",
+      });
       await program.switchTo(panel);
       await program.pageLoaded();
       await waitFor(() => program.execute("return __voramAuth.phase() === 'ready'"), { what: "the panel's token" });
@@ -178,7 +201,12 @@ describe("window modes and the intro", () => {
       }`);
       assert.deepEqual(state, { intro: false, phase: null, canvas: false, shell: 1 });
       // No browser context menu here either.
-      assert.equal(await program.execute("const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true }); return document.body.dispatchEvent(e)"), false);
+      assert.equal(
+        await program.execute(
+          "const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true }); return document.body.dispatchEvent(e)",
+        ),
+        false,
+      );
     } finally {
       await program.close();
     }

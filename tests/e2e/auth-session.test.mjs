@@ -29,7 +29,10 @@ const refreshes = async () => {
   return requests.filter((r) => r.path === "/v1/token/refresh").length;
 };
 const stored = async () => (await program.invoke("session_load", {})).ok;
-const held = () => program.execute("return { refresh: __voramAuth.sdk.getRefreshToken(), device: __voramAuth.sdk.getDeviceId(), identity: __voramAuth.identityId() }");
+const held = () =>
+  program.execute(
+    "return { refresh: __voramAuth.sdk.getRefreshToken(), device: __voramAuth.sdk.getDeviceId(), identity: __voramAuth.identityId() }",
+  );
 
 const loadingText = () => program.execute("return document.querySelector('main [role=status]')?.textContent ?? null");
 
@@ -83,14 +86,19 @@ describe("signing in and keeping the session", () => {
     const tokens = await held();
     assert.notEqual(tokens.refresh, before.refresh_token);
     assert.equal(tokens.device, before.device_id);
-    await waitFor(async () => (await stored()).refresh_token === tokens.refresh, { what: "the rotated token to be stored" });
+    await waitFor(async () => (await stored()).refresh_token === tokens.refresh, {
+      what: "the rotated token to be stored",
+    });
   });
 
   it("says the service cannot be reached at start, keeps the session and restores it once the service answers", async () => {
     const before = await stored();
     await scriptFailure({ service: "rest", path: "/v1/token/refresh", drop: "before", times: 1000 });
     await restart();
-    await waitFor(() => loadingText().then((t) => t === "Can't reach Voram right now. Trying again…"), { what: "the unreachable notice", timeout: 60000 });
+    await waitFor(() => loadingText().then((t) => t === "Can't reach Voram right now. Trying again…"), {
+      what: "the unreachable notice",
+      timeout: 60000,
+    });
     assert.equal(await program.execute("return document.documentElement.dataset.phase"), "checking");
     assert.deepEqual(await stored(), before);
     await fetch(`${fake.urls.rest}/__test/failures`, { method: "DELETE" });
@@ -103,7 +111,10 @@ describe("signing in and keeping the session", () => {
     await fake.close();
     fake = null;
     await restart();
-    await waitFor(() => loadingText().then((t) => t?.startsWith("Can't reach Voram")), { what: "the unreachable notice", timeout: 60000 });
+    await waitFor(() => loadingText().then((t) => t?.startsWith("Can't reach Voram")), {
+      what: "the unreachable notice",
+      timeout: 60000,
+    });
     assert.notEqual(await stored(), null);
     // The service is back (an empty world): the kept token is refused there, which clears it,
     // without another start.
@@ -119,19 +130,27 @@ describe("signing in and keeping the session", () => {
     await waitForPhase(program, "signedOut");
     assert.equal(await stored(), null, "the refused session is cleared");
     const opened = program.openedUrls().length;
-    await program.execute(`__voramAuth.sdk.loginWithOAuth("google", __voramAuth.oauthRedirectUri).then(() => __voramAuth.completeSignIn());`);
+    await program.execute(
+      `__voramAuth.sdk.loginWithOAuth("google", __voramAuth.oauthRedirectUri).then(() => __voramAuth.completeSignIn());`,
+    );
     const authUrl = await waitFor(() => program.openedUrls()[opened], { what: "the authorisation page to be opened" });
     await secondLaunch(program, [(await fetch(authUrl, { redirect: "manual" })).headers.get("location")]);
     await waitForPhase(program, "ready");
 
     const main = await program.windowHandle();
     assert.deepEqual(await program.invoke("open_panel_window", { instanceId: "9a7b", section: "home" }), { ok: null });
-    const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" });
+    const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+      what: "the panel window",
+    });
     await program.switchTo(panel);
     await program.pageLoaded();
     assert.equal(await program.execute("return window.__VORAM_WINDOW__.label"), "panel-home__9a7b");
-    await waitFor(() => program.execute("return __voramAuth.phase() === 'ready'"), { what: "the panel to get the token" });
-    const panelToken = await program.execute("return [__voramAuth.sdk.accessToken, __voramAuth.identityId(), __voramAuth.sdk.getRefreshToken()]");
+    await waitFor(() => program.execute("return __voramAuth.phase() === 'ready'"), {
+      what: "the panel to get the token",
+    });
+    const panelToken = await program.execute(
+      "return [__voramAuth.sdk.accessToken, __voramAuth.identityId(), __voramAuth.sdk.getRefreshToken()]",
+    );
     await program.switchTo(main);
     const mainToken = await program.execute("return __voramAuth.sdk.accessToken");
     assert.deepEqual(panelToken, [mainToken, VIEWER_ID, ""]);

@@ -20,7 +20,10 @@ async function brandedProgram() {
   try {
     await program.execute("localStorage.setItem('voram:desktop:cursor-mode', 'branded')");
     const session = await fakeSession(fake);
-    const saved = await program.invoke("session_save", { refreshToken: session.refresh_token, deviceId: session.device_id });
+    const saved = await program.invoke("session_save", {
+      refreshToken: session.refresh_token,
+      deviceId: session.device_id,
+    });
     if (saved.error) throw new Error(`session_save failed: ${saved.error}`);
     await program.session("POST", "/refresh", {});
     await program.pageLoaded();
@@ -41,10 +44,13 @@ const spriteState = (program) =>
 /** Moves the real pointer to (x, y) and waits until the sprite shows `sprite`. */
 async function pointAt(program, x, y, sprite) {
   await move(program, { x, y });
-  return waitFor(async () => {
-    const state = await spriteState(program);
-    return !state.hidden && state.sprite === sprite && Math.abs(state.x - x) < 60 && state;
-  }, { what: `the sprite ${sprite} at (${x}, ${y})` });
+  return waitFor(
+    async () => {
+      const state = await spriteState(program);
+      return !state.hidden && state.sprite === sprite && Math.abs(state.x - x) < 60 && state;
+    },
+    { what: `the sprite ${sprite} at (${x}, ${y})` },
+  );
 }
 
 test("in branded mode the drawn cursor replaces the system cursor and follows what is under the pointer", async () => {
@@ -57,12 +63,17 @@ test("in branded mode the drawn cursor replaces the system cursor and follows wh
       '<input id="probe-text" type="text" style="width:160px;height:40px">' +
       '<div id="probe-resize" data-cursor="ew-resize" style="width:100px;height:60px"></div>' +
       '<div id="probe-plain" style="width:100px;height:60px"></div></div>')`);
-    const centre = (id) => program.execute(
-      `const r = document.getElementById('${id}').getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }`);
+    const centre = (id) =>
+      program.execute(
+        `const r = document.getElementById('${id}').getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }`,
+      );
     // The system cursor is asked to hide everywhere, controls included.
     assert.deepEqual(
-      await program.execute("return ['probe-button', 'probe-text'].map((id) => getComputedStyle(document.getElementById(id)).cursor)"),
-      ["none", "none"]);
+      await program.execute(
+        "return ['probe-button', 'probe-text'].map((id) => getComputedStyle(document.getElementById(id)).cursor)",
+      ),
+      ["none", "none"],
+    );
 
     const cases = [
       ["probe-plain", "pointer", 1, 1, 1],
@@ -81,10 +92,13 @@ test("in branded mode the drawn cursor replaces the system cursor and follows wh
     // The arrow is really drawn: light inside its body, just below and right of the tip.
     const plain = await centre("probe-plain");
     await pointAt(program, plain.x, plain.y, "pointer");
-    await waitFor(async () => {
-      const [r, g, b] = await pixel(program, plain.x + 3, plain.y + 12);
-      return r > 180 && g > 180 && b > 180;
-    }, { what: "the light arrow on screen" });
+    await waitFor(
+      async () => {
+        const [r, g, b] = await pixel(program, plain.x + 3, plain.y + 12);
+        return r > 180 && g > 180 && b > 180;
+      },
+      { what: "the light arrow on screen" },
+    );
 
     // Near the window's edge the drawn cursor gives way.
     await move(program, { x: 5, y: 300 });
@@ -98,11 +112,15 @@ test("dragging a rail icon shows the move sprite wherever the pointer is, and th
   const program = await brandedProgram();
   try {
     const rail = await find(program, { role: "button", name: "Flare", selector: "aside button" });
-    const from = await program.execute("const r = arguments[0].getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }", rail);
+    const from = await program.execute(
+      "const r = arguments[0].getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }",
+      rail,
+    );
     await pointAt(program, from.x, from.y, "grabhand");
-    const pointer = (steps) => program.session("POST", "/actions", {
-      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }],
-    });
+    const pointer = (steps) =>
+      program.session("POST", "/actions", {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }],
+      });
     try {
       await pointer([
         { type: "pointerMove", origin: "viewport", x: from.x, y: from.y },
@@ -111,10 +129,13 @@ test("dragging a rail icon shows the move sprite wherever the pointer is, and th
         { type: "pointerMove", origin: "viewport", x: from.x + 400, y: from.y + 100, duration: 50 },
       ]);
       // The sprite turns to "move" as the drag starts, a frame or more before it reaches the last point.
-      const during = await waitFor(async () => {
-        const state = await spriteState(program);
-        return state.sprite === "move" && Math.abs(state.x - (from.x + 400 - 14)) < 0.01 && state;
-      }, { what: "the move sprite at the pointer during the drag" }).catch(() => spriteState(program));
+      const during = await waitFor(
+        async () => {
+          const state = await spriteState(program);
+          return state.sprite === "move" && Math.abs(state.x - (from.x + 400 - 14)) < 0.01 && state;
+        },
+        { what: "the move sprite at the pointer during the drag" },
+      ).catch(() => spriteState(program));
       assert.equal(during.sprite, "move");
       assert.ok(Math.abs(during.x - (from.x + 400 - 14)) < 0.01, `sprite at ${during.x}`);
       // Escape the drop onto a panel: release over the rail, where nothing docks.
@@ -137,10 +158,16 @@ test("a mode change in the main window reaches a panel window at once", async ()
   try {
     const main = await program.windowHandle();
     const leaf = await program.execute(
-      "const r = document.querySelector('[data-leaf-id]').getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }");
+      "const r = document.querySelector('[data-leaf-id]').getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }",
+    );
     await move(program, leaf);
-    await press(program, await find(program, { role: "button", name: "Pop out to window", selector: "[data-leaf-id] button" }));
-    const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" });
+    await press(
+      program,
+      await find(program, { role: "button", name: "Pop out to window", selector: "[data-leaf-id] button" }),
+    );
+    const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+      what: "the panel window",
+    });
     await program.switchTo(panel);
     await program.pageLoaded();
     const nativeRoot = "return document.documentElement.classList.contains('native-cursor')";

@@ -20,12 +20,18 @@ let nyx;
 before(async () => {
   ({ program, fake } = await startSignedIn());
   await dismissIntro(program);
-  await waitFor(() => program.execute("return !!document.querySelector('aside button[aria-label=\"Messages\"]')"), { what: "the rail", timeout: 15000 });
-  await click('aside button[aria-label="Messages"]');
-  await waitFor(() => program.execute("return !!document.querySelector(arguments[0])", `[data-conversation-id="${DM_WITH_NYX}"]`), {
-    what: "the conversation list",
+  await waitFor(() => program.execute("return !!document.querySelector('aside button[aria-label=\"Messages\"]')"), {
+    what: "the rail",
     timeout: 15000,
   });
+  await click('aside button[aria-label="Messages"]');
+  await waitFor(
+    () => program.execute("return !!document.querySelector(arguments[0])", `[data-conversation-id="${DM_WITH_NYX}"]`),
+    {
+      what: "the conversation list",
+      timeout: 15000,
+    },
+  );
   await click(`[data-conversation-id="${DM_WITH_NYX}"]`);
   await waitFor(async () => (await messages()).length >= 3, { what: "the conversation" });
   nyx = await chatPeer(fake.urls, NYX);
@@ -46,14 +52,19 @@ async function commandsSent(name) {
 
 const click = async (selector) => press(program, await find(program, { selector }));
 const messages = () =>
-  program.execute("return [...document.querySelectorAll('[data-testid=chat-messages] [data-message-id]')].map((el) => el.textContent)");
-const connectionNotice = () => program.execute("return document.querySelector('section[aria-label] [data-connection]')?.textContent ?? null");
+  program.execute(
+    "return [...document.querySelectorAll('[data-testid=chat-messages] [data-message-id]')].map((el) => el.textContent)",
+  );
+const connectionNotice = () =>
+  program.execute("return document.querySelector('section[aria-label] [data-connection]')?.textContent ?? null");
 
 describe("chat through outages", () => {
   it("says it is offline, and once back shows what was written meanwhile", async () => {
     await control({ action: "settings", refuseConnections: true });
     await control({ action: "drop", userId: ADA });
-    await waitFor(async () => (await connectionNotice()) === "Chat is offline. Reconnecting…", { what: "the offline notice" });
+    await waitFor(async () => (await connectionNotice()) === "Chat is offline. Reconnecting…", {
+      what: "the offline notice",
+    });
     // Nyx is still connected and writes while the program cannot hear.
     await nyx.say(DM_WITH_NYX, "written during the outage");
     await control({ action: "settings", refuseConnections: false });
@@ -71,18 +82,32 @@ describe("chat through outages", () => {
     await click(composer);
     await type(program, "only once please");
     await keys(program, "Enter");
-    await waitFor(() => program.execute("return !!document.querySelector('section[aria-label] [role=alert]')"), { what: "the failed send's line" });
-    await waitFor(async () => (await connectionNotice()) === null, { what: "the connection to come back", timeout: 40000, interval: 500 });
+    await waitFor(() => program.execute("return !!document.querySelector('section[aria-label] [role=alert]')"), {
+      what: "the failed send's line",
+    });
+    await waitFor(async () => (await connectionNotice()) === null, {
+      what: "the connection to come back",
+      timeout: 40000,
+      interval: 500,
+    });
     // The text is still in the field: the user sends again.
-    assert.equal(await program.execute("return document.querySelector(arguments[0]).value", composer), "only once please");
+    assert.equal(
+      await program.execute("return document.querySelector(arguments[0]).value", composer),
+      "only once please",
+    );
     await click(composer);
     await keys(program, "Enter");
-    await waitFor(async () => (await program.execute("return document.querySelector(arguments[0]).value", composer)) === "", {
-      what: "the retry to succeed",
-    });
+    await waitFor(
+      async () => (await program.execute("return document.querySelector(arguments[0]).value", composer)) === "",
+      {
+        what: "the retry to succeed",
+      },
+    );
     const { messages: history } = await nyx.command("FETCH_HISTORY", { conversation_id: DM_WITH_NYX });
     assert.equal(history.filter((m) => m.content === "only once please").length, 1, "the service holds it once");
     assert.equal((await commandsSent("SEND_MESSAGE")).filter((d) => d.content === "only once please").length, 1);
-    await waitFor(async () => (await messages()).filter((t) => t === "only once please").length === 1, { what: "the message in the thread" });
+    await waitFor(async () => (await messages()).filter((t) => t === "only once please").length === 1, {
+      what: "the message in the thread",
+    });
   });
 });

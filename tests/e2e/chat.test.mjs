@@ -23,7 +23,10 @@ before(async () => {
   ({ program, fake } = await startSignedIn());
   await dismissIntro(program);
   await openSection("Messages");
-  await waitFor(() => text(`[data-conversation-id="${DM_WITH_NYX}"]`), { what: "the conversation list", timeout: 15000 });
+  await waitFor(() => text(`[data-conversation-id="${DM_WITH_NYX}"]`), {
+    what: "the conversation list",
+    timeout: 15000,
+  });
 });
 
 after(async () => {
@@ -46,7 +49,8 @@ async function commandsSent(name) {
   return requests.filter((r) => r.service === "gateway" && r.method === "OP6" && r.path === name).map((r) => r.body);
 }
 
-const text = (selector) => program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
+const text = (selector) =>
+  program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
 
 const click = async (selector) => press(program, await find(program, { selector }));
 /** Types into the field with real key presses; "Enter" sends. */
@@ -57,51 +61,82 @@ async function typeInto(selector, text, { enter = false } = {}) {
 }
 
 async function openSection(label) {
-  await waitFor(() => program.execute("return !!document.querySelector(arguments[0])", `aside button[aria-label="${label}"]`), {
-    what: "the navigation rail",
-    timeout: 15000,
-  });
+  await waitFor(
+    () => program.execute("return !!document.querySelector(arguments[0])", `aside button[aria-label="${label}"]`),
+    {
+      what: "the navigation rail",
+      timeout: 15000,
+    },
+  );
   await click(`aside button[aria-label="${label}"]`);
 }
 
 const threadIds = () =>
-  program.execute("return [...document.querySelectorAll('[data-testid=chat-messages] [data-message-id]')].map((el) => el.dataset.messageId)");
+  program.execute(
+    "return [...document.querySelectorAll('[data-testid=chat-messages] [data-message-id]')].map((el) => el.dataset.messageId)",
+  );
 /** How many messages the thread holds: only those near the view are in the page. */
 const threadCount = () =>
-  program.execute("return Number(document.querySelector('[data-testid=chat-messages] [role=listitem]')?.getAttribute('aria-setsize') ?? 0)");
+  program.execute(
+    "return Number(document.querySelector('[data-testid=chat-messages] [role=listitem]')?.getAttribute('aria-setsize') ?? 0)",
+  );
 const composer = "section[aria-label] form textarea";
 
 describe("chat in the real program", () => {
   it("talks both ways with a second user: typing, read state and presence", async () => {
     const nyx = await peer(NYX);
     // The view asks for the presence of the people it lists, and the fake answers for Nyx.
-    await waitFor(async () => (await commandsSent("SUBSCRIBE_PRESENCE")).some((d) => d.user_ids.includes(NYX)), { what: "the presence request" });
+    await waitFor(async () => (await commandsSent("SUBSCRIBE_PRESENCE")).some((d) => d.user_ids.includes(NYX)), {
+      what: "the presence request",
+    });
 
-    assert.ok(await program.execute("return !!document.querySelector(arguments[0])", `[data-conversation-id="${DM_WITH_NYX}"] [data-unread]`));
+    assert.ok(
+      await program.execute(
+        "return !!document.querySelector(arguments[0])",
+        `[data-conversation-id="${DM_WITH_NYX}"] [data-unread]`,
+      ),
+    );
     await click(`[data-conversation-id="${DM_WITH_NYX}"]`);
     await waitFor(async () => (await threadIds()).length === 3, { what: "the conversation's history" });
     // Opening it marks it read: the service's read state clears the unread dot.
-    await waitFor(() => program.execute("return !document.querySelector(arguments[0])", `[data-conversation-id="${DM_WITH_NYX}"] [data-unread]`), {
-      what: "the unread dot to go",
-    });
+    await waitFor(
+      () =>
+        program.execute(
+          "return !document.querySelector(arguments[0])",
+          `[data-conversation-id="${DM_WITH_NYX}"] [data-unread]`,
+        ),
+      {
+        what: "the unread dot to go",
+      },
+    );
     assert.equal((await commandsSent("MARK_READ")).at(-1).conversation_id, DM_WITH_NYX);
 
     await nyx.command("START_TYPING", { conversation_id: DM_WITH_NYX });
-    await waitFor(async () => (await text("section[aria-label] [aria-live]")) === "Nyx is typing…", { what: "Nyx typing in the thread" });
+    await waitFor(async () => (await text("section[aria-label] [aria-live]")) === "Nyx is typing…", {
+      what: "Nyx typing in the thread",
+    });
     assert.match(await text(`[data-conversation-id="${DM_WITH_NYX}"]`), /Nyx is typing…/);
 
     await nyx.say(DM_WITH_NYX, "gg wp <b>not bold</b> https://example.com/clip");
     await waitFor(async () => (await threadIds()).length === 4, { what: "Nyx's message" });
     assert.equal(await text("section[aria-label] [aria-live]"), "", "a message ends its sender's typing");
-    const last = await program.execute("const b = [...document.querySelectorAll('[data-message-id]')].at(-1); return { text: b.textContent, bold: !!b.querySelector('b'), link: b.querySelector('a')?.textContent }");
-    assert.deepEqual(last, { text: "gg wp <b>not bold</b> https://example.com/clip", bold: false, link: "https://example.com/clip" });
+    const last = await program.execute(
+      "const b = [...document.querySelectorAll('[data-message-id]')].at(-1); return { text: b.textContent, bold: !!b.querySelector('b'), link: b.querySelector('a')?.textContent }",
+    );
+    assert.deepEqual(last, {
+      text: "gg wp <b>not bold</b> https://example.com/clip",
+      bold: false,
+      link: "https://example.com/clip",
+    });
 
     await typeInto(composer, "hello nyx");
     await nyx.event("TYPING_START", (d) => d.user_id === ADA && d.conversation_id === DM_WITH_NYX);
     await typeInto(composer, "", { enter: true });
     const heard = await nyx.event("MESSAGE_CREATE", (d) => d.message.content === "hello nyx");
     assert.equal(heard.message.sender_id, ADA);
-    await waitFor(async () => (await threadIds()).at(-1) === heard.message.message_id, { what: "the own message in the thread" });
+    await waitFor(async () => (await threadIds()).at(-1) === heard.message.message_id, {
+      what: "the own message in the thread",
+    });
     assert.equal(await program.execute("return document.querySelector(arguments[0]).value", composer), "");
   });
 
@@ -119,7 +154,10 @@ describe("chat in the real program", () => {
         const first = area.querySelector("[data-message-id]");
         return { id: first.dataset.messageId, top: first.getBoundingClientRect().top };`);
       await waitFor(async () => (await threadCount()) === expected, { what: `${expected} messages` });
-      const top = await program.execute("return document.querySelector(`[data-message-id='${arguments[0]}']`).getBoundingClientRect().top", anchor.id);
+      const top = await program.execute(
+        "return document.querySelector(`[data-message-id='${arguments[0]}']`).getBoundingClientRect().top",
+        anchor.id,
+      );
       assert.ok(Math.abs(top - anchor.top) < 2, `the message read last stays in place (${anchor.top} -> ${top})`);
     }
     // 160 is every message once: a page shown twice would have made it more.
@@ -131,18 +169,33 @@ describe("chat in the real program", () => {
   it("accepts one message request and declines another", async () => {
     const bramble = await peer(BRAMBLE);
     await waitFor(() => text("[data-request-id]"), { what: "the seeded request" });
-    const { request_id: fromJuno } = await control({ action: "dm-request", requesterId: JUNO, recipientId: ADA, content: "2v2 later?" });
+    const { request_id: fromJuno } = await control({
+      action: "dm-request",
+      requesterId: JUNO,
+      recipientId: ADA,
+      content: "2v2 later?",
+    });
     await waitFor(() => text(`[data-request-id="${fromJuno}"]`), { what: "the new request" });
     assert.match(await text(`[data-request-id="${fromJuno}"]`), /Juno.*2v2 later\?/);
 
-    const seeded = await program.execute("return [...document.querySelectorAll('[data-request-id]')].map((el) => el.dataset.requestId).find((id) => id !== arguments[0])", fromJuno);
+    const seeded = await program.execute(
+      "return [...document.querySelectorAll('[data-request-id]')].map((el) => el.dataset.requestId).find((id) => id !== arguments[0])",
+      fromJuno,
+    );
     await click(`[data-request-id="${seeded}"] button:first-of-type`);
     await bramble.event("DM_APPROVED", (d) => d.request_id === seeded);
-    await waitFor(() => program.execute("return !document.querySelector(arguments[0])", `[data-request-id="${seeded}"]`), { what: "the accepted request to go" });
-    await waitFor(() => text(`[data-conversation-id="${conversationId(4)}"]`), { what: "the accepted conversation in the list" });
+    await waitFor(
+      () => program.execute("return !document.querySelector(arguments[0])", `[data-request-id="${seeded}"]`),
+      { what: "the accepted request to go" },
+    );
+    await waitFor(() => text(`[data-conversation-id="${conversationId(4)}"]`), {
+      what: "the accepted conversation in the list",
+    });
 
     await click(`[data-request-id="${fromJuno}"] button:last-of-type`);
-    await waitFor(() => program.execute("return !document.querySelector('[data-request-id]')"), { what: "the declined request to go" });
+    await waitFor(() => program.execute("return !document.querySelector('[data-request-id]')"), {
+      what: "the declined request to go",
+    });
     assert.equal((await commandsSent("REJECT_DM")).at(-1).request_id, fromJuno);
   });
 
@@ -152,7 +205,10 @@ describe("chat in the real program", () => {
     await control({ action: "drop" });
     await typeInto(composer, "are you there?", { enter: true });
     await waitFor(() => text("section[aria-label] [role=alert]"), { what: "the failed send's line" });
-    assert.equal(await program.execute("return document.querySelector(arguments[0]).value", composer), "are you there?");
+    assert.equal(
+      await program.execute("return document.querySelector(arguments[0]).value", composer),
+      "are you there?",
+    );
     assert.equal((await commandsSent("SEND_MESSAGE")).filter((d) => d.content === "are you there?").length, 0);
 
     // Back after the reconnection wait: a message from Nyx arrives again.
@@ -161,13 +217,17 @@ describe("chat in the real program", () => {
     await waitFor(
       async () => {
         await nyx.say(DM_WITH_NYX, `ping ${++n}`);
-        return (await program.execute("return [...document.querySelectorAll('[data-message-id]')].some((el) => /^ping \\d+$/.test(el.textContent))"));
+        return await program.execute(
+          "return [...document.querySelectorAll('[data-message-id]')].some((el) => /^ping \\d+$/.test(el.textContent))",
+        );
       },
       { what: "the program to hear Nyx again", timeout: 20000, interval: 1000 },
     );
     await typeInto(composer, "", { enter: true });
     await nyx.event("MESSAGE_CREATE", (d) => d.message.content === "are you there?");
-    await waitFor(() => program.execute("return !document.querySelector('section[aria-label] [role=alert]')"), { what: "the failure line to go" });
+    await waitFor(() => program.execute("return !document.querySelector('section[aria-label] [role=alert]')"), {
+      what: "the failure line to go",
+    });
     assert.equal((await commandsSent("SEND_MESSAGE")).filter((d) => d.content === "are you there?").length, 1);
     assert.equal(await program.execute("return document.querySelector(arguments[0]).value", composer), "");
   });

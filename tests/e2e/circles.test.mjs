@@ -38,7 +38,8 @@ after(async () => {
 });
 
 const exists = (selector) => program.execute("return !!document.querySelector(arguments[0])", selector);
-const text = (selector) => program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
+const text = (selector) =>
+  program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
 const click = async (selector) => press(program, await find(program, { selector }));
 /** Types into the field with real key presses; "Enter" sends. */
 async function typeInto(selector, text, { enter = false } = {}) {
@@ -50,10 +51,16 @@ async function typeInto(selector, text, { enter = false } = {}) {
 const chooseFile = async (selector, path) =>
   program.session("POST", `/element/${Object.values(await find(program, { selector }))[0]}/value`, { text: path });
 const buttonNamed = (name) =>
-  program.execute("return [...document.querySelectorAll('button')].findIndex((b) => b.textContent.trim() === arguments[0])", name);
+  program.execute(
+    "return [...document.querySelectorAll('button')].findIndex((b) => b.textContent.trim() === arguments[0])",
+    name,
+  );
 /** Clicks the first button whose text is `name`. */
 async function clickButton(name) {
-  const found = await program.execute("return [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/^[+]/, '').trim() === arguments[0]) ?? null", name);
+  const found = await program.execute(
+    "return [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/^[+]/, '').trim() === arguments[0]) ?? null",
+    name,
+  );
   assert.ok(found, `a button "${name}"`);
   await press(program, found);
 }
@@ -82,11 +89,19 @@ function png(w, h) {
   header.writeUInt32BE(w, 0);
   header.writeUInt32BE(h, 4);
   header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.concat(Array.from({ length: h }, () => Buffer.concat([Buffer.from([0]), Buffer.alloc(w * 3, 0x7c)])));
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+  const rows = Buffer.concat(
+    Array.from({ length: h }, () => Buffer.concat([Buffer.from([0]), Buffer.alloc(w * 3, 0x7c)])),
+  );
+  return Buffer.concat([
+    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(rows)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
 }
 
-const headerPicture = () => program.execute("return document.querySelector('header [data-circle-badge] img')?.getAttribute('src') ?? null");
+const headerPicture = () =>
+  program.execute("return document.querySelector('header [data-circle-badge] img')?.getAttribute('src') ?? null");
 
 describe("circles in the real program", () => {
   let circleId;
@@ -110,14 +125,21 @@ describe("circles in the real program", () => {
     assert.equal(heard.message.content, "welcome to the duo");
     await nyx.say(created.conversation.id, "glad to be here");
     // A member's message carries a sender line with their name.
-    await waitFor(async () => (await text("[data-testid=chat-messages]"))?.includes("Nyxglad to be here"), { what: "Nyx's reply with a sender line" });
+    await waitFor(async () => (await text("[data-testid=chat-messages]"))?.includes("Nyxglad to be here"), {
+      what: "Nyx's reply with a sender line",
+    });
   });
 
   it("lists the members with the owner's badge", async () => {
     await clickButton("Members");
     await waitFor(() => exists(`[data-member-id="${NYX}"]`), { what: "the member list" });
-    const members = await program.execute("return [...document.querySelectorAll('[data-member-id]')].map((el) => el.textContent)");
-    assert.deepEqual(members.map((m) => m.replace(/Remove$/, "")), ["AdaOwner@ada", "Nyx@nyx"]);
+    const members = await program.execute(
+      "return [...document.querySelectorAll('[data-member-id]')].map((el) => el.textContent)",
+    );
+    assert.deepEqual(
+      members.map((m) => m.replace(/Remove$/, "")),
+      ["AdaOwner@ada", "Nyx@nyx"],
+    );
   });
 
   it("takes a picture through the file input, uploads it and shows it; a failed upload keeps it and says so", async () => {
@@ -156,15 +178,25 @@ describe("circles in the real program", () => {
     await waitFor(() => exists('[role=dialog][aria-label="Start a Circle"]'), { what: "the create dialog" });
     await typeInto('[role=dialog] input[name="circle-name"]', "Lost Answer");
     await clickButton("Circle up");
-    await waitFor(async () => (await text("[role=dialog] [role=alert]")) === "Can't reach Voram. Check your connection and try again.", {
-      what: "the dialog's line for an unreachable service",
-    });
+    await waitFor(
+      async () =>
+        (await text("[role=dialog] [role=alert]")) === "Can't reach Voram. Check your connection and try again.",
+      {
+        what: "the dialog's line for an unreachable service",
+      },
+    );
     await clickButton("Circle up");
     await waitFor(async () => !(await exists("[role=dialog]")), { what: "the dialog to close on the retry" });
     await waitFor(async () => (await text("header h2")) === "Lost Answer", { what: "the landed circle selected" });
-    const rows = await program.execute("return [...document.querySelectorAll('[data-circle-id]')].filter((el) => el.textContent.includes('Lost Answer')).length");
+    const rows = await program.execute(
+      "return [...document.querySelectorAll('[data-circle-id]')].filter((el) => el.textContent.includes('Lost Answer')).length",
+    );
     assert.equal(rows, 1);
     const { requests } = await (await fetch(`${fake.urls.rest}/__test/requests`)).json();
-    assert.equal(requests.filter((r) => r.operationName === "CreateCircle" && r.body.variables?.name === "Lost Answer").length, 1, "the service was asked once");
+    assert.equal(
+      requests.filter((r) => r.operationName === "CreateCircle" && r.body.variables?.name === "Lost Answer").length,
+      1,
+      "the service was asked once",
+    );
   });
 });

@@ -88,16 +88,19 @@ test("a second launch with anything but one link of our scheme only focuses the 
   }
 });
 
-test("a hand-over from another user's process is refused", { skip: process.getuid() !== 0 && "needs root to act as another user" }, async () => {
-  const program = await startProgram();
-  try {
-    assert.equal(await program.listen("deep-link"), true);
-    const runtime = program.home.env.XDG_RUNTIME_DIR;
-    const socket = join(runtime, "com.voram.desktop-siw.sock");
-    // Open the way through the file modes, so that only the program's own peer check stands between.
-    for (const folder of [dirname(runtime), runtime]) chmodSync(folder, 0o711);
-    chmodSync(socket, 0o666);
-    const client = `
+test(
+  "a hand-over from another user's process is refused",
+  { skip: process.getuid() !== 0 && "needs root to act as another user" },
+  async () => {
+    const program = await startProgram();
+    try {
+      assert.equal(await program.listen("deep-link"), true);
+      const runtime = program.home.env.XDG_RUNTIME_DIR;
+      const socket = join(runtime, "com.voram.desktop-siw.sock");
+      // Open the way through the file modes, so that only the program's own peer check stands between.
+      for (const folder of [dirname(runtime), runtime]) chmodSync(folder, 0o711);
+      chmodSync(socket, 0o666);
+      const client = `
       const net = require("node:net");
       const text = Buffer.from("/tmp|voram|voram://oauth/callback?handoff=stolen\\0");
       const header = Buffer.alloc(8);
@@ -108,22 +111,27 @@ test("a hand-over from another user's process is refused", { skip: process.getui
       socket.on("data", (d) => (answer += d.toString("hex")));
       socket.on("error", () => {});  // the refusal may come before the write
       socket.on("close", () => console.log("closed " + (answer || "without answer")));`;
-    const run = spawnSync("setpriv", ["--reuid=nobody", "--regid=nogroup", "--clear-groups", process.execPath, "-e", client, socket], {
-      encoding: "utf8",
-      timeout: 10000,
-    });
-    assert.equal(run.status, 0, run.stderr);
-    assert.equal(run.stdout.trim(), "closed without answer");
-    await sleep(300);
-    assert.deepEqual(await program.received("deep-link"), []);
-    // The program still serves its own user.
-    const launch = await secondLaunch(program, ["voram://invite/abc"]);
-    assert.equal(launch.code, 0);
-    assert.deepEqual(await program.waitForReceived("deep-link"), [["voram://invite/abc"]]);
-  } finally {
-    await program.close();
-  }
-});
+      const run = spawnSync(
+        "setpriv",
+        ["--reuid=nobody", "--regid=nogroup", "--clear-groups", process.execPath, "-e", client, socket],
+        {
+          encoding: "utf8",
+          timeout: 10000,
+        },
+      );
+      assert.equal(run.status, 0, run.stderr);
+      assert.equal(run.stdout.trim(), "closed without answer");
+      await sleep(300);
+      assert.deepEqual(await program.received("deep-link"), []);
+      // The program still serves its own user.
+      const launch = await secondLaunch(program, ["voram://invite/abc"]);
+      assert.equal(launch.code, 0);
+      assert.deepEqual(await program.waitForReceived("deep-link"), [["voram://invite/abc"]]);
+    } finally {
+      await program.close();
+    }
+  },
+);
 
 test("hand-over connections that stall hold up no second launch", async () => {
   const program = await startProgram();

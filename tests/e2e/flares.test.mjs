@@ -11,9 +11,15 @@ let program;
 before(async () => {
   ({ program, fake } = await startSignedIn());
   await dismissIntro(program);
-  await waitFor(() => program.execute("return !!document.querySelector('aside button[aria-label=\"Flare\"]')"), { what: "the navigation rail", timeout: 15000 });
+  await waitFor(() => program.execute("return !!document.querySelector('aside button[aria-label=\"Flare\"]')"), {
+    what: "the navigation rail",
+    timeout: 15000,
+  });
   await clickElement(await program.execute("return document.querySelector('aside button[aria-label=\"Flare\"]')"));
-  await waitFor(() => program.execute("return !!document.querySelector('[data-flare-id]')"), { what: "the open flares", timeout: 15000 });
+  await waitFor(() => program.execute("return !!document.querySelector('[data-flare-id]')"), {
+    what: "the open flares",
+    timeout: 15000,
+  });
 });
 
 after(async () => {
@@ -43,8 +49,12 @@ async function clickInDialog(name) {
   await clickElement(found);
 }
 const cardText = (title) =>
-  program.execute("return [...document.querySelectorAll('[data-flare-id]')].find((c) => c.textContent.includes(arguments[0]))?.textContent ?? null", title);
-const operations = async () => (await (await fetch(`${fake.urls.rest}/__test/requests`)).json()).requests.map((r) => r.operationName);
+  program.execute(
+    "return [...document.querySelectorAll('[data-flare-id]')].find((c) => c.textContent.includes(arguments[0]))?.textContent ?? null",
+    title,
+  );
+const operations = async () =>
+  (await (await fetch(`${fake.urls.rest}/__test/requests`)).json()).requests.map((r) => r.operationName);
 
 describe("flares", () => {
   it("draws the game chips' pictures as 22 px circles once they have loaded", async () => {
@@ -56,7 +66,10 @@ describe("flares", () => {
         ),
       { what: "the game chips' pictures" },
     );
-    assert.ok(sizes.every((size) => size === "22x22"), sizes.join(" "));
+    assert.ok(
+      sizes.every((size) => size === "22x22"),
+      sizes.join(" "),
+    );
   });
 
   it("drops into an open flare and leaves it again", async () => {
@@ -83,9 +96,16 @@ describe("flares", () => {
     await clickInDialog("Valorant");
     await clickInDialog("8h");
     await clickInDialog("Send the Flare");
-    await waitFor(async () => !(await program.execute("return !!document.querySelector('[role=dialog]')")), { what: "the dialog to close" });
-    await waitFor(async () => (await cardText("Duo queue tonight"))?.includes("Your Flare"), { what: "the new flare on Mine" });
-    assert.equal(await program.execute("return document.querySelector('[role=tab][aria-selected=true]').textContent"), "Mine");
+    await waitFor(async () => !(await program.execute("return !!document.querySelector('[role=dialog]')")), {
+      what: "the dialog to close",
+    });
+    await waitFor(async () => (await cardText("Duo queue tonight"))?.includes("Your Flare"), {
+      what: "the new flare on Mine",
+    });
+    assert.equal(
+      await program.execute("return document.querySelector('[role=tab][aria-selected=true]').textContent"),
+      "Mine",
+    );
     assert.match(await cardText("Duo queue tonight"), /burns 8h/);
   });
 });

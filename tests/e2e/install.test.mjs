@@ -39,10 +39,7 @@ test("cmake --install registers the program as the desktop's handler of voram://
     assert.match(handler, /com\.voram\.desktop\.desktop/);
     const url = "voram://oauth/callback?handoff=from-the-desktop";
     execFileSync("gio", ["open", url], { env });
-    assert.deepEqual(
-      await program.waitForReceived("deep-link", { what: "the link opened by the desktop" }),
-      [[url]],
-    );
+    assert.deepEqual(await program.waitForReceived("deep-link", { what: "the link opened by the desktop" }), [[url]]);
   } finally {
     await program?.close();
     rmSync(prefix, { recursive: true, force: true });

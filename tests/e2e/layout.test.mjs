@@ -108,7 +108,10 @@ test("changes of several identities all reach their files, within a period and o
     );
     await waitFor(() => !program.alive(), { what: "the program to end" });
     for (const id of identities) {
-      assert.deepEqual(stored(id), { tree: { revision: 1, value: { owner: id } }, panel_state: { revision: 1, value: { p1: id } } });
+      assert.deepEqual(stored(id), {
+        tree: { revision: 1, value: { owner: id } },
+        panel_state: { revision: 1, value: { p1: id } },
+      });
     }
   } finally {
     await program.close();

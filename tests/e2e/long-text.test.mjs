@@ -37,16 +37,20 @@ it("a circle with a 3,000-character name keeps its tabs and composer in view", a
   const { myCircles } = await graphql("query { myCircles { id ownerId } }");
   const own = myCircles.find((c) => c.ownerId === VIEWER_ID) ?? myCircles[0];
   const name = `\u202Egnp.exe${"W".repeat(3000)}`;
-  await graphql("mutation ($id: UUID!, $name: String) { updateCircle(id: $id, name: $name) { id } }", { id: own.id, name });
+  await graphql("mutation ($id: UUID!, $name: String) { updateCircle(id: $id, name: $name) { id } }", {
+    id: own.id,
+    name,
+  });
 
   await waitFor(() => exists('aside button[aria-label="Circles"]'), { what: "the navigation rail", timeout: 15000 });
-  await program.execute('document.querySelector(\'aside button[aria-label="Circles"]\').click()');
+  await program.execute("document.querySelector('aside button[aria-label=\"Circles\"]').click()");
   const row = `[data-circle-id="${own.id}"]`;
   await waitFor(() => exists(row), { what: "the circle list", timeout: 20000 });
   await program.execute("document.querySelector(arguments[0]).click()", row);
   await waitFor(() => exists("section[aria-label] form textarea"), { what: "the circle's chat", timeout: 20000 });
 
-  const layout = await program.execute(`
+  const layout = await program.execute(
+    `
     const inView = (el) => { const r = el.getBoundingClientRect(); return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight + 1 && r.left >= 0 && r.right <= innerWidth + 1; };
     const sideways = [...document.querySelectorAll('#root *')].filter((el) => { const s = getComputedStyle(el); return s.overflowX !== 'visible' && s.overflowX !== 'hidden' && s.overflowX !== 'clip' && el.scrollWidth > el.clientWidth + 1; }).length;
     return {
@@ -56,7 +60,9 @@ it("a circle with a 3,000-character name keeps its tabs and composer in view", a
       rowFits: document.querySelector(arguments[0]).scrollWidth <= document.querySelector(arguments[0]).clientWidth + 1,
       sideways,
       pageWidth: document.documentElement.scrollWidth <= innerWidth,
-    };`, row);
+    };`,
+    row,
+  );
   assert.deepEqual(layout, { tabs: true, composer: true, send: true, rowFits: true, sideways: 0, pageWidth: true });
 
   // The override stays inside the name: the text after it in the same row is still read first to last.

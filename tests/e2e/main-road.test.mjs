@@ -54,7 +54,8 @@ async function keepScreenshot(name) {
   writeFileSync(join(folder, name), await screenshot(program));
 }
 
-const pressButton = async (name, selector) => press(program, await find(program, { role: "button", name, selector }, { timeout: 15000 }));
+const pressButton = async (name, selector) =>
+  press(program, await find(program, { role: "button", name, selector }, { timeout: 15000 }));
 const showsStep = (title) => find(program, { role: "heading", name: title }, { timeout: 15000 });
 
 /** Clicks the field, selects what it holds and types over it. */
@@ -79,18 +80,25 @@ describe("the main road", () => {
       await waitForPhase(program, "signedOut");
       await find(program, { selector: "[data-testid=provider-wheel]" }, { timeout: 15000 });
       await keys(program, "Escape");
-      await waitUntil(program, "return !document.querySelector('[data-intro]')", { wait: { what: "the intro to end" } });
+      await waitUntil(program, "return !document.querySelector('[data-intro]')", {
+        wait: { what: "the intro to end" },
+      });
 
       // Steam shares no e-mail: the program asks for one, which makes this a new account.
       // The ring's buttons fly out from its centre: each is pressed once it has come to rest.
-      for (const name of ["Social", "Continue with Steam"]) await pressAtRest(program, await find(program, { role: "button", name }));
+      for (const name of ["Social", "Continue with Steam"])
+        await pressAtRest(program, await find(program, { role: "button", name }));
       await waitForText(program, "Steam doesn't share an email");
       await press(program, await find(program, { selector: "[data-testid=sign-in-status] input" }));
       await type(program, EMAIL);
       await keys(program, "Enter");
 
       await waitForPhase(program, "onboarding");
-      assert.ok(program.driverLog().includes(`stand-in browser: ${fake.urls.rest}/oauth/authorize sent the browser to voram://oauth/callback`));
+      assert.ok(
+        program
+          .driverLog()
+          .includes(`stand-in browser: ${fake.urls.rest}/oauth/authorize sent the browser to voram://oauth/callback`),
+      );
       const account = fake.world.store.users.find((u) => u.email === EMAIL);
       assert.ok(account, "the fake made the new account");
       assert.equal(await identity(), account.id);
@@ -106,9 +114,13 @@ describe("the main road", () => {
       // The focus moves from day to month to year by itself as each field fills.
       await press(program, await find(program, { role: "textbox", name: "Day" }));
       await type(program, `1503${new Date().getFullYear() - 25}`);
-      await waitUntil(program, "return document.querySelector('[role=status]')?.textContent === 'Age 25 · cleared to drop'", {
-        wait: { what: "the age line" },
-      });
+      await waitUntil(
+        program,
+        "return document.querySelector('[role=status]')?.textContent === 'Age 25 · cleared to drop'",
+        {
+          wait: { what: "the age line" },
+        },
+      );
       await pressButton(/^next$/i);
       await showsStep("Got a waitlist code?");
       await fill("Code", "voram-beta-0001");
@@ -123,14 +135,21 @@ describe("the main road", () => {
   it("opens every section of the rail and writes to a scripted user who asked to talk", (t) =>
     step(t, async () => {
       await find(program, { selector: railSelector }, { timeout: 15000 });
-      const sections = await program.execute(`return [...document.querySelectorAll("${railSelector}")].map((b) => b.getAttribute("aria-label"))`);
+      const sections = await program.execute(
+        `return [...document.querySelectorAll("${railSelector}")].map((b) => b.getAttribute("aria-label"))`,
+      );
       assert.ok(sections.includes("Messages"), `the rail: ${sections}`);
       for (const label of sections) {
         await pressButton(label, `${railSelector}[aria-label="${label}"]`);
         // The rail marks the focused panel's section, and the title bar names it.
-        await waitUntil(program, "return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'page'"
-          + " && document.querySelector('header')?.innerText.trim().split('\\n')[0] === arguments[1]",
-          `${railSelector}[aria-label="${label}"]`, label, { wait: { what: `the ${label} section to open` } });
+        await waitUntil(
+          program,
+          "return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'page'" +
+            " && document.querySelector('header')?.innerText.trim().split('\\n')[0] === arguments[1]",
+          `${railSelector}[aria-label="${label}"]`,
+          label,
+          { wait: { what: `the ${label} section to open` } },
+        );
       }
       await keepScreenshot("workspace.png");
 
@@ -140,11 +159,20 @@ describe("the main road", () => {
       const response = await fetch(`${fake.urls.rest}/__test/gateway`, {
         method: "POST",
         headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ action: "dm-request", requesterId: NYX, recipientId: first.identity, content: "gg, duo later?" }),
+        body: JSON.stringify({
+          action: "dm-request",
+          requesterId: NYX,
+          recipientId: first.identity,
+          content: "gg, duo later?",
+        }),
       });
       assert.ok(response.ok, `the message request: ${response.status}`);
       const { request_id: requestId } = await response.json();
-      await find(program, { selector: `[data-request-id="${requestId}"]`, text: /gg, duo later\?/ }, { timeout: 15000 });
+      await find(
+        program,
+        { selector: `[data-request-id="${requestId}"]`, text: /gg, duo later\?/ },
+        { timeout: 15000 },
+      );
       await press(program, await find(program, { selector: `[data-request-id="${requestId}"] button:first-of-type` }));
       await nyx.event("DM_APPROVED", (d) => d.request_id === requestId);
       await press(program, await find(program, { selector: "[data-conversation-id]" }, { timeout: 15000 }));
@@ -153,24 +181,38 @@ describe("the main road", () => {
       await keys(program, "Enter");
       const heard = await nyx.event("MESSAGE_CREATE", (d) => d.message.content === "on my way");
       assert.equal(heard.message.sender_id, first.identity);
-      await waitFor(() => program.execute("return [...document.querySelectorAll('[data-message-id]')].some((m) => m.textContent === 'on my way')"), {
-        what: "the own message in the thread",
-      });
+      await waitFor(
+        () =>
+          program.execute(
+            "return [...document.querySelectorAll('[data-message-id]')].some((m) => m.textContent === 'on my way')",
+          ),
+        {
+          what: "the own message in the thread",
+        },
+      );
     }));
 
   it("tears the messages panel off into its own window and quits", (t) =>
     step(t, async () => {
       const main = await program.windowHandle();
       await pressButton("Pop out to window", "[data-leaf-id] button");
-      const torn = await waitFor(async () => {
-        const tree = await storedTree();
-        return tree.value?.floating?.length === 1 && tree;
-      }, { what: "the floating panel" });
+      const torn = await waitFor(
+        async () => {
+          const tree = await storedTree();
+          return tree.value?.floating?.length === 1 && tree;
+        },
+        { what: "the floating panel" },
+      );
       assert.equal(torn.value.floating[0].section, "messages");
-      const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" });
+      const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+        what: "the panel window",
+      });
       await program.switchTo(panel);
       await program.pageLoaded();
-      assert.equal(await program.execute("return window.__VORAM_WINDOW__.label"), `panel-messages__${torn.value.floating[0].id}`);
+      assert.equal(
+        await program.execute("return window.__VORAM_WINDOW__.label"),
+        `panel-messages__${torn.value.floating[0].id}`,
+      );
       await program.switchTo(main);
       first.tree = torn;
       first.session = await stored();
@@ -190,7 +232,11 @@ describe("the main road", () => {
       await waitForPhase(program, "ready");
       const main = await program.windowHandle();
       const size = (await program.invoke("plugin:window|inner_size", {})).ok;
-      assert.deepEqual({ width: size.width, height: size.height }, { width: 1280, height: 800 }, "the decorated window");
+      assert.deepEqual(
+        { width: size.width, height: size.height },
+        { width: 1280, height: 800 },
+        "the decorated window",
+      );
       assert.equal(await program.execute("return document.documentElement.classList.contains('login-canvas')"), false);
 
       assert.equal(refreshes(), first.refreshes + 1, "one refresh at start");
@@ -203,12 +249,21 @@ describe("the main road", () => {
       assert.deepEqual((await storedTree()).value, first.tree.value, "the layout as it was left");
       // Messages was the one docked panel: the emptied main window shows home beside it.
       assert.equal(first.tree.value.root, null);
-      await waitUntil(program, "return document.querySelectorAll('[data-leaf-id]').length === 1"
-        + " && document.querySelector('header')?.innerText.trim().split('\\n')[0] === 'Home'", { wait: { what: "home in the main window" } });
-      const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window again" });
+      await waitUntil(
+        program,
+        "return document.querySelectorAll('[data-leaf-id]').length === 1" +
+          " && document.querySelector('header')?.innerText.trim().split('\\n')[0] === 'Home'",
+        { wait: { what: "home in the main window" } },
+      );
+      const panel = await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+        what: "the panel window again",
+      });
       await program.switchTo(panel);
       await program.pageLoaded();
-      assert.equal(await program.execute("return window.__VORAM_WINDOW__.label"), `panel-messages__${first.tree.value.floating[0].id}`);
+      assert.equal(
+        await program.execute("return window.__VORAM_WINDOW__.label"),
+        `panel-messages__${first.tree.value.floating[0].id}`,
+      );
       await program.switchTo(main);
       await dismissIntro(program);
       await keepScreenshot("returning.png");
@@ -216,9 +271,13 @@ describe("the main road", () => {
       await press(program, await find(program, { selector: "button[aria-haspopup=menu]" }));
       const signOut = await find(program, { role: "menuitem", name: "Sign out" });
       // The menu opens with a view transition; the item takes the pointer once it has ended.
-      await waitUntil(program, "const r = arguments[0].getBoundingClientRect();"
-        + " return arguments[0].contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2))", signOut,
-      { wait: { what: "the sign-out item to take the pointer" } });
+      await waitUntil(
+        program,
+        "const r = arguments[0].getBoundingClientRect();" +
+          " return arguments[0].contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2))",
+        signOut,
+        { wait: { what: "the sign-out item to take the pointer" } },
+      );
       await press(program, signOut);
       await waitForPhase(program, "signedOut");
       await waitFor(async () => (await program.windowHandles()).length === 1, { what: "the panel window to close" });

@@ -34,13 +34,19 @@ const sideways = () =>
   program.execute(
     "return [...document.querySelectorAll('#root *')].filter((el) => { const s = getComputedStyle(el); return (s.overflowX === 'auto' || s.overflowX === 'scroll') && el.scrollWidth > el.clientWidth + 1; }).length",
   );
-const focused = () => program.execute("const el = document.activeElement; return el ? el.outerHTML.slice(0, 80) : null");
+const focused = () =>
+  program.execute("const el = document.activeElement; return el ? el.outerHTML.slice(0, 80) : null");
 
 async function openPanelWindow(section, row) {
   await program.switchTo(main);
-  assert.deepEqual(await program.invoke("open_panel_window", { instanceId: `narrow-${section}`, section }), { ok: null });
+  assert.deepEqual(await program.invoke("open_panel_window", { instanceId: `narrow-${section}`, section }), {
+    ok: null,
+  });
   await program.switchTo(
-    await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window", timeout: 15000 }),
+    await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+      what: "the panel window",
+      timeout: 15000,
+    }),
   );
   await program.pageLoaded();
   await waitFor(() => exists(row), { what: `the ${section} list`, timeout: 20000 });

@@ -51,7 +51,8 @@ async function pressButton(label) {
   await press(program, await find(program, { role: "button", name: new RegExp(`^${label}$`, "i") }));
 }
 
-const ageLine = (line) => waitUntil(program, "return document.querySelector('[role=status]')?.textContent === arguments[0]", line);
+const ageLine = (line) =>
+  waitUntil(program, "return document.querySelector('[role=status]')?.textContent === arguments[0]", line);
 const ring = () => program.execute("return document.querySelector('[data-ring]')?.dataset.ring ?? null");
 const saves = () => fake.world.control.requests().filter((r) => r.operationName === "CompleteOnboarding");
 
@@ -86,7 +87,9 @@ describe("onboarding wizard", () => {
       await pressButton("Drop in");
 
       await waitForPhase(program, "ready");
-      await waitUntil(program, "return window.__ringContextLost === true", { wait: { what: "the ring's WebGL context to be freed" } });
+      await waitUntil(program, "return window.__ringContextLost === true", {
+        wait: { what: "the ring's WebGL context to be freed" },
+      });
       assert.equal(await program.execute("return document.querySelector('[data-ring]')"), null);
 
       assert.equal(saves().length, 1);
@@ -117,7 +120,10 @@ describe("onboarding wizard", () => {
       await type(program, two(tenYearsAgo.getDate()) + two(tenYearsAgo.getMonth() + 1) + tenYearsAgo.getFullYear());
       await ageLine("Age 10 · too young for Voram");
       await pressButton("Next");
-      await waitUntil(program, "return document.querySelector('main [role=alert]')?.textContent === 'Age 10 · too young for Voram'");
+      await waitUntil(
+        program,
+        "return document.querySelector('main [role=alert]')?.textContent === 'Age 10 · too young for Voram'",
+      );
       await showsStep("When did you spawn?");
       assert.equal(saves().length, 0);
     }));
@@ -130,7 +136,9 @@ describe("onboarding wizard", () => {
       await fill("your_tag", "nova_e2e");
       await pressButton("Lock in");
       await showsStep("Show them who you are");
-      const states = await program.execute("return [...document.querySelectorAll('[data-ring] path[data-state]')].map((p) => p.dataset.state)");
+      const states = await program.execute(
+        "return [...document.querySelectorAll('[data-ring] path[data-state]')].map((p) => p.dataset.state)",
+      );
       assert.deepEqual(states, ["done", "armed", "pending", "pending"]);
       assert.equal(await ring(), "svg");
     }));

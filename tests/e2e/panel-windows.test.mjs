@@ -40,7 +40,9 @@ test("panel windows open once per label, close and focus by instance id", async 
     await waitFor(async () => (await program.invoke("plugin:window|is_visible", {})).ok === true, {
       what: "the main window's first show",
     });
-    const main = await waitFor(() => mappedWindows().length === 1 && mappedWindows(), { what: "the main window mapped" });
+    const main = await waitFor(() => mappedWindows().length === 1 && mappedWindows(), {
+      what: "the main window mapped",
+    });
     mainWindowIds = new Set(main.map(({ id }) => id));
     const open = (args) => program.invoke("open_panel_window", args);
     assert.deepEqual(await open({ instanceId: "a1", section: "home" }), { ok: null });
@@ -48,9 +50,14 @@ test("panel windows open once per label, close and focus by instance id", async 
     // A transparent window (a visual with alpha) that cannot be made smaller than 360 by 420.
     const [{ id, info }] = mappedWindows();
     assert.match(info, /^\s+Depth: 32$/m);
-    assert.match(execFileSync("xprop", ["-id", id, "WM_NORMAL_HINTS"], { encoding: "utf8" }), /minimum size: 360 by 420$/m);
+    assert.match(
+      execFileSync("xprop", ["-id", id, "WM_NORMAL_HINTS"], { encoding: "utf8" }),
+      /minimum size: 360 by 420$/m,
+    );
     // Opening again focuses the window; another size or place is ignored.
-    assert.deepEqual(await open({ instanceId: "a1", section: "home", width: 900, height: 900, x: 5, y: 5 }), { ok: null });
+    assert.deepEqual(await open({ instanceId: "a1", section: "home", width: 900, height: 900, x: 5, y: 5 }), {
+      ok: null,
+    });
     assert.deepEqual(await open({ instanceId: "a1", section: "messages", x: 30, y: 40, width: 500 }), { ok: null });
     assert.deepEqual(await open({ instanceId: "b2", section: "home", x: 300 }), { ok: null });
     await settle(["480x680+0+0", "480x680+0+0", "500x680+30+40"].sort());
@@ -62,7 +69,8 @@ test("panel windows open once per label, close and focus by instance id", async 
       assert.deepEqual(await program.invoke(command, { instanceId: "none" }), { ok: null });
     }
     assert.deepEqual(await open({ instanceId: "bad id", section: "home" }), {
-      error: "window label `panel-home__bad id` is invalid: only letters, digits and the characters - / : _ are allowed",
+      error:
+        "window label `panel-home__bad id` is invalid: only letters, digits and the characters - / : _ are allowed",
     });
     await settle(["480x680+0+0"]);
     assert.equal(program.alive(), true);
@@ -79,12 +87,20 @@ test("set_window_opaque paints the calling window and gives its transparency bac
     // web view's.
     const main = await program.windowHandle();
     assert.deepEqual(await program.invoke("open_panel_window", { instanceId: "o1", section: "home" }), { ok: null });
-    await program.switchTo(await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" }));
+    await program.switchTo(
+      await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), { what: "the panel window" }),
+    );
     await program.pageLoaded();
-    await program.execute("for (const e of [document.documentElement, document.body]) e.style.background = 'transparent'; document.getElementById('root').style.display = 'none'");
+    await program.execute(
+      "for (const e of [document.documentElement, document.body]) e.style.background = 'transparent'; document.getElementById('root').style.display = 'none'",
+    );
     const corner = async () => pngPixel(Buffer.from(await program.session("GET", "/screenshot"), "base64"), 2, 2);
     // The screenshot has no alpha channel: a clear web view comes out black.
-    for (const [opaque, expected] of [[true, [16, 16, 20]], [false, [0, 0, 0]], [true, [16, 16, 20]]]) {
+    for (const [opaque, expected] of [
+      [true, [16, 16, 20]],
+      [false, [0, 0, 0]],
+      [true, [16, 16, 20]],
+    ]) {
       assert.deepEqual(await program.invoke("set_window_opaque", { opaque }), { ok: null });
       await waitFor(async () => JSON.stringify(await corner()) === JSON.stringify(expected), {
         what: `the colour ${expected} with opaque ${opaque}`,

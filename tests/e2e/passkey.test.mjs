@@ -44,7 +44,12 @@ describe("passkey commands in the real program", () => {
       const answer = await program.invoke(...commandFor(start));
       assert.equal(answer.error, undefined);
       assert.doesNotMatch(JSON.stringify(answer.ok), /=/);
-      const finish = await post("/v1/passkeys/finish", { session_id: start.session_id, email, ...answer.ok, device_type: "desktop" });
+      const finish = await post("/v1/passkeys/finish", {
+        session_id: start.session_id,
+        email,
+        ...answer.ok,
+        device_type: "desktop",
+      });
       assert.equal(finish.status, 200, JSON.stringify(finish.body));
       assert.ok(finish.body.access_token);
     }
@@ -94,12 +99,17 @@ describe("passkey commands in the real program", () => {
     assert.equal(waited.value, null);
 
     await program.switchTo(main);
-    const ceremony = await program.executeAsync("const done = arguments[arguments.length - 1]; window.__ceremony.then(done);");
+    const ceremony = await program.executeAsync(
+      "const done = arguments[arguments.length - 1]; window.__ceremony.then(done);",
+    );
     assert.equal(ceremony.ok, true, JSON.stringify(ceremony));
     // The two windows receive their replies independently, so which page sees its reply first says
     // nothing; what matters is that the panel's call was not answered before the user did.
     const consented = ceremony.started + 1500;
-    assert.ok(waited.at >= consented, `the panel's call was answered at ${waited.at}, before the consent at ${consented}`);
+    assert.ok(
+      waited.at >= consented,
+      `the panel's call was answered at ${waited.at}, before the consent at ${consented}`,
+    );
     assert.ok(waited.at - waited.sent >= 500, "the panel's call waited for the dialog");
   });
 });

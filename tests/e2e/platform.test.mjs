@@ -41,7 +41,10 @@ test("the main window's page comes from the app protocol under the policy", asyn
       setTimeout(() => done({ evalResult, inlineRan: !!window.__inlineRan, violations }), 200);`);
     assert.equal(policy.evalResult, "EvalError");
     assert.equal(policy.inlineRan, false);
-    assert.ok(policy.violations.some((d) => d.startsWith("script-src")), JSON.stringify(policy.violations));
+    assert.ok(
+      policy.violations.some((d) => d.startsWith("script-src")),
+      JSON.stringify(policy.violations),
+    );
     assert.equal(await program.execute("return window.isSecureContext"), true);
   } finally {
     await program.close();
@@ -55,12 +58,15 @@ test("invoke resolves set_branded_cursor with null and rejects an unknown name",
     assert.deepEqual(await program.invoke("x", {}), { error: "Command x not found" });
     assert.deepEqual(await program.invoke("plugin:app|version", {}), { ok: "0.1.0-beta.7" });
     // A raw bytes body, and messages that are no call at all: rejected, and the program goes on.
-    assert.deepEqual(await program.executeAsync(`
+    assert.deepEqual(
+      await program.executeAsync(`
       const done = arguments[arguments.length - 1];
-      window.__VORAM_IPC__.invoke("set_branded_cursor", new Uint8Array([1, 2])).then(done, (e) => done({ error: e }));`), {
-      error:
-        "invalid args `enabled` for command `set_branded_cursor`: command set_branded_cursor expected a value for key enabled but the IPC call used a bytes payload",
-    });
+      window.__VORAM_IPC__.invoke("set_branded_cursor", new Uint8Array([1, 2])).then(done, (e) => done({ error: e }));`),
+      {
+        error:
+          "invalid args `enabled` for command `set_branded_cursor`: command set_branded_cursor expected a value for key enabled but the IPC call used a bytes payload",
+      },
+    );
     // Messages that do not come through the IPC script carry no key: refused before they are read,
     // a well-formed call too. What the script sends malformed is read and rejected.
     const raw = await program.executeAsync(`
@@ -139,7 +145,10 @@ test("pages never leave the app origin; clicked links go to the desktop's handle
     const opened = await waitFor(() => program.openedUrls().length >= 3 && program.openedUrls(), {
       what: "the links to reach the desktop handler",
     });
-    assert.deepEqual(opened.sort(), [`${elsewhere()}/clicked`, `${elsewhere()}/new-window`, "mailto:team@voram.gg"].sort());
+    assert.deepEqual(
+      opened.sort(),
+      [`${elsewhere()}/clicked`, `${elsewhere()}/new-window`, "mailto:team@voram.gg"].sort(),
+    );
     assert.deepEqual(serverHits, []);
     assert.equal(await program.execute("return location.href"), "app://localhost/index.html");
   } finally {
@@ -163,7 +172,10 @@ test("a frame inside the app's page gets no IPC, whatever its origin", async () 
          document.body.append(frame);`,
         sandboxed,
       );
-      const frame = await program.session("POST", "/element", { using: "css selector", value: sandboxed ? "#sandboxed" : "#plain" });
+      const frame = await program.session("POST", "/element", {
+        using: "css selector",
+        value: sandboxed ? "#sandboxed" : "#plain",
+      });
       await program.session("POST", "/frame", { id: frame });
       await waitFor(() => program.execute("return document.readyState === 'complete'"), { what: "the frame to load" });
       const answer = await program.executeAsync(`
@@ -199,8 +211,15 @@ test("local storage survives a restart, and closing the last window ends the pro
 test("an application that cannot be built ends with code 101 and one line on standard error", () => {
   const home = mkdtempSync(join(tmpdir(), "voram-e2e-"));
   try {
-    const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
-      XDG_CONFIG_HOME: join(home, "config"), XDG_RUNTIME_DIR: join(home, "run"), GDK_BACKEND: "x11" };
+    const env = {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_RUNTIME_DIR: join(home, "run"),
+      GDK_BACKEND: "x11",
+    };
     mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
     // No display to open: building the application fails before any window exists.
     delete env.DISPLAY;

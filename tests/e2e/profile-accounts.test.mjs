@@ -11,11 +11,16 @@ import { startSignedIn, VIEWER_ID } from "./lib/session.mjs";
 import { find, findAll, keys, press, saveFailure, screenshot, waitForText, waitUntil } from "./lib/ui.mjs";
 
 const ORBIT_ID = "aaaaaaaa-0000-4000-8000-000000000005";
-const linked = (fake, provider) => fake.world.store.connections.some((c) => c.userId === VIEWER_ID && c.provider === provider);
+const linked = (fake, provider) =>
+  fake.world.store.connections.some((c) => c.userId === VIEWER_ID && c.provider === provider);
 const completions = (fake) => fake.world.control.requests().filter((r) => r.operationName === "CompleteConnectAccount");
 const rowText = (program, provider) =>
-  program.execute("return document.querySelector(`[role=dialog] [data-provider=${arguments[0]}]`)?.textContent ?? null", provider);
-const rowButton = (program, provider, name) => find(program, { selector: `[role=dialog] [data-provider=${provider}] button`, name });
+  program.execute(
+    "return document.querySelector(`[role=dialog] [data-provider=${arguments[0]}]`)?.textContent ?? null",
+    provider,
+  );
+const rowButton = (program, provider, name) =>
+  find(program, { selector: `[role=dialog] [data-provider=${provider}] button`, name });
 const dialogsOpen = async (program) => (await findAll(program, { role: "dialog" })).length;
 
 test("connected accounts and reporting on the profile", async (t) => {
@@ -30,8 +35,21 @@ test("connected accounts and reporting on the profile", async (t) => {
       await press(program, await find(program, { role: "button", name: "see all accounts" }));
       await find(program, { role: "dialog", name: "Connected accounts" });
       await waitForText(program, "Link a platform and your ranks and stats come with it.");
-      const providers = await program.execute("return [...document.querySelectorAll('[role=dialog] [data-provider]')].map((r) => r.dataset.provider)");
-      assert.deepEqual(providers, ["steam", "riot", "epic", "xbox", "battlenet", "discord", "twitch", "bungie", "roblox", "wargaming"]);
+      const providers = await program.execute(
+        "return [...document.querySelectorAll('[role=dialog] [data-provider]')].map((r) => r.dataset.provider)",
+      );
+      assert.deepEqual(providers, [
+        "steam",
+        "riot",
+        "epic",
+        "xbox",
+        "battlenet",
+        "discord",
+        "twitch",
+        "bungie",
+        "roblox",
+        "wargaming",
+      ]);
       assert.match(await rowText(program, "riot"), /^RIRiotada#EUWDisconnect$/);
       assert.match(await rowText(program, "steam"), /^STSteamNeeds reconnectingReconnectDisconnect$/);
       assert.match(await rowText(program, "epic"), /^EPEpicNot linkedConnect$/);
@@ -47,14 +65,19 @@ test("connected accounts and reporting on the profile", async (t) => {
       });
       await rowButton(program, "epic", "Waiting…");
       // While the link waits, nothing closes the dialog and every button is disabled.
-      assert.equal(await program.execute("return [...document.querySelectorAll('[role=dialog] button')].every((b) => b.disabled)"), true);
+      assert.equal(
+        await program.execute("return [...document.querySelectorAll('[role=dialog] button')].every((b) => b.disabled)"),
+        true,
+      );
       await keys(program, "Escape");
       assert.equal(await dialogsOpen(program), 1);
       writeFileSync("/tmp/i27b-accounts-waiting.png", await screenshot(program));
 
       const forged = "voram://oauth/callback?code=forged&state=not-the-one";
       assert.equal((await secondLaunch(program, [forged])).code, 0);
-      await waitFor(async () => (await program.received("deep-link")).some((urls) => urls.includes(forged)), { what: "the forged link to arrive" });
+      await waitFor(async () => (await program.received("deep-link")).some((urls) => urls.includes(forged)), {
+        what: "the forged link to arrive",
+      });
       await rowButton(program, "epic", "Waiting…");
       assert.equal(completions(fake).length, 0);
       assert.equal(linked(fake, "epic"), false);
@@ -65,7 +88,9 @@ test("connected accounts and reporting on the profile", async (t) => {
       assert.match(callback, /^voram:\/\/oauth\/callback\?code=[^&]+&state=/);
       assert.equal((await secondLaunch(program, [callback])).code, 0);
       // The profile reloads and draws the dialog again with the new connection.
-      await waitFor(async () => /ada_on_epicDisconnect$/.test((await rowText(program, "epic")) ?? ""), { what: "the epic row to show the link" });
+      await waitFor(async () => /ada_on_epicDisconnect$/.test((await rowText(program, "epic")) ?? ""), {
+        what: "the epic row to show the link",
+      });
       assert.equal(linked(fake, "epic"), true);
       assert.equal(completions(fake).length, 1);
       assert.equal(program.alive(), true);
@@ -73,7 +98,9 @@ test("connected accounts and reporting on the profile", async (t) => {
 
     await t.test("disconnecting unlinks the account", async () => {
       await press(program, await rowButton(program, "epic", "Disconnect"));
-      await waitFor(async () => (await rowText(program, "epic")) === "EPEpicNot linkedConnect", { what: "the epic row to be unlinked" });
+      await waitFor(async () => (await rowText(program, "epic")) === "EPEpicNot linkedConnect", {
+        what: "the epic row to be unlinked",
+      });
       assert.equal(linked(fake, "epic"), false);
       await press(program, await find(program, { role: "button", name: "Done" }));
       await waitFor(async () => (await dialogsOpen(program)) === 0, { what: "the dialog to close" });
@@ -88,7 +115,9 @@ test("connected accounts and reporting on the profile", async (t) => {
       const dialog = await find(program, { role: "dialog", name: "Report @orbit" });
       assert.ok(dialog);
       assert.deepEqual(
-        await program.execute("return [...document.querySelectorAll('[role=dialog] button')].map((b) => b.textContent)"),
+        await program.execute(
+          "return [...document.querySelectorAll('[role=dialog] button')].map((b) => b.textContent)",
+        ),
         ["Spam", "Harassment", "Inappropriate content", "Something else", "Cancel"],
       );
       // Neither Escape nor the backdrop leaves it.
@@ -97,7 +126,12 @@ test("connected accounts and reporting on the profile", async (t) => {
       assert.equal(await dialogsOpen(program), 1);
       writeFileSync("/tmp/i27b-report.png", await screenshot(program));
 
-      fake.world.control.addFailure({ service: "graphql", operationName: "ReportUser", status: 200, body: { data: null, errors: [{ message: "try later" }] } });
+      fake.world.control.addFailure({
+        service: "graphql",
+        operationName: "ReportUser",
+        status: 200,
+        body: { data: null, errors: [{ message: "try later" }] },
+      });
       await press(program, await find(program, { role: "button", name: "Spam" }));
       await find(program, { role: "alert", text: "That didn't load. Try again." });
       assert.equal(fake.world.store.reports.length, 0);
@@ -106,11 +140,19 @@ test("connected accounts and reporting on the profile", async (t) => {
       await find(program, { role: "status", text: "Report sent" });
       writeFileSync("/tmp/i27b-report-sent.png", await screenshot(program));
       assert.deepEqual(
-        fake.world.store.reports.map(({ targetType, targetId, reporterId, reason, description }) => ({ targetType, targetId, reporterId, reason, description })),
+        fake.world.store.reports.map(({ targetType, targetId, reporterId, reason, description }) => ({
+          targetType,
+          targetId,
+          reporterId,
+          reason,
+          description,
+        })),
         [{ targetType: "user", targetId: ORBIT_ID, reporterId: VIEWER_ID, reason: 1, description: null }],
       );
       // It closes by itself.
-      await waitUntil(program, "return !document.querySelector('[role=dialog]')", { wait: { what: "the report dialog to close itself" } });
+      await waitUntil(program, "return !document.querySelector('[role=dialog]')", {
+        wait: { what: "the report dialog to close itself" },
+      });
     });
   } catch (error) {
     console.error(`failure evidence: ${await saveFailure(program, "profile-accounts")}`);

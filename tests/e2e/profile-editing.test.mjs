@@ -36,7 +36,10 @@ test("editing the own profile: name, handle and bio, a half-failed save, favouri
       const handle = await find(program, { selector: "#edit-username" });
       const bio = await find(program, { selector: "#edit-bio" });
       const save = await find(program, { role: "button", name: "Save" });
-      assert.deepEqual([await value(program, name), await value(program, handle), await value(program, bio)], ["Ada", "ada", "Support main. Night owl."]);
+      assert.deepEqual(
+        [await value(program, name), await value(program, handle), await value(program, bio)],
+        ["Ada", "ada", "Support main. Night owl."],
+      );
 
       await retype(program, name, "   ");
       await waitForText(program, "Pick something — this is what people see.");
@@ -65,68 +68,87 @@ test("editing the own profile: name, handle and bio, a half-failed save, favouri
       assert.equal(viewer(fake).username, "ada_l");
     });
 
-    await t.test("a save whose profile update fails keeps the edits, and the retry sends only the profile update", async () => {
-      await press(program, await find(program, { role: "button", name: "Edit profile" }));
-      await find(program, { role: "dialog", name: "Edit profile" });
-      await retype(program, await find(program, { selector: "#edit-display-name" }), "Ada L.");
-      const handle = await find(program, { selector: "#edit-username" });
-      await retype(program, handle, "ada_retry");
-      await waitForText(program, "Yours to take.");
+    await t.test(
+      "a save whose profile update fails keeps the edits, and the retry sends only the profile update",
+      async () => {
+        await press(program, await find(program, { role: "button", name: "Edit profile" }));
+        await find(program, { role: "dialog", name: "Edit profile" });
+        await retype(program, await find(program, { selector: "#edit-display-name" }), "Ada L.");
+        const handle = await find(program, { selector: "#edit-username" });
+        await retype(program, handle, "ada_retry");
+        await waitForText(program, "Yours to take.");
 
-      fake.world.control.addFailure({ service: "graphql", operationName: "UpdateProfile", status: 200, body: { errors: [{ message: "profile service is busy" }] } });
-      const before = fake.world.control.requests().at(-1)?.seq ?? 0;
-      const save = await find(program, { role: "button", name: "Save" });
-      await press(program, save);
-      await waitForText(program, "profile service is busy");
-      assert.equal(viewer(fake).username, "ada_retry", "the new handle went through");
-      assert.equal(viewer(fake).displayName, "Ada Lovelace", "the profile update did not");
-      // The edits stay, and the handle now held by this user is not "taken".
-      assert.equal(await value(program, await find(program, { selector: "#edit-display-name" })), "Ada L.");
-      assert.equal(await value(program, handle), "ada_retry");
-      assert.equal((await findAll(program, { text: "Someone got there first." })).length, 0);
-      assert.equal(await disabled(program, save), false);
+        fake.world.control.addFailure({
+          service: "graphql",
+          operationName: "UpdateProfile",
+          status: 200,
+          body: { errors: [{ message: "profile service is busy" }] },
+        });
+        const before = fake.world.control.requests().at(-1)?.seq ?? 0;
+        const save = await find(program, { role: "button", name: "Save" });
+        await press(program, save);
+        await waitForText(program, "profile service is busy");
+        assert.equal(viewer(fake).username, "ada_retry", "the new handle went through");
+        assert.equal(viewer(fake).displayName, "Ada Lovelace", "the profile update did not");
+        // The edits stay, and the handle now held by this user is not "taken".
+        assert.equal(await value(program, await find(program, { selector: "#edit-display-name" })), "Ada L.");
+        assert.equal(await value(program, handle), "ada_retry");
+        assert.equal((await findAll(program, { text: "Someone got there first." })).length, 0);
+        assert.equal(await disabled(program, save), false);
 
-      await press(program, save);
-      await dialogGone(program);
-      await find(program, { role: "heading", text: "Ada L." });
-      await waitForText(program, "@ada_retry");
-      const sent = fake.world.control.requests(before).filter((r) => r.service === "graphql" && /^Update/.test(r.operationName ?? "")).map((r) => r.operationName);
-      assert.deepEqual(sent, ["UpdateUsername", "UpdateProfile", "UpdateProfile"]);
-    });
+        await press(program, save);
+        await dialogGone(program);
+        await find(program, { role: "heading", text: "Ada L." });
+        await waitForText(program, "@ada_retry");
+        const sent = fake.world.control
+          .requests(before)
+          .filter((r) => r.service === "graphql" && /^Update/.test(r.operationName ?? ""))
+          .map((r) => r.operationName);
+        assert.deepEqual(sent, ["UpdateUsername", "UpdateProfile", "UpdateProfile"]);
+      },
+    );
 
-    await t.test("favourite games are searched, chosen, reordered by removal, saved and shown on the card", async () => {
-      const editGames = await find(program, { role: "button", name: "Edit games" });
-      await program.execute("arguments[0].scrollIntoView({ block: 'center' })", editGames);
-      await press(program, editGames);
-      await find(program, { role: "dialog", name: "Your games" });
-      await waitForText(program, "2 of 6 picked");
-      await waitForText(program, "Type a game name to find it.");
-      const search = await find(program, { role: "searchbox" });
-      await press(program, search);
-      await type(program, "zelda");
-      await waitForText(program, 'Nothing found for "zelda".');
-      await retype(program, search, "le");
-      const tile = (name) => find(program, { selector: `[data-game-results] button[title="${name}"]` });
-      await press(program, await tile("Apex Legends"));
-      await waitForText(program, "3 of 6 picked");
-      writeFileSync("/tmp/i27a-favorite-games.png", await screenshot(program));
-      await press(program, await tile("Rocket League"));
-      await waitForText(program, "4 of 6 picked");
-      assert.deepEqual(await chips(program), ["1. Valorant", "2. League of Legends", "3. Apex Legends", "4. Rocket League"]);
+    await t.test(
+      "favourite games are searched, chosen, reordered by removal, saved and shown on the card",
+      async () => {
+        const editGames = await find(program, { role: "button", name: "Edit games" });
+        await program.execute("arguments[0].scrollIntoView({ block: 'center' })", editGames);
+        await press(program, editGames);
+        await find(program, { role: "dialog", name: "Your games" });
+        await waitForText(program, "2 of 6 picked");
+        await waitForText(program, "Type a game name to find it.");
+        const search = await find(program, { role: "searchbox" });
+        await press(program, search);
+        await type(program, "zelda");
+        await waitForText(program, 'Nothing found for "zelda".');
+        await retype(program, search, "le");
+        const tile = (name) => find(program, { selector: `[data-game-results] button[title="${name}"]` });
+        await press(program, await tile("Apex Legends"));
+        await waitForText(program, "3 of 6 picked");
+        writeFileSync("/tmp/i27a-favorite-games.png", await screenshot(program));
+        await press(program, await tile("Rocket League"));
+        await waitForText(program, "4 of 6 picked");
+        assert.deepEqual(await chips(program), [
+          "1. Valorant",
+          "2. League of Legends",
+          "3. Apex Legends",
+          "4. Rocket League",
+        ]);
 
-      await press(program, await find(program, { selector: 'button[title="Remove Valorant"]' }));
-      assert.deepEqual(await chips(program), ["1. League of Legends", "2. Apex Legends", "3. Rocket League"]);
-      await press(program, await find(program, { role: "button", name: "Save" }));
-      await dialogGone(program);
-      // Checked in the page: the card is drawn anew when the profile reloads.
-      await waitUntil(
-        program,
-        `const card = document.querySelector('section[aria-label="Favorite Games"]');
+        await press(program, await find(program, { selector: 'button[title="Remove Valorant"]' }));
+        assert.deepEqual(await chips(program), ["1. League of Legends", "2. Apex Legends", "3. Rocket League"]);
+        await press(program, await find(program, { role: "button", name: "Save" }));
+        await dialogGone(program);
+        // Checked in the page: the card is drawn anew when the profile reloads.
+        await waitUntil(
+          program,
+          `const card = document.querySelector('section[aria-label="Favorite Games"]');
         return !!card && [...card.querySelectorAll("img[alt]")].map((i) => i.alt).join("|") === arguments[0];`,
-        "League of Legends|Apex Legends|Rocket League",
-      );
-      assert.deepEqual(viewer(fake).favoriteGameIds, [115, 114795, 11198]);
-    });
+          "League of Legends|Apex Legends|Rocket League",
+        );
+        assert.deepEqual(viewer(fake).favoriteGameIds, [115, 114795, 11198]);
+      },
+    );
   } catch (error) {
     console.error(`failure evidence: ${await saveFailure(program, "profile-editing")}`);
     throw error;
@@ -138,6 +160,7 @@ test("editing the own profile: name, handle and bio, a half-failed save, favouri
 
 async function chips(program) {
   const found = [];
-  for (const chip of await findAll(program, { selector: 'button[title^="Remove "]' })) found.push((await program.execute("return arguments[0].textContent", chip)).replace("×", "").trim());
+  for (const chip of await findAll(program, { selector: 'button[title^="Remove "]' }))
+    found.push((await program.execute("return arguments[0].textContent", chip)).replace("×", "").trim());
   return found;
 }

@@ -9,11 +9,13 @@ import { openOwnProfile } from "./lib/profile.mjs";
 import { startSignedIn, VIEWER_ID } from "./lib/session.mjs";
 import { find, findAll, keys, press, saveFailure, screenshot, waitForText } from "./lib/ui.mjs";
 
-const texts = async (program, selector) => program.execute("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim())", selector);
+const texts = async (program, selector) =>
+  program.execute("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim())", selector);
 
 test("levels and game profiles over the own profile, and Settings from its menu", async (t) => {
   const { program, fake } = await startSignedIn();
-  const valorant = () => fake.world.store.gameProfiles.find((g) => g.userId === VIEWER_ID && g.rankSourceAccountId === "ada#EUW");
+  const valorant = () =>
+    fake.world.store.gameProfiles.find((g) => g.userId === VIEWER_ID && g.rankSourceAccountId === "ada#EUW");
   try {
     await openOwnProfile(program);
     await find(program, { role: "heading", text: "Ada" });
@@ -25,7 +27,9 @@ test("levels and game profiles over the own profile, and Settings from its menu"
       await press(program, await find(program, { role: "menuitem", name: "Settings" }));
       await find(program, { role: "dialog", name: "Edit profile" });
       await keys(program, "Escape");
-      await waitFor(async () => (await findAll(program, { role: "dialog", name: "Edit profile" })).length === 0, { what: "the dialog to close" });
+      await waitFor(async () => (await findAll(program, { role: "dialog", name: "Edit profile" })).length === 0, {
+        what: "the dialog to close",
+      });
     });
 
     await t.test("Level + XP: plate, progress, tiles, achievements and the history by day", async () => {
@@ -37,9 +41,18 @@ test("levels and game profiles over the own profile, and Settings from its menu"
       await find(program, { selector: "[data-xp-history]" });
       // Four awards over three days, newest first; the two of the first day share one heading.
       assert.equal((await texts(program, "[data-xp-history] h4")).length, 3);
-      assert.match((await texts(program, "[data-xp-history]"))[0], /^\S+\+15 XPJoined a circle\+20 XPJoined a flare\S+\+35 XPPosted a moment/);
+      assert.match(
+        (await texts(program, "[data-xp-history]"))[0],
+        /^\S+\+15 XPJoined a circle\+20 XPJoined a flare\S+\+35 XPPosted a moment/,
+      );
       // Earned first, the most advanced next.
-      assert.deepEqual(await texts(program, "[data-achievements] > div"), ["First Flare", "Circle Founder", "Squad Up", "Legend", "Marathon"]);
+      assert.deepEqual(await texts(program, "[data-achievements] > div"), [
+        "First Flare",
+        "Circle Founder",
+        "Squad Up",
+        "Legend",
+        "Marathon",
+      ]);
       writeFileSync("/tmp/i26b-level-xp.png", await screenshot(program));
       await press(program, await find(program, { role: "button", name: "Back" }));
       await find(program, { role: "heading", text: "Ada" });

@@ -12,7 +12,8 @@ const ORBIT_ID = "aaaaaaaa-0000-4000-8000-000000000005";
 const follows = (fake, a, b) => fake.world.store.follows.has(`${a}>${b}`);
 const names = async (program, query) => {
   const found = [];
-  for (const element of await findAll(program, query)) found.push(await program.execute("return arguments[0].textContent.trim()", element));
+  for (const element of await findAll(program, query))
+    found.push(await program.execute("return arguments[0].textContent.trim()", element));
   return found;
 };
 
@@ -30,7 +31,10 @@ test("the profile section: own profile, another's from a list, follow, copied li
       await find(program, { role: "img", name: "3-day streak" });
       await find(program, { role: "button", name: /^5\s*Followers$/ });
       // The cards from Ada's record.
-      const cardText = (card) => find(program, { role: "region", name: card }).then((e) => program.execute("return arguments[0].textContent", e));
+      const cardText = (card) =>
+        find(program, { role: "region", name: card }).then((e) =>
+          program.execute("return arguments[0].textContent", e),
+        );
       assert.match(await cardText("Currently Playing"), /Valorant/);
       assert.match(await cardText("Career Stats"), /All Games/);
       assert.match(await cardText("Connected Accounts"), /ada#EUW/);
@@ -53,7 +57,10 @@ test("the profile section: own profile, another's from a list, follow, copied li
         document.body.append(field);
         field.focus();`);
       await keys(program, "Control+v");
-      const pasted = await waitFor(() => program.execute("return document.getElementById('paste-probe').value || null"), { what: "the pasted link" });
+      const pasted = await waitFor(
+        () => program.execute("return document.getElementById('paste-probe').value || null"),
+        { what: "the pasted link" },
+      );
       assert.equal(pasted, "https://voram.gg/@ada");
       await program.execute("document.getElementById('paste-probe').remove()");
     });
@@ -73,7 +80,11 @@ test("the profile section: own profile, another's from a list, follow, copied li
       await waitForText(program, "Link an account and your ranked games show up here.");
       await waitForText(program, "No accounts linked yet.");
       await waitForText(program, "Nothing on the go. Fire something up.");
-      assert.equal((await findAll(program, { role: "complementary", name: "Followers" })).length, 0, "opening a profile closes the list");
+      assert.equal(
+        (await findAll(program, { role: "complementary", name: "Followers" })).length,
+        0,
+        "opening a profile closes the list",
+      );
       // Another's friend count is no control.
       assert.equal((await findAll(program, { role: "button", name: /Friends$/ })).length, 0);
 

@@ -12,8 +12,11 @@ import { chromium } from "playwright-core";
 
 const repo = fileURLToPath(new URL("../..", import.meta.url));
 const types = {
-  ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-  ".svg": "image/svg+xml", ".woff2": "font/woff2",
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
 };
 
 let scratch, server, context, page;
@@ -41,8 +44,12 @@ before(async () => {
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [
-      "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--no-first-run",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
     ],
   });
   page = context.pages()[0] ?? (await context.newPage());
@@ -72,7 +79,8 @@ after(async () => {
 const rootClasses = (...names) => page.evaluate((n) => (document.documentElement.className = n.join(" ")), names);
 const style = (selector, property, pseudo = null) =>
   page.evaluate(
-    ([s, p, ps]) => getComputedStyle(s === ":root" ? document.documentElement : document.querySelector(s), ps).getPropertyValue(p),
+    ([s, p, ps]) =>
+      getComputedStyle(s === ":root" ? document.documentElement : document.querySelector(s), ps).getPropertyValue(p),
     [selector, property, pseudo],
   );
 
@@ -131,9 +139,14 @@ describe("root classes", () => {
   it("lets only inputs, editable and data-selectable text be selected", async () => {
     await rootClasses();
     const cases = [
-      ["#plain", "none"], ["#button", "none"], ["#not-editable", "none"],
-      ["#input", "text"], ["#textarea", "text"], ["#editable", "text"],
-      ["#selectable", "text"], ["#selectable-child", "text"],
+      ["#plain", "none"],
+      ["#button", "none"],
+      ["#not-editable", "none"],
+      ["#input", "text"],
+      ["#textarea", "text"],
+      ["#editable", "text"],
+      ["#selectable", "text"],
+      ["#selectable-child", "text"],
     ];
     for (const [s, expected] of cases) assert.equal(await style(s, "user-select"), expected, s);
     const selected = (id) =>
@@ -155,10 +168,24 @@ describe("root classes", () => {
 
   it("loads the five font faces from their fixed paths", async () => {
     const loaded = await page.evaluate(async () => {
-      const faces = ["400 1em VoramSans", "700 1em VoramSans", "900 1em VoramSans", "400 1em VoramDisplay", "300 1em Inter"];
-      return Promise.all(faces.map(async (f) => (await document.fonts.load(f)).map((face) => `${face.family} ${face.weight}`)));
+      const faces = [
+        "400 1em VoramSans",
+        "700 1em VoramSans",
+        "900 1em VoramSans",
+        "400 1em VoramDisplay",
+        "300 1em Inter",
+      ];
+      return Promise.all(
+        faces.map(async (f) => (await document.fonts.load(f)).map((face) => `${face.family} ${face.weight}`)),
+      );
     });
-    assert.deepEqual(loaded, [["VoramSans 400"], ["VoramSans 700"], ["VoramSans 900"], ["VoramDisplay 400"], ["Inter 100 900"]]);
+    assert.deepEqual(loaded, [
+      ["VoramSans 400"],
+      ["VoramSans 700"],
+      ["VoramSans 900"],
+      ["VoramDisplay 400"],
+      ["Inter 100 900"],
+    ]);
   });
 
   it("writes the tokens as custom properties, --cursor-accent on the accent", async () => {

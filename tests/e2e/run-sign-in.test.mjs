@@ -19,7 +19,9 @@ test("Google signs in the seeded user through the consent page, and other addres
       await pressButton(program, "Social");
       await pressButton(program, "Continue with Google");
       await waitForPhase(program, "ready");
-      await waitFor(() => program.execute("return !!document.querySelector('[data-leaf-id] [data-panel-controls]')"), { what: "the workspace" });
+      await waitFor(() => program.execute("return !!document.querySelector('[data-leaf-id] [data-panel-controls]')"), {
+        what: "the workspace",
+      });
       assert.equal(await program.execute("return __voramAuth.identityId()"), VIEWER_ID);
 
       const said = (line) => program.driverLog().includes(`stand-in browser: ${line}`);

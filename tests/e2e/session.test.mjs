@@ -51,9 +51,13 @@ describe("session store and device fingerprint", () => {
     assert.deepEqual(Object.keys(loaded.ok), ["refresh_token", "device_id"]);
     assert.deepEqual(await program.invoke("get_device_fingerprint", {}), fingerprint);
 
-    assert.deepEqual(await program.invoke("session_save", { refreshToken: "refresh-2", deviceId: "device-2" }), { ok: null });
+    assert.deepEqual(await program.invoke("session_save", { refreshToken: "refresh-2", deviceId: "device-2" }), {
+      ok: null,
+    });
     await restart();
-    assert.deepEqual(await program.invoke("session_load", {}), { ok: { refresh_token: "refresh-2", device_id: "device-2" } });
+    assert.deepEqual(await program.invoke("session_load", {}), {
+      ok: { refresh_token: "refresh-2", device_id: "device-2" },
+    });
     assert.deepEqual(await program.invoke("session_clear", {}), { ok: null });
     assert.deepEqual(await program.invoke("session_clear", {}), { ok: null });
     assert.deepEqual(await program.invoke("session_load", {}), { ok: null });

@@ -26,7 +26,9 @@ async function inWorkspace(program) {
 }
 
 const focusedSection = (program) =>
-  program.execute("return document.querySelector('aside button[data-cursor=grabhand][aria-current=page]')?.getAttribute('aria-label') ?? null");
+  program.execute(
+    "return document.querySelector('aside button[data-cursor=grabhand][aria-current=page]')?.getAttribute('aria-label') ?? null",
+  );
 const waitForFocused = (program, label) =>
   waitFor(async () => (await focusedSection(program)) === label, { what: `the section ${label} in front` });
 const isOpen = (program, selector) => program.execute("return !!document.querySelector(arguments[0])", selector);
@@ -37,10 +39,11 @@ async function settingsPage(program, page, entry = "Settings") {
   const item = await find(program, { role: "menuitem", name: entry });
   // The menu opens with a view transition; the pointer reaches the entry once that has ended.
   await waitFor(
-    () => program.execute(
-      "const r = arguments[0].getBoundingClientRect(); return arguments[0].contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)) && !document.getAnimations().some((a) => a.playState === 'running' && String(a.effect?.pseudoElement).startsWith('::view-transition'))",
-      item,
-    ),
+    () =>
+      program.execute(
+        "const r = arguments[0].getBoundingClientRect(); return arguments[0].contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)) && !document.getAnimations().some((a) => a.playState === 'running' && String(a.effect?.pseudoElement).startsWith('::view-transition'))",
+        item,
+      ),
     { what: "the menu's transition to end" },
   );
   await press(program, item);
@@ -57,10 +60,11 @@ test("the palette opens with its keybind, finds a section by its tagline and ope
     assert.equal(await program.execute("return document.activeElement === arguments[0]", field), true);
     await type(program, "dms");
     await waitFor(
-      () => program.execute(
-        "const f = document.querySelector('[role=combobox]'); const id = f.getAttribute('aria-activedescendant');" +
-          "const row = id && document.getElementById(id); return !!row && row.getAttribute('aria-selected') === 'true' && row.textContent.startsWith('Messages');",
-      ),
+      () =>
+        program.execute(
+          "const f = document.querySelector('[role=combobox]'); const id = f.getAttribute('aria-activedescendant');" +
+            "const row = id && document.getElementById(id); return !!row && row.getAttribute('aria-selected') === 'true' && row.textContent.startsWith('Messages');",
+        ),
       { what: "Messages selected as the active descendant" },
     );
     await keys(program, "Enter");
@@ -90,9 +94,13 @@ test("a keybind changed by capture works at once and after a restart", async () 
     await find(program, { text: "In use by Command palette, try another" });
     await keys(program, "8");
     await find(program, { role: "button", name: "Reset" });
-    assert.deepEqual(JSON.parse(await program.execute("return localStorage.getItem('voram:keybinds')")), { "nav:flare": "8" });
+    assert.deepEqual(JSON.parse(await program.execute("return localStorage.getItem('voram:keybinds')")), {
+      "nav:flare": "8",
+    });
     await keys(program, "Escape");
-    await waitFor(async () => !(await isOpen(program, "[role=dialog][aria-label=Settings]")), { what: "the settings to close" });
+    await waitFor(async () => !(await isOpen(program, "[role=dialog][aria-label=Settings]")), {
+      what: "the settings to close",
+    });
 
     await keys(program, "1");
     await waitForFocused(program, "Home");

@@ -65,7 +65,9 @@ async function signInWith(program, provider) {
 
 /** Signed in: the sign-in screen is gone and the session is in the keyring. */
 async function assertSignedIn(program) {
-  await waitUntil(program, `return !(() => { ${wheelOrGate} })()`, { wait: { what: "the sign-in screen to give way to the next phase" } });
+  await waitUntil(program, `return !(() => { ${wheelOrGate} })()`, {
+    wait: { what: "the sign-in screen to give way to the next phase" },
+  });
   const stored = await program.invoke("session_load", {});
   assert.equal(typeof stored.ok?.refresh_token, "string");
 }
@@ -107,10 +109,23 @@ describe("sign-in screen", () => {
     fake.world.store.availability.registration_mode = "invite_only";
     // A device that has been here before: an earlier run left its fingerprint in the keyring.
     const fingerprint = createHash("sha256").update("an earlier run").digest("hex");
-    const planted = spawnSync("secret-tool", ["store", "--label=fingerprint", "xdg:schema", "com.voram.desktop.Credential", "service", "com.voram.desktop", "user", "device-fingerprint"], {
-      input: fingerprint,
-      encoding: "utf8",
-    });
+    const planted = spawnSync(
+      "secret-tool",
+      [
+        "store",
+        "--label=fingerprint",
+        "xdg:schema",
+        "com.voram.desktop.Credential",
+        "service",
+        "com.voram.desktop",
+        "user",
+        "device-fingerprint",
+      ],
+      {
+        input: fingerprint,
+        encoding: "utf8",
+      },
+    );
     assert.equal(planted.status, 0, planted.stderr);
     const program = await startProgram();
     try {
@@ -149,9 +164,13 @@ describe("sign-in screen", () => {
     try {
       await waitForSignInScreen(program);
       // The gate rises into place: press its link once it stands still.
-      await waitUntil(program, "return document.querySelector('[data-testid=invite-gate]').getAnimations().every((a) => a.playState === 'finished')", {
-        wait: { what: "the invite gate's entrance to end" },
-      });
+      await waitUntil(
+        program,
+        "return document.querySelector('[data-testid=invite-gate]').getAnimations().every((a) => a.playState === 'finished')",
+        {
+          wait: { what: "the invite gate's entrance to end" },
+        },
+      );
       await pressButton(program, "Already in? Sign in");
       await pressButton(program, "Continue with Passkey");
       await fillIn(program, "[data-testid=passkey-form] input", "newcomer.three@example.test");

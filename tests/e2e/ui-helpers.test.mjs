@@ -7,7 +7,19 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { waitFor } from "./lib/driver.mjs";
 import {
-  describe, drag, find, findAll, keys, pixel, press, showWindow, type, waitForText, waitUntil, windowRect, withProgram,
+  describe,
+  drag,
+  find,
+  findAll,
+  keys,
+  pixel,
+  press,
+  showWindow,
+  type,
+  waitForText,
+  waitUntil,
+  windowRect,
+  withProgram,
 } from "./lib/ui.mjs";
 
 // The program's own page is hidden under the probe, whatever it shows now or adds later, so that
@@ -36,26 +48,42 @@ const PROBE = `
       buttons: e.buttons, key: e.key, ctrl: e.ctrlKey, target: e.target.id }), true);
   }`;
 
-const events = (program, type) => program.execute("return window.__events.filter((e) => e.type === arguments[0])", type);
+const events = (program, type) =>
+  program.execute("return window.__events.filter((e) => e.type === arguments[0])", type);
 const centre = (program, id) =>
-  program.execute("const r = document.getElementById(arguments[0]).getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]", id);
+  program.execute(
+    "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]",
+    id,
+  );
 
 test("elements are found by role, accessible name and text, and find waits for them", (t) =>
   withProgram(t, {}, async (program) => {
     await program.execute(PROBE);
-    const id = async (query) => (await describe(program, await find(program, query))).tag + "#" +
+    const id = async (query) =>
+      (await describe(program, await find(program, query))).tag +
+      "#" +
       (await program.execute("return arguments[0].id", await find(program, query)));
     assert.equal(await id({ role: "button", name: "Close dialog" }), "button#close");
     assert.equal(await id({ role: "textbox", name: "User name" }), "input#user");
     assert.equal(await id({ role: "link", name: /^read/i }), "a#");
     assert.equal(await id({ role: "button", name: "Send" }), "div#send");
     assert.equal(await id({ text: "Hello world" }), "p#hello");
-    assert.deepEqual(await describe(program, await find(program, { role: "heading" })), { role: "heading", name: "Probe", text: "Probe", tag: "h1" });
+    assert.deepEqual(await describe(program, await find(program, { role: "heading" })), {
+      role: "heading",
+      name: "Probe",
+      text: "Probe",
+      tag: "h1",
+    });
     // Not rendered, so not found.
     assert.deepEqual(await findAll(program, { name: "Hidden" }), []);
-    await assert.rejects(find(program, { role: "dialog" }, { timeout: 300 }), /timed out waiting for an element {"role":"dialog"}/);
+    await assert.rejects(
+      find(program, { role: "dialog" }, { timeout: 300 }),
+      /timed out waiting for an element {"role":"dialog"}/,
+    );
     // Found once the page adds it.
-    await program.execute("setTimeout(() => document.getElementById('probe').insertAdjacentHTML('beforeend', '<dialog open>Later</dialog>'), 300)");
+    await program.execute(
+      "setTimeout(() => document.getElementById('probe').insertAdjacentHTML('beforeend', '<dialog open>Later</dialog>'), 300)",
+    );
     assert.equal((await describe(program, await find(program, { role: "dialog" }))).text, "Later");
     await program.execute("setTimeout(() => document.getElementById('hello').textContent = 'Goodbye', 300)");
     await waitForText(program, "Goodbye");
@@ -70,7 +98,10 @@ test("presses, typing, chords and drags arrive as real input", (t) =>
     await press(program, await find(program, { role: "button", name: "Close dialog" }));
     const [x, y] = await centre(program, "close");
     const clicks = await waitFor(() => events(program, "click").then((e) => e.length > 0 && e), { what: "the click" });
-    assert.deepEqual(clicks.map((e) => [e.target, e.trusted]), [["close", true]]);
+    assert.deepEqual(
+      clicks.map((e) => [e.target, e.trusted]),
+      [["close", true]],
+    );
     assert.ok(Math.abs(clicks[0].x - x) <= 1 && Math.abs(clicks[0].y - y) <= 1, JSON.stringify([clicks[0], x, y]));
 
     const user = await find(program, { role: "textbox", name: "User name" });
@@ -86,9 +117,14 @@ test("presses, typing, chords and drags arrive as real input", (t) =>
 
     await drag(program, await find(program, { selector: "#from" }), await find(program, { selector: "#to" }));
     const [from, to] = [await centre(program, "from"), await centre(program, "to")];
-    const up = await waitFor(() => events(program, "pointerup").then((e) => e.find((u) => u.x === Math.round(to[0]))), { what: "the drop" });
+    const up = await waitFor(() => events(program, "pointerup").then((e) => e.find((u) => u.x === Math.round(to[0]))), {
+      what: "the drop",
+    });
     const down = (await events(program, "pointerdown")).at(-1);
-    assert.deepEqual([down.target, down.x, down.y, up.y], ["from", Math.round(from[0]), Math.round(from[1]), Math.round(to[1])]);
+    assert.deepEqual(
+      [down.target, down.x, down.y, up.y],
+      ["from", Math.round(from[0]), Math.round(from[1]), Math.round(to[1])],
+    );
     assert.ok((await events(program, "pointermove")).filter((e) => e.buttons === 1).length >= 2);
   }));
 
@@ -105,8 +141,9 @@ test("the window's rectangle and a pixel of the screenshot", (t) =>
     );
     const rect = await windowRect(program);
     assert.deepEqual([rect.width, rect.height], outer);
-    await waitFor(async () => JSON.stringify(await pixel(program, 2, 2)) === "[200,40,90]", { what: "the probe's colour" })
-      .catch(async () => assert.deepEqual(await pixel(program, 2, 2), [200, 40, 90]));
+    await waitFor(async () => JSON.stringify(await pixel(program, 2, 2)) === "[200,40,90]", {
+      what: "the probe's colour",
+    }).catch(async () => assert.deepEqual(await pixel(program, 2, 2), [200, 40, 90]));
   }));
 
 test("a failing test leaves its screenshot, console lines and driver log in the folder it names", async () => {
@@ -116,12 +153,17 @@ test("a failing test leaves its screenshot, console lines and driver log in the 
   try {
     const said = [];
     const probe = { name: "evidence probe", diagnostic: (line) => said.push(line) };
-    await assert.rejects(withProgram(probe, {}, async (program) => {
-      await showWindow(program);
-      await program.execute("console.error('probe went wrong', 7)");
-      await waitFor(() => program.consoleLines().some((line) => line.includes("probe went wrong 7")), { what: "the console line" });
-      throw new Error("the probe fails");
-    }), /the probe fails/);
+    await assert.rejects(
+      withProgram(probe, {}, async (program) => {
+        await showWindow(program);
+        await program.execute("console.error('probe went wrong', 7)");
+        await waitFor(() => program.consoleLines().some((line) => line.includes("probe went wrong 7")), {
+          what: "the console line",
+        });
+        throw new Error("the probe fails");
+      }),
+      /the probe fails/,
+    );
     const [kept] = readdirSync(folder);
     assert.deepEqual(said, [`failure evidence: ${join(folder, kept)}`]);
     assert.match(kept, /^evidence-probe-\d+$/);

@@ -22,7 +22,12 @@ after(async () => {
 
 /** The service's next answer to DesktopUpdate. */
 const desktopUpdate = (value) =>
-  fake.world.control.addFailure({ service: "graphql", operationName: "DesktopUpdate", status: 200, body: { data: { desktopUpdate: value } } });
+  fake.world.control.addFailure({
+    service: "graphql",
+    operationName: "DesktopUpdate",
+    status: 200,
+    body: { data: { desktopUpdate: value } },
+  });
 
 /**
  * Signed in on the installed copy. The session an earlier test left in the keyring is made void
@@ -34,10 +39,14 @@ function startInstalledSignedIn() {
   return startSignedIn({ fake, binary: install.program });
 }
 
-const text = (program, selector) => program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
+const text = (program, selector) =>
+  program.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector);
 
 async function press(program, label) {
-  const element = await program.session("POST", "/element", { using: "xpath", value: `//button[normalize-space()='${label}']` });
+  const element = await program.session("POST", "/element", {
+    using: "xpath",
+    value: `//button[normalize-space()='${label}']`,
+  });
   await program.session("POST", `/element/${Object.values(element)[0]}/click`, {});
 }
 
@@ -47,8 +56,14 @@ describe("update prompts", () => {
     const { program } = await startInstalledSignedIn();
     try {
       await waitFor(() => text(program, "[role=alertdialog]"), { what: "the update dialog" });
-      assert.match(await text(program, "[role=alertdialog]"), /Update required.*One restart and you're back in\.Update and restart/);
-      assert.equal(await program.execute("return document.querySelector('[role=alertdialog]').getAttribute('aria-label')"), "Update required");
+      assert.match(
+        await text(program, "[role=alertdialog]"),
+        /Update required.*One restart and you're back in\.Update and restart/,
+      );
+      assert.equal(
+        await program.execute("return document.querySelector('[role=alertdialog]').getAttribute('aria-label')"),
+        "Update required",
+      );
     } finally {
       await program.close();
     }
@@ -58,10 +73,13 @@ describe("update prompts", () => {
     desktopUpdate({ channel: "beta", minSupportedVersion: "0.1.0" });
     const { program } = await startInstalledSignedIn();
     try {
-      await waitFor(async () => (await text(program, "[role=status]"))?.includes("Version 0.1.0-beta.8 is staged and waiting."), {
-        what: "the update card",
-        timeout: 30000,
-      });
+      await waitFor(
+        async () => (await text(program, "[role=status]"))?.includes("Version 0.1.0-beta.8 is staged and waiting."),
+        {
+          what: "the update card",
+          timeout: 30000,
+        },
+      );
       assert.equal(await text(program, "[role=alertdialog]"), null);
       await dismissIntro(program);
       // The program ends while the click is answered, so WebDriver may report it failed; what the

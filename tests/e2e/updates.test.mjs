@@ -50,8 +50,9 @@ describe("self-update", () => {
       await program.close({ letFinish: 30000 });
     }
     // The check handed the release to a silent updater that waited for the program to end.
-    await waitFor(() => readlinkSync(join(root, "current")) === "versions/0.1.0-beta.8",
-      { what: "the updater to switch to 0.1.0-beta.8" });
+    await waitFor(() => readlinkSync(join(root, "current")) === "versions/0.1.0-beta.8", {
+      what: "the updater to switch to 0.1.0-beta.8",
+    });
     await waitFor(() => !existsSync(join(root, "packages/0.1.0-beta.8")), { what: "the download to be cleared" });
     const calls = readFileSync(join(root, "program-calls.log"), "utf8").split("\n").filter(Boolean);
     assert.deepEqual(calls, ["0.1.0-beta.8 --voram-updated 0.1.0-beta.8"]);

@@ -18,7 +18,15 @@ export function createControl() {
     record(service, req, pathname, body, operationName) {
       const headers = { ...req.headers };
       if (headers.authorization) headers.authorization = headers.authorization.replace(/ .*/, " [redacted]");
-      log.push({ seq: ++sequence, service, method: req.method, path: pathname, operationName, headers, body: redact(body) });
+      log.push({
+        seq: ++sequence,
+        service,
+        method: req.method,
+        path: pathname,
+        operationName,
+        headers,
+        body: redact(body),
+      });
       if (log.length > LOG_LIMIT) log = log.slice(-LOG_LIMIT);
     },
 
@@ -34,9 +42,17 @@ export function createControl() {
      * service unreachable) or after (carried out, its answer lost).
      */
     addFailure(spec) {
-      const kinds = [Number.isInteger(spec?.status), spec?.stall === true, spec?.drop === "before" || spec?.drop === "after"];
+      const kinds = [
+        Number.isInteger(spec?.status),
+        spec?.stall === true,
+        spec?.drop === "before" || spec?.drop === "after",
+      ];
       if (typeof spec?.service !== "string" || kinds.filter(Boolean).length !== 1) {
-        throw new HttpError(400, "invalid_failure", "a failure needs a service and one of an integer status, stall or drop");
+        throw new HttpError(
+          400,
+          "invalid_failure",
+          "a failure needs a service and one of an integer status, stall or drop",
+        );
       }
       failures.push({ ...spec, remaining: spec.times ?? 1 });
     },
@@ -90,7 +106,9 @@ export function createControl() {
 
 /** The test-only routes. `resetWorld` puts the whole fake back to its seeded state. */
 export function registerControlRoutes(router, { control, resetWorld }) {
-  router.add("GET", "/__test/requests", ({ query }) => ({ requests: control.requests(Number(query.get("since") ?? 0)) }));
+  router.add("GET", "/__test/requests", ({ query }) => ({
+    requests: control.requests(Number(query.get("since") ?? 0)),
+  }));
   router.add("POST", "/__test/failures", ({ body }) => {
     control.addFailure(body);
   });

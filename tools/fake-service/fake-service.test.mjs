@@ -17,7 +17,11 @@ beforeAll(async () => {
 afterAll(() => fake?.close());
 
 const post = (path, body, headers = {}) =>
-  fetch(fake.urls.rest + path, { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) });
+  fetch(fake.urls.rest + path, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...headers },
+    body: JSON.stringify(body),
+  });
 
 const claimsOf = (jwt) => JSON.parse(Buffer.from(jwt.split(".")[1], "base64url").toString());
 
@@ -28,12 +32,18 @@ describe("CORS", () => {
   ])("answers a preflight from %s", async (_name, origin, allowed) => {
     const response = await fetch(fake.urls.graphql + "/graphql", {
       method: "OPTIONS",
-      headers: { Origin: origin, "Access-Control-Request-Method": "POST", "Access-Control-Request-Headers": "authorization" },
+      headers: {
+        Origin: origin,
+        "Access-Control-Request-Method": "POST",
+        "Access-Control-Request-Headers": "authorization",
+      },
     });
     expect(response.status).toBe(204);
     expect(response.headers.get("access-control-allow-origin")).toBe(allowed);
     if (allowed) {
-      expect(response.headers.get("access-control-allow-headers")).toBe("Authorization, Content-Type, X-Device-Fingerprint");
+      expect(response.headers.get("access-control-allow-headers")).toBe(
+        "Authorization, Content-Type, X-Device-Fingerprint",
+      );
       expect(response.headers.get("access-control-expose-headers")).toBe("ETag");
     }
   });
@@ -55,7 +65,9 @@ describe("tokens", () => {
     const other = await startFakeService({ ephemeral: true });
     try {
       const { access_token } = await (await fetch(other.urls.rest + "/v1/dev/session", { method: "POST" })).json();
-      const quota = await fetch(fake.urls.rest + "/v1/invites/quota", { headers: { Authorization: `Bearer ${access_token}` } });
+      const quota = await fetch(fake.urls.rest + "/v1/invites/quota", {
+        headers: { Authorization: `Bearer ${access_token}` },
+      });
       expect(quota.status).toBe(401);
     } finally {
       await other.close();
@@ -67,7 +79,11 @@ describe("browser sign-in", () => {
   const start = async (email) => {
     const verifier = randomBytes(32).toString("hex");
     const challenge = createHash("sha256").update(verifier).digest("hex");
-    const started = await post("/v1/oauth/discord/start", { client_redirect: "voram://oauth/callback", handoff_challenge: challenge, email });
+    const started = await post("/v1/oauth/discord/start", {
+      client_redirect: "voram://oauth/callback",
+      handoff_challenge: challenge,
+      email,
+    });
     const { auth_url } = await started.json();
     const consent = await fetch(auth_url, { redirect: "manual" });
     return { verifier, callback: new URL(consent.headers.get("location")) };
@@ -81,10 +97,19 @@ describe("browser sign-in", () => {
     expect((await wrong.json()).error.code).toBe("invalid_handoff_verifier");
 
     const { verifier: v2, callback: c2 } = await start("nyx@example.test");
-    const tokens = await (await post("/v1/oauth/handoff", { handoff_code: c2.searchParams.get("handoff"), handoff_verifier: v2, device_type: "desktop" })).json();
+    const tokens = await (
+      await post("/v1/oauth/handoff", {
+        handoff_code: c2.searchParams.get("handoff"),
+        handoff_verifier: v2,
+        device_type: "desktop",
+      })
+    ).json();
     expect(claimsOf(tokens.access_token).sub).toBe("aaaaaaaa-0000-4000-8000-000000000002");
     expect(tokens.device_id).toBeTruthy();
-    const reused = await post("/v1/oauth/handoff", { handoff_code: c2.searchParams.get("handoff"), handoff_verifier: v2 });
+    const reused = await post("/v1/oauth/handoff", {
+      handoff_code: c2.searchParams.get("handoff"),
+      handoff_verifier: v2,
+    });
     expect((await reused.json()).error.code).toBe("invalid_handoff");
   });
 });
@@ -100,11 +125,17 @@ it("ends with one line naming a port that is taken when run as a program", async
   const taken = holder.address().port;
   try {
     // The GraphQL port (4020 moved by the offset) is the one taken.
-    const run = spawn(process.execPath, [fileURLToPath(new URL("./main.mjs", import.meta.url)), `--port-offset=${taken - 4020}`]);
+    const run = spawn(process.execPath, [
+      fileURLToPath(new URL("./main.mjs", import.meta.url)),
+      `--port-offset=${taken - 4020}`,
+    ]);
     let said = "";
     run.stderr.on("data", (chunk) => (said += chunk));
     const [code] = await once(run, "exit");
-    expect([code, said]).toEqual([1, `fake-service: port ${taken} is already in use (another run, or another program listening there)\n`]);
+    expect([code, said]).toEqual([
+      1,
+      `fake-service: port ${taken} is already in use (another run, or another program listening there)\n`,
+    ]);
   } finally {
     holder.close();
   }
@@ -126,14 +157,21 @@ describe("a world kept between runs", () => {
     let session;
     try {
       session = await (await call(first, "/v1/dev/session", {})).json();
-      expect((await call(first, "/v1/claim-code/redeem", { claim_code: "VORAM-BETA-0001" }, session.access_token)).status).toBe(200);
+      expect(
+        (await call(first, "/v1/claim-code/redeem", { claim_code: "VORAM-BETA-0001" }, session.access_token)).status,
+      ).toBe(200);
       first.save();
     } finally {
       await first.close();
     }
     const again = await startFakeService({ ephemeral: true, worldFile });
     try {
-      const redeemed = await call(again, "/v1/claim-code/redeem", { claim_code: "VORAM-BETA-0001" }, session.access_token);
+      const redeemed = await call(
+        again,
+        "/v1/claim-code/redeem",
+        { claim_code: "VORAM-BETA-0001" },
+        session.access_token,
+      );
       expect([redeemed.status, (await redeemed.json()).error.code]).toEqual([409, "claim_code_already_redeemed"]);
       const refreshed = await call(again, "/v1/token/refresh", { refresh_token: session.refresh_token });
       expect(claimsOf((await refreshed.json()).access_token).sub).toBe(claimsOf(session.access_token).sub);
@@ -184,7 +222,11 @@ describe("sign-up policy", () => {
   it.each([
     ["no code", { email: "first@example.test" }, { error: "signup_invite_only" }],
     ["an unknown code", { email: "second@example.test", claim_code: "VORAM-NOPE" }, { error: "claim_code_not_found" }],
-    ["a used code", { email: "third@example.test", claim_code: "VORAM-BETA-USED" }, { error: "claim_code_already_used" }],
+    [
+      "a used code",
+      { email: "third@example.test", claim_code: "VORAM-BETA-USED" },
+      { error: "claim_code_already_used" },
+    ],
     ["an existing account", { email: "ada@example.test" }, { handoff: expect.any(String) }],
   ])("refuses or admits a sign-up with %s while invite-only", async (_name, body, query) => {
     fake.world.store.availability.registration_mode = "invite_only";

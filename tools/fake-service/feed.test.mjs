@@ -15,7 +15,8 @@ beforeAll(async () => {
 });
 afterAll(() => fake?.close());
 
-const FEED = "query UnifiedFeed($first: Int!, $after: String, $surface: FeedSurfaceGql!) { unifiedFeed(first: $first, after: $after, surface: $surface) { requestId pageInfo { hasNextPage endCursor } edges { cursor node { __typename ... on MomentCardGql { postId reason media { mediaType url } } } } } }";
+const FEED =
+  "query UnifiedFeed($first: Int!, $after: String, $surface: FeedSurfaceGql!) { unifiedFeed(first: $first, after: $after, surface: $surface) { requestId pageInfo { hasNextPage endCursor } edges { cursor node { __typename ... on MomentCardGql { postId reason media { mediaType url } } } } } }";
 async function ask(query, variables) {
   const response = await fetch(`${fake.urls.graphql}/graphql`, {
     method: "POST",
@@ -29,7 +30,8 @@ async function ask(query, variables) {
 const feedPage = async (after, surface = "HOME") => (await ask(FEED, { first: 5, after, surface })).unifiedFeed;
 
 it("explores only Moments by people the viewer does not follow", async () => {
-  const moments = async (surface) => (await feedPage(null, surface)).edges.map((e) => e.node).filter((n) => n.__typename === "MomentCardGql");
+  const moments = async (surface) =>
+    (await feedPage(null, surface)).edges.map((e) => e.node).filter((n) => n.__typename === "MomentCardGql");
   expect((await moments("HOME")).map((n) => n.reason)).toContain("following");
   const explored = await moments("EXPLORE");
   expect(explored.length).toBeGreaterThan(0);
@@ -44,7 +46,11 @@ it("serves people's pictures itself", async () => {
 });
 
 it("pages through added Moments whose pictures and video it serves itself", { timeout: 30_000 }, async () => {
-  const added = await fetch(`${fake.urls.rest}/__test/feed`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ moments: 100 }) });
+  const added = await fetch(`${fake.urls.rest}/__test/feed`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ moments: 100 }),
+  });
   expect(await added.json()).toEqual({ moments: 106 });
   const cards = [];
   let after = null;

@@ -27,7 +27,18 @@ import { uuid } from "./store.mjs";
 // Required, not imported: test runners that resolve packages for the browser would get ws's stub.
 const { WebSocketServer } = createRequire(import.meta.url)("ws");
 
-const OP = { Dispatch: 0, Heartbeat: 1, Identify: 2, Resume: 3, Hello: 4, HeartbeatAck: 5, Command: 6, CommandAck: 7, Reconnect: 8, InvalidSession: 9 };
+const OP = {
+  Dispatch: 0,
+  Heartbeat: 1,
+  Identify: 2,
+  Resume: 3,
+  Hello: 4,
+  HeartbeatAck: 5,
+  Command: 6,
+  CommandAck: 7,
+  Reconnect: 8,
+  InvalidSession: 9,
+};
 const DEFAULT_SETTINGS = { heartbeatInterval: 30_000, ackHeartbeats: true, refuseConnections: false };
 const HISTORY_PAGE = 50;
 const MAX_MESSAGE = 4000;
@@ -35,7 +46,10 @@ const MAX_MESSAGE = 4000;
 export async function startGateway(world, port) {
   const gateway = createGateway(world);
   world.gateway = gateway;
-  const listener = await listenLoopback((_req, res) => res.writeHead(426, { Connection: "close" }).end("Upgrade Required"), port);
+  const listener = await listenLoopback(
+    (_req, res) => res.writeHead(426, { Connection: "close" }).end("Upgrade Required"),
+    port,
+  );
   const sockets = new WebSocketServer({ noServer: true, maxPayload: 1 << 20 });
   for (const server of listener.servers) {
     server.on("upgrade", (req, socket, head) => {
@@ -68,7 +82,8 @@ function createGateway(world) {
     if (connection.ws.readyState !== 1 || connection.cut) return;
     connection.ws.send(encoding === "msgpack" ? encode(frame) : JSON.stringify(frame));
   };
-  const log = (frame) => world.control.record("gateway", { method: `OP${frame.op}`, headers: {} }, frame.t ?? "", frame.d);
+  const log = (frame) =>
+    world.control.record("gateway", { method: `OP${frame.op}`, headers: {} }, frame.t ?? "", frame.d);
 
   /** An event to every identified connection of the given users (all users when none given). */
   const dispatch = (event, data, userIds, encoding) => {
@@ -105,7 +120,8 @@ function createGateway(world) {
     } catch {
       return connection.ws.close(4002, "Decode error");
     }
-    if (typeof frame !== "object" || frame === null || Array.isArray(frame)) return connection.ws.close(4002, "Decode error");
+    if (typeof frame !== "object" || frame === null || Array.isArray(frame))
+      return connection.ws.close(4002, "Decode error");
     if (frame.op !== OP.Heartbeat) log(frame);
     if (!connection.session) {
       if (frame.op === OP.Identify || frame.op === OP.Resume) identify(connection, frame);
@@ -121,7 +137,8 @@ function createGateway(world) {
         reply = runCommand(chat, connection.session.userId, frame.t, frame.d ?? {}, dispatch);
       } catch (error) {
         // A fault of the fake answers like a refused command instead of taking the process down.
-        if (!(error instanceof CommandError)) console.error(`fake-service gateway: ${frame.t} failed: ${error?.stack ?? error}`);
+        if (!(error instanceof CommandError))
+          console.error(`fake-service gateway: ${frame.t} failed: ${error?.stack ?? error}`);
         reply = { error: error instanceof CommandError ? error.message : "Internal error" };
       }
       if (connection.cut) return void connection.ws.terminate();
@@ -172,11 +189,22 @@ function createGateway(world) {
       if (!circle.members) {
         if (!conversation) return;
         chat.conversations = chat.conversations.filter((c) => c !== conversation);
-        dispatch("CONVERSATION_DELETE", { conversation_id: conversation.id }, conversation.members.map((m) => m.user_id));
+        dispatch(
+          "CONVERSATION_DELETE",
+          { conversation_id: conversation.id },
+          conversation.members.map((m) => m.user_id),
+        );
         return;
       }
       if (!conversation) {
-        conversation = { id: randomUUID(), conversation_type: "Group", name: circle.name, circle_id: circle.id, created_at: new Date().toISOString(), members: [] };
+        conversation = {
+          id: randomUUID(),
+          conversation_type: "Group",
+          name: circle.name,
+          circle_id: circle.id,
+          created_at: new Date().toISOString(),
+          members: [],
+        };
         chat.conversations.push(conversation);
         chat.messages.set(conversation.id, []);
       }
@@ -187,32 +215,62 @@ function createGateway(world) {
         ...conversation.members.filter((m) => wanted.includes(m.user_id)),
         ...joined.map((id) => ({ ...chatMember(id, id === circle.ownerId ? "owner" : "member") })),
       ];
-      for (const m of gone) dispatch("MEMBER_REMOVE", { user_id: m.user_id, conversation_id: conversation.id }, [m.user_id]);
+      for (const m of gone)
+        dispatch("MEMBER_REMOVE", { user_id: m.user_id, conversation_id: conversation.id }, [m.user_id]);
       if (joined.length > 0) {
         const { members, pending: _pending, ...record } = conversation;
-        dispatch("CONVERSATION_CREATE", { conversation: record, members: members.map((m) => ({ ...m, unread_count: 0 })) }, joined);
+        dispatch(
+          "CONVERSATION_CREATE",
+          { conversation: record, members: members.map((m) => ({ ...m, unread_count: 0 })) },
+          joined,
+        );
       }
     },
 
     /** A first message from someone the recipient has not accepted yet: held as a request. */
     dmRequest(requesterId, recipientId, content) {
       const conversation = {
-        id: randomUUID(), conversation_type: "Dm", name: null, circle_id: null, created_at: new Date().toISOString(),
-        members: [chatMember(requesterId), chatMember(recipientId)], pending: true,
+        id: randomUUID(),
+        conversation_type: "Dm",
+        name: null,
+        circle_id: null,
+        created_at: new Date().toISOString(),
+        members: [chatMember(requesterId), chatMember(recipientId)],
+        pending: true,
       };
       chat.conversations.push(conversation);
-      chat.messages.set(conversation.id, [{
-        message_id: chat.nextMessage(), conversation_id: conversation.id, sender_id: requesterId, content, content_type: "Text",
-        deleted: false, edited_at: null, created_at: conversation.created_at,
-      }]);
+      chat.messages.set(conversation.id, [
+        {
+          message_id: chat.nextMessage(),
+          conversation_id: conversation.id,
+          sender_id: requesterId,
+          content,
+          content_type: "Text",
+          deleted: false,
+          edited_at: null,
+          created_at: conversation.created_at,
+        },
+      ]);
       const request = {
-        id: randomUUID(), requester_id: requesterId, recipient_id: recipientId, conversation_id: conversation.id, status: "Pending",
-        first_message_preview: content, created_at: conversation.created_at,
+        id: randomUUID(),
+        requester_id: requesterId,
+        recipient_id: recipientId,
+        conversation_id: conversation.id,
+        status: "Pending",
+        first_message_preview: content,
+        created_at: conversation.created_at,
       };
       chat.dmRequests.push(request);
-      dispatch("DM_REQUEST_RECEIVED", {
-        request_id: request.id, requester_id: requesterId, conversation_id: conversation.id, first_message_preview: content,
-      }, [recipientId]);
+      dispatch(
+        "DM_REQUEST_RECEIVED",
+        {
+          request_id: request.id,
+          requester_id: requesterId,
+          conversation_id: conversation.id,
+          first_message_preview: content,
+        },
+        [recipientId],
+      );
       return request;
     },
 
@@ -222,8 +280,14 @@ function createGateway(world) {
       if (!list) throw new HttpError(404, "conversation_not_found", "No such conversation");
       const start = Date.parse(list[0]?.created_at ?? new Date().toISOString()) - count * 1000;
       const older = Array.from({ length: count }, (_, i) => ({
-        message_id: chat.nextMessage(), conversation_id: conversationId, sender_id: senderIds[i % senderIds.length], content: `history message ${i + 1}`,
-        content_type: "Text", deleted: false, edited_at: null, created_at: new Date(start + i * 1000).toISOString(),
+        message_id: chat.nextMessage(),
+        conversation_id: conversationId,
+        sender_id: senderIds[i % senderIds.length],
+        content: `history message ${i + 1}`,
+        content_type: "Text",
+        deleted: false,
+        edited_at: null,
+        created_at: new Date(start + i * 1000).toISOString(),
       }));
       list.unshift(...older);
     },
@@ -264,17 +328,24 @@ export function registerGatewayControlRoutes(router) {
       case "drop":
         return void (rest.userId ? gateway.dropUser(rest.userId) : gateway.dropAll());
       case "drop-before-ack":
-        if (typeof rest.command !== "string") throw new HttpError(400, "invalid_command", "drop-before-ack needs a command name");
+        if (typeof rest.command !== "string")
+          throw new HttpError(400, "invalid_command", "drop-before-ack needs a command name");
         return void gateway.dropBeforeAck(rest.command);
       case "settings":
         return void gateway.configure(rest);
       case "dm-request":
         for (const key of ["requesterId", "recipientId", "content"]) {
-          if (typeof rest[key] !== "string" || rest[key] === "") throw new HttpError(400, "invalid_request", `dm-request needs ${key}`);
+          if (typeof rest[key] !== "string" || rest[key] === "")
+            throw new HttpError(400, "invalid_request", `dm-request needs ${key}`);
         }
         return { request_id: gateway.dmRequest(rest.requesterId, rest.recipientId, rest.content).id };
       case "history":
-        if (typeof rest.conversationId !== "string" || !Number.isInteger(rest.count) || !Array.isArray(rest.senderIds) || rest.senderIds.length === 0) {
+        if (
+          typeof rest.conversationId !== "string" ||
+          !Number.isInteger(rest.count) ||
+          !Array.isArray(rest.senderIds) ||
+          rest.senderIds.length === 0
+        ) {
           throw new HttpError(400, "invalid_history", "history needs a conversationId, an integer count and senderIds");
         }
         return void gateway.seedHistory(rest.conversationId, rest.count, rest.senderIds);
@@ -295,36 +366,95 @@ const T0 = Date.parse("2025-03-01T18:00:00Z");
 const at = (minutes) => new Date(T0 + minutes * 60_000).toISOString();
 
 const chatMember = (userId, role = "member") => ({
-  user_id: userId, role, notification_level: "all", last_read_message_id: null, last_read_at: null, muted_until: null,
+  user_id: userId,
+  role,
+  notification_level: "all",
+  last_read_message_id: null,
+  last_read_at: null,
+  muted_until: null,
 });
 
 function seedChat() {
   const [ada, nyx, kestrel, bramble, juno] = [1, 2, 3, 4, 6].map((n) => uuid("a", n));
   const member = chatMember;
   const conversations = [
-    { id: uuid("c", 1), conversation_type: "Dm", name: null, circle_id: null, created_at: at(-3000), members: [member(ada), member(nyx)] },
-    { id: uuid("c", 2), conversation_type: "Group", name: "Night Owls", circle_id: uuid("9", 1), created_at: at(-2000), members: [member(ada, "owner"), member(nyx), member(kestrel)] },
-    { id: uuid("c", 3), conversation_type: "Group", name: "Rocket Rookies", circle_id: uuid("9", 2), created_at: at(-1000), members: [member(juno, "owner"), member(ada)] },
-    { id: uuid("c", 4), conversation_type: "Dm", name: null, circle_id: null, created_at: at(-30), members: [member(bramble), member(ada)], pending: true },
+    {
+      id: uuid("c", 1),
+      conversation_type: "Dm",
+      name: null,
+      circle_id: null,
+      created_at: at(-3000),
+      members: [member(ada), member(nyx)],
+    },
+    {
+      id: uuid("c", 2),
+      conversation_type: "Group",
+      name: "Night Owls",
+      circle_id: uuid("9", 1),
+      created_at: at(-2000),
+      members: [member(ada, "owner"), member(nyx), member(kestrel)],
+    },
+    {
+      id: uuid("c", 3),
+      conversation_type: "Group",
+      name: "Rocket Rookies",
+      circle_id: uuid("9", 2),
+      created_at: at(-1000),
+      members: [member(juno, "owner"), member(ada)],
+    },
+    {
+      id: uuid("c", 4),
+      conversation_type: "Dm",
+      name: null,
+      circle_id: null,
+      created_at: at(-30),
+      members: [member(bramble), member(ada)],
+      pending: true,
+    },
   ];
   const messages = new Map(conversations.map((c) => [c.id, []]));
   let n = 0;
   const say = (conversationId, senderId, content, minutes) => {
     messages.get(conversationId).push({
-      message_id: uuid("e", ++n), conversation_id: conversationId, sender_id: senderId, content, content_type: "Text",
-      deleted: false, edited_at: null, created_at: at(minutes),
+      message_id: uuid("e", ++n),
+      conversation_id: conversationId,
+      sender_id: senderId,
+      content,
+      content_type: "Text",
+      deleted: false,
+      edited_at: null,
+      created_at: at(minutes),
     });
   };
   say(uuid("c", 1), nyx, "ranked tonight?", -120);
   say(uuid("c", 1), ada, "after nine", -118);
   say(uuid("c", 1), nyx, "deal", -117);
-  for (let i = 0; i < 60; i++) say(uuid("c", 2), [ada, nyx, kestrel][i % 3], `night owls message ${i + 1}`, -900 + i * 10);
+  for (let i = 0; i < 60; i++)
+    say(uuid("c", 2), [ada, nyx, kestrel][i % 3], `night owls message ${i + 1}`, -900 + i * 10);
   say(uuid("c", 3), juno, "2v2 at eight?", -45);
   say(uuid("c", 4), bramble, "hey, want to build a castle?", -30);
   const dmRequests = [
-    { id: uuid("d", 1), requester_id: bramble, recipient_id: ada, conversation_id: uuid("c", 4), status: "Pending", first_message_preview: "hey, want to build a castle?", created_at: at(-30) },
+    {
+      id: uuid("d", 1),
+      requester_id: bramble,
+      recipient_id: ada,
+      conversation_id: uuid("c", 4),
+      status: "Pending",
+      first_message_preview: "hey, want to build a castle?",
+      created_at: at(-30),
+    },
   ];
-  return { conversations, messages, dmRequests, presence: new Map([[ada, "online"], [nyx, "online"], [juno, "away"]]), nextMessage: () => uuid("e", ++n) };
+  return {
+    conversations,
+    messages,
+    dmRequests,
+    presence: new Map([
+      [ada, "online"],
+      [nyx, "online"],
+      [juno, "away"],
+    ]),
+    nextMessage: () => uuid("e", ++n),
+  };
 }
 
 const text = (value, name) => (typeof value === "string" && value !== "" ? value : refuse(`${name} is required`));
@@ -358,8 +488,14 @@ function runCommand(chat, userId, name, d, dispatch) {
       const content = text(d.content, "content");
       if (content.length > MAX_MESSAGE) refuse("Message too long");
       const message = {
-        message_id: chat.nextMessage(), conversation_id: conversation.id, sender_id: userId, content,
-        content_type: d.content_type ?? "Text", deleted: false, edited_at: null, created_at: new Date().toISOString(),
+        message_id: chat.nextMessage(),
+        conversation_id: conversation.id,
+        sender_id: userId,
+        content,
+        content_type: d.content_type ?? "Text",
+        deleted: false,
+        edited_at: null,
+        created_at: new Date().toISOString(),
       };
       chat.messages.get(conversation.id).push(message);
       dispatch("MESSAGE_CREATE", { message }, memberIds(conversation));
@@ -367,38 +503,66 @@ function runCommand(chat, userId, name, d, dispatch) {
     }
     case "START_TYPING": {
       const conversation = conversationOf(d.conversation_id);
-      dispatch("TYPING_START", { conversation_id: conversation.id, user_id: userId }, memberIds(conversation).filter((id) => id !== userId));
+      dispatch(
+        "TYPING_START",
+        { conversation_id: conversation.id, user_id: userId },
+        memberIds(conversation).filter((id) => id !== userId),
+      );
       return {};
     }
     case "MARK_READ": {
       const conversation = conversationOf(d.conversation_id);
-      const message = chat.messages.get(conversation.id).find((m) => m.message_id === d.message_id) ?? refuse("Message not found");
-      Object.assign(conversation.members.find((m) => m.user_id === userId), { last_read_message_id: message.message_id, last_read_at: new Date().toISOString() });
-      dispatch("READ_STATE_UPDATE", { user_id: userId, conversation_id: conversation.id, message_id: message.message_id }, [userId]);
+      const message =
+        chat.messages.get(conversation.id).find((m) => m.message_id === d.message_id) ?? refuse("Message not found");
+      Object.assign(
+        conversation.members.find((m) => m.user_id === userId),
+        { last_read_message_id: message.message_id, last_read_at: new Date().toISOString() },
+      );
+      dispatch(
+        "READ_STATE_UPDATE",
+        { user_id: userId, conversation_id: conversation.id, message_id: message.message_id },
+        [userId],
+      );
       return {};
     }
     case "CREATE_CONVERSATION": {
-      const others = Array.isArray(d.member_ids) ? d.member_ids.filter((id) => typeof id === "string" && id !== userId) : [];
+      const others = Array.isArray(d.member_ids)
+        ? d.member_ids.filter((id) => typeof id === "string" && id !== userId)
+        : [];
       if (d.conversation_type === "Dm") {
         if (others.length !== 1) refuse("A direct conversation has exactly one other member");
-        const existing = chat.conversations.find((c) => c.conversation_type === "Dm" && memberIds(c).includes(userId) && memberIds(c).includes(others[0]));
+        const existing = chat.conversations.find(
+          (c) => c.conversation_type === "Dm" && memberIds(c).includes(userId) && memberIds(c).includes(others[0]),
+        );
         if (existing) return { conversation_id: existing.id };
       } else if (d.conversation_type !== "Group") {
         refuse("conversation_type must be Dm or Group");
       }
       const members = [userId, ...new Set(others)].map((id, i) => chatMember(id, i === 0 ? "owner" : "member"));
-      const conversation = { id: randomUUID(), conversation_type: d.conversation_type, name: d.name ?? null, circle_id: null, created_at: new Date().toISOString(), members };
+      const conversation = {
+        id: randomUUID(),
+        conversation_type: d.conversation_type,
+        name: d.name ?? null,
+        circle_id: null,
+        created_at: new Date().toISOString(),
+        members,
+      };
       chat.conversations.push(conversation);
       chat.messages.set(conversation.id, []);
       const { members: _members, pending: _pending, ...record } = conversation;
-      dispatch("CONVERSATION_CREATE", { conversation: record, members: members.map((m) => ({ ...m, unread_count: 0 })) }, memberIds(conversation));
+      dispatch(
+        "CONVERSATION_CREATE",
+        { conversation: record, members: members.map((m) => ({ ...m, unread_count: 0 })) },
+        memberIds(conversation),
+      );
       return { conversation_id: conversation.id };
     }
     case "FETCH_DM_REQUESTS":
       return { requests: chat.dmRequests.filter((r) => r.recipient_id === userId) };
     case "APPROVE_DM":
     case "REJECT_DM": {
-      const request = chat.dmRequests.find((r) => r.id === d.request_id && r.recipient_id === userId) ?? refuse("Request not found");
+      const request =
+        chat.dmRequests.find((r) => r.id === d.request_id && r.recipient_id === userId) ?? refuse("Request not found");
       chat.dmRequests = chat.dmRequests.filter((r) => r !== request);
       const conversation = chat.conversations.find((c) => c.id === request.conversation_id);
       if (name === "APPROVE_DM") {
@@ -444,7 +608,8 @@ function conversationView(chat, conversation, userId) {
   const { members, pending: _pending, ...record } = conversation;
   return {
     ...record,
-    dm_partner_id: conversation.conversation_type === "Dm" ? members.find((m) => m.user_id !== userId)?.user_id ?? null : null,
+    dm_partner_id:
+      conversation.conversation_type === "Dm" ? (members.find((m) => m.user_id !== userId)?.user_id ?? null) : null,
     last_message_id: last?.message_id ?? null,
     last_message_at: last?.created_at ?? null,
     message_count: list.length,

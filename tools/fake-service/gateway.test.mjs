@@ -33,7 +33,11 @@ function open(path = "/ws") {
 }
 
 const control = (body) =>
-  fetch(fake.urls.rest + "/__test/gateway", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+  fetch(fake.urls.rest + "/__test/gateway", {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
 
 describe("fake gateway", () => {
   it("answers Identify with Hello, heartbeats with acknowledgements until told to stop, and resumes only known sessions", async () => {
@@ -87,7 +91,11 @@ describe("fake gateway", () => {
     socket.send({ op: 2, d: { token } });
     await socket.frame(0);
     const dm = "cccccccc-0000-4000-8000-000000000001";
-    socket.send({ op: 6, t: "SEND_MESSAGE", d: { conversation_id: dm, content: "lost answer", attachments: [], mentions: [] } });
+    socket.send({
+      op: 6,
+      t: "SEND_MESSAGE",
+      d: { conversation_id: dm, content: "lost answer", attachments: [], mentions: [] },
+    });
     expect(await socket.closed).toBe(1006);
     expect(socket.frames).toHaveLength(1);
     // The message is stored all the same, once.
@@ -125,13 +133,23 @@ describe("fake gateway", () => {
         ).json()
       ).data;
     const { createCircle } = await graphql(
-      "mutation($name: String!, $memberIds: [UUID!]!) { createCircle(name: $name, emoji: \"🎮\", color: null, memberIds: $memberIds) { id } }",
+      'mutation($name: String!, $memberIds: [UUID!]!) { createCircle(name: $name, emoji: "🎮", color: null, memberIds: $memberIds) { id } }',
       { name: "Duo", memberIds: [nyxId] },
     );
     const created = await nyx.frame(1);
-    expect(created).toMatchObject({ t: "CONVERSATION_CREATE", d: { conversation: { circle_id: createCircle.id, name: "Duo", conversation_type: "Group" } } });
-    await graphql("mutation($c: UUID!, $u: UUID!) { removeCircleMember(circleId: $c, userId: $u) { success } }", { c: createCircle.id, u: nyxId });
-    expect(await nyx.frame(2)).toEqual({ op: 0, t: "MEMBER_REMOVE", d: { user_id: nyxId, conversation_id: created.d.conversation.id } });
+    expect(created).toMatchObject({
+      t: "CONVERSATION_CREATE",
+      d: { conversation: { circle_id: createCircle.id, name: "Duo", conversation_type: "Group" } },
+    });
+    await graphql("mutation($c: UUID!, $u: UUID!) { removeCircleMember(circleId: $c, userId: $u) { success } }", {
+      c: createCircle.id,
+      u: nyxId,
+    });
+    expect(await nyx.frame(2)).toEqual({
+      op: 0,
+      t: "MEMBER_REMOVE",
+      d: { user_id: nyxId, conversation_id: created.d.conversation.id },
+    });
 
     await control({ action: "history", conversationId: created.d.conversation.id, count: 120, senderIds: [nyxId] });
     nyx.send({ op: 6, t: "FETCH_HISTORY", d: { conversation_id: created.d.conversation.id } });

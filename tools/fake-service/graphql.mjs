@@ -46,7 +46,8 @@ export const fail = (message, code = "BAD_REQUEST") => {
   throw new GraphQLError(message, { extensions: { code } });
 };
 const now = () => new Date().toISOString();
-const page = (list, limit, offset, defaultLimit = 50) => list.slice(offset ?? 0, (offset ?? 0) + (limit ?? defaultLimit));
+const page = (list, limit, offset, defaultLimit = 50) =>
+  list.slice(offset ?? 0, (offset ?? 0) + (limit ?? defaultLimit));
 const cursorOf = (index) => Buffer.from(`i:${index}`).toString("base64url");
 const indexOf = (cursor) => Number(/^i:(\d+)$/.exec(Buffer.from(cursor, "base64url").toString())?.[1] ?? -1);
 
@@ -55,7 +56,10 @@ function connection(list, first, after, nodeOf = (item) => item) {
   const start = after ? indexOf(after) + 1 : 0;
   const items = list.slice(start, start + (first ?? 20));
   const edges = items.map((item, i) => ({ cursor: cursorOf(start + i), node: nodeOf(item) }));
-  return { edges, pageInfo: { hasNextPage: start + items.length < list.length, endCursor: edges.at(-1)?.cursor ?? null } };
+  return {
+    edges,
+    pageInfo: { hasNextPage: start + items.length < list.length, endCursor: edges.at(-1)?.cursor ?? null },
+  };
 }
 
 // Views of the store, as the viewer sees them.
@@ -78,8 +82,12 @@ function publicUser(ctx, user) {
   if (!user) return null;
   const { store, viewerId } = ctx;
   return {
-    id: user.id, username: user.username, displayName: user.displayName, avatarUrl: user.avatarUrl,
-    verified: user.verified, level: user.level,
+    id: user.id,
+    username: user.username,
+    displayName: user.displayName,
+    avatarUrl: user.avatarUrl,
+    verified: user.verified,
+    level: user.level,
     isFollowedByMe: follows(store, viewerId, user.id),
     followsMe: follows(store, user.id, viewerId),
     isFriend: areFriends(store, user.id, viewerId),
@@ -106,7 +114,9 @@ function memberView(ctx, circle, member) {
 
 function postView(ctx, post) {
   const { store } = ctx;
-  const likers = store.users.filter((u) => store.likes.has(`${u.id}>${post.id}`) && areFriends(store, ctx.viewerId, u.id));
+  const likers = store.users.filter(
+    (u) => store.likes.has(`${u.id}>${post.id}`) && areFriends(store, ctx.viewerId, u.id),
+  );
   return { ...post, friendsWhoLiked: likers.map((u) => publicUser(ctx, u)) };
 }
 
@@ -114,7 +124,13 @@ function commentView(ctx, comment) {
   const author = findUser(ctx.store, comment.userId);
   return {
     ...comment,
-    author: author && { id: author.id, username: author.username, displayName: author.displayName, avatarUrl: author.avatarUrl, verified: author.verified },
+    author: author && {
+      id: author.id,
+      username: author.username,
+      displayName: author.displayName,
+      avatarUrl: author.avatarUrl,
+      verified: author.verified,
+    },
   };
 }
 
@@ -125,27 +141,56 @@ function profileView(ctx, user) {
   const marked = (set) => store.posts.filter((p) => set.has(`${user.id}>${p.id}`));
   return {
     ...publicUser(ctx, user),
-    bio: user.bio, bannerUrl: user.bannerUrl, language: user.language, timezone: user.timezone,
-    preferredPlaytimes: user.preferredPlaytimes, compositeTrustScore: user.compositeTrustScore, createdAt: user.createdAt,
+    bio: user.bio,
+    bannerUrl: user.bannerUrl,
+    language: user.language,
+    timezone: user.timezone,
+    preferredPlaytimes: user.preferredPlaytimes,
+    compositeTrustScore: user.compositeTrustScore,
+    createdAt: user.createdAt,
     ...socialCounts(store, user.id),
     momentCount: postsBy.length,
-    favoriteGames: user.favoriteGameIds.map((igdbId) => store.games.find((g) => g.igdbId === igdbId)).filter(Boolean).map(gameSummary),
+    favoriteGames: user.favoriteGameIds
+      .map((igdbId) => store.games.find((g) => g.igdbId === igdbId))
+      .filter(Boolean)
+      .map(gameSummary),
     gamingCv: {
-      level: user.level, totalXp: user.xp, currentStreak: 3, longestStreak: 11, memberSince: user.createdAt,
-      gameProfiles: store.gameProfiles.filter((g) => g.userId === user.id).map((g) => {
-        const game = gameById(store, g.gameId);
-        return { ...g, gameName: game.name, gameIconUrl: game.iconUrl, gameCoverUrl: game.coverUrl, gameBannerUrl: game.bannerUrl };
-      }),
+      level: user.level,
+      totalXp: user.xp,
+      currentStreak: 3,
+      longestStreak: 11,
+      memberSince: user.createdAt,
+      gameProfiles: store.gameProfiles
+        .filter((g) => g.userId === user.id)
+        .map((g) => {
+          const game = gameById(store, g.gameId);
+          return {
+            ...g,
+            gameName: game.name,
+            gameIconUrl: game.iconUrl,
+            gameCoverUrl: game.coverUrl,
+            gameBannerUrl: game.bannerUrl,
+          };
+        }),
       dropStats: { totalDrops: 14, ratingPercentage: 92.5, favoriteDropGame: "Valorant" },
     },
-    circles: store.circles.filter((c) => c.members.some((m) => m.userId === user.id)).map(({ id, name, emoji, members }) => ({ id, name, emoji, memberCount: members.length })),
+    circles: store.circles
+      .filter((c) => c.members.some((m) => m.userId === user.id))
+      .map(({ id, name, emoji, members }) => ({ id, name, emoji, memberCount: members.length })),
     connections: store.connections.filter((c) => c.userId === user.id),
     achievements: store.achievements.filter((a) => a.userId === user.id),
-    xpHistory: ({ limit, offset }) => page(store.xpHistory.filter((x) => x.userId === user.id), limit, offset),
+    xpHistory: ({ limit, offset }) =>
+      page(
+        store.xpHistory.filter((x) => x.userId === user.id),
+        limit,
+        offset,
+      ),
     posts: ({ first, after }) => connection(postsBy, first, after, (p) => postView(ctx, p)),
     // What someone saved or liked is theirs alone.
-    savedPosts: ({ first, after }) => (own ? connection(marked(store.saves), first, after, (p) => postView(ctx, p)) : null),
-    likedPosts: ({ first, after }) => (own ? connection(marked(store.likes), first, after, (p) => postView(ctx, p)) : null),
+    savedPosts: ({ first, after }) =>
+      own ? connection(marked(store.saves), first, after, (p) => postView(ctx, p)) : null,
+    likedPosts: ({ first, after }) =>
+      own ? connection(marked(store.likes), first, after, (p) => postView(ctx, p)) : null,
     followers: ({ limit, offset }) => page(followersOf(store, user.id), limit, offset).map((u) => publicUser(ctx, u)),
     following: ({ limit, offset }) => page(followingOf(store, user.id), limit, offset).map((u) => publicUser(ctx, u)),
   };
@@ -154,28 +199,74 @@ function profileView(ctx, user) {
 // "HOME" mixes every Moment in; "EXPLORE" only those by people the viewer does not follow.
 function feedCards(ctx, surface) {
   const { store, viewerId } = ctx;
-  const shown = surface === "EXPLORE" ? store.posts.filter((p) => p.creatorId !== viewerId && !follows(store, viewerId, p.creatorId)) : store.posts;
+  const shown =
+    surface === "EXPLORE"
+      ? store.posts.filter((p) => p.creatorId !== viewerId && !follows(store, viewerId, p.creatorId))
+      : store.posts;
   const moments = shown.map((p) => {
     const creator = findUser(store, p.creatorId);
     return {
-      __typename: "MomentCardGql", postId: p.id, creatorId: p.creatorId, contentType: p.contentType, caption: p.caption,
-      category: p.category, gameId: p.gameId, gameName: p.gameName, likeCount: p.likeCount, commentCount: p.commentCount,
-      saveCount: p.saveCount, shareCount: p.shareCount, viewCount: p.viewCount, isLandscape: p.isLandscape, createdAt: p.createdAt,
+      __typename: "MomentCardGql",
+      postId: p.id,
+      creatorId: p.creatorId,
+      contentType: p.contentType,
+      caption: p.caption,
+      category: p.category,
+      gameId: p.gameId,
+      gameName: p.gameName,
+      likeCount: p.likeCount,
+      commentCount: p.commentCount,
+      saveCount: p.saveCount,
+      shareCount: p.shareCount,
+      viewCount: p.viewCount,
+      isLandscape: p.isLandscape,
+      createdAt: p.createdAt,
       reason: follows(store, viewerId, p.creatorId) ? "following" : "popular",
-      likedByViewer: store.likes.has(`${viewerId}>${p.id}`), savedByViewer: store.saves.has(`${viewerId}>${p.id}`),
-      media: p.media.map((m) => ({ id: m.id, mediaType: m.mediaType, url: m.processedUrl, thumbnailUrl: m.thumbnailUrl, width: m.width, height: m.height, durationSeconds: m.durationSeconds, isLandscape: m.isLandscape, sortOrder: m.sortOrder })),
+      likedByViewer: store.likes.has(`${viewerId}>${p.id}`),
+      savedByViewer: store.saves.has(`${viewerId}>${p.id}`),
+      media: p.media.map((m) => ({
+        id: m.id,
+        mediaType: m.mediaType,
+        url: m.processedUrl,
+        thumbnailUrl: m.thumbnailUrl,
+        width: m.width,
+        height: m.height,
+        durationSeconds: m.durationSeconds,
+        isLandscape: m.isLandscape,
+        sortOrder: m.sortOrder,
+      })),
       creator: publicUser(ctx, creator),
     };
   });
-  const flares = store.flares.filter((f) => f.status === "OPEN").map((f) => ({
-    __typename: "FlareCardGql", flareId: f.id, creatorId: f.creatorId, title: f.title, description: f.description,
-    gameId: f.gameId, maxParticipants: f.maxParticipants, currentParticipants: f.participantIds.length,
-    slotsRemaining: f.maxParticipants - f.participantIds.length, startsAt: f.startsAt, expiresAt: f.expiresAt,
-    requiresMic: f.requiresMic, reason: "game_match", creator: publicUser(ctx, findUser(store, f.creatorId)),
-  }));
+  const flares = store.flares
+    .filter((f) => f.status === "OPEN")
+    .map((f) => ({
+      __typename: "FlareCardGql",
+      flareId: f.id,
+      creatorId: f.creatorId,
+      title: f.title,
+      description: f.description,
+      gameId: f.gameId,
+      maxParticipants: f.maxParticipants,
+      currentParticipants: f.participantIds.length,
+      slotsRemaining: f.maxParticipants - f.participantIds.length,
+      startsAt: f.startsAt,
+      expiresAt: f.expiresAt,
+      requiresMic: f.requiresMic,
+      reason: "game_match",
+      creator: publicUser(ctx, findUser(store, f.creatorId)),
+    }));
   const people = store.users
     .filter((u) => u.id !== viewerId && u.username && !follows(store, viewerId, u.id))
-    .map((u) => ({ __typename: "PymkCardGql", userId: u.id, username: u.username, displayName: u.displayName, avatarUrl: u.avatarUrl, followerCount: followersOf(store, u.id).length, reason: "mutual_friends" }));
+    .map((u) => ({
+      __typename: "PymkCardGql",
+      userId: u.id,
+      username: u.username,
+      displayName: u.displayName,
+      avatarUrl: u.avatarUrl,
+      followerCount: followersOf(store, u.id).length,
+      reason: "mutual_friends",
+    }));
   const ads = store.ads.map((a) => ({ __typename: "AdCardGql", ...a, reason: "sponsored" }));
   // Moments first, with a flare, a suggestion and an ad woven in.
   const cards = [...moments];
@@ -252,7 +343,10 @@ const root = {
   },
   usernameAvailable: ({ username }, ctx) => USERNAME_FORMAT.test(username) && !usernameTaken(ctx, username),
   desktopUpdate: (_args, ctx) => ctx.store.desktopUpdate,
-  unifiedFeed: ({ first, after, surface }, ctx) => ({ requestId: randomUUID(), ...connection(feedCards(ctx, surface), first, after) }),
+  unifiedFeed: ({ first, after, surface }, ctx) => ({
+    requestId: randomUUID(),
+    ...connection(feedCards(ctx, surface), first, after),
+  }),
   postComments: ({ postId, limit, offset, sort }, ctx) => {
     const order = {
       TOP: (a, b) => b.likeCount - a.likeCount,
@@ -265,11 +359,22 @@ const root = {
   games: ({ search }, ctx) =>
     ctx.store.games.filter((g) => !search || g.name.toLowerCase().includes(search.toLowerCase())),
   searchGames: ({ query, limit }, ctx) =>
-    ctx.store.games.filter((g) => g.name.toLowerCase().includes(query.toLowerCase())).slice(0, limit ?? 10).map(gameSummary),
+    ctx.store.games
+      .filter((g) => g.name.toLowerCase().includes(query.toLowerCase()))
+      .slice(0, limit ?? 10)
+      .map(gameSummary),
   flareFeed: ({ filter, limit, offset }, ctx) =>
-    page(ctx.store.flares.filter((f) => ["OPEN", "ACTIVE", "FULL"].includes(f.status) && (!filter.gameId || f.gameId === filter.gameId)), limit, offset, 30).map(flareView),
+    page(
+      ctx.store.flares.filter(
+        (f) => ["OPEN", "ACTIVE", "FULL"].includes(f.status) && (!filter.gameId || f.gameId === filter.gameId),
+      ),
+      limit,
+      offset,
+      30,
+    ).map(flareView),
   myFlares: (_args, ctx) => ctx.store.flares.filter((f) => f.participantIds.includes(ctx.viewerId)).map(flareView),
-  myCircles: (_args, ctx) => ctx.store.circles.filter((c) => c.members.some((m) => m.userId === ctx.viewerId)).map(circleView),
+  myCircles: (_args, ctx) =>
+    ctx.store.circles.filter((c) => c.members.some((m) => m.userId === ctx.viewerId)).map(circleView),
   circleMembers: ({ circleId, limit, offset }, ctx) => {
     const circle = memberCircle(ctx, circleId);
     return page(circle.members, limit, offset).map((m) => memberView(ctx, circle, m));
@@ -326,9 +431,22 @@ const root = {
     const post = knownPost(ctx, input.postId);
     if (!input.content.trim()) fail("a comment needs some text");
     const comment = {
-      id: randomUUID(), postId: post.id, userId: ctx.viewerId, parentId: input.parentId ?? null, content: input.content,
-      likeCount: 0, replyCount: 0, mediaType: null, mediaUrl: null, mediaWidth: null, mediaHeight: null,
-      mediaPreviewUrl: null, tenorGifId: null, isPinned: false, isDeleted: false, createdAt: now(),
+      id: randomUUID(),
+      postId: post.id,
+      userId: ctx.viewerId,
+      parentId: input.parentId ?? null,
+      content: input.content,
+      likeCount: 0,
+      replyCount: 0,
+      mediaType: null,
+      mediaUrl: null,
+      mediaWidth: null,
+      mediaHeight: null,
+      mediaPreviewUrl: null,
+      tenorGifId: null,
+      isPinned: false,
+      isDeleted: false,
+      createdAt: now(),
     };
     ctx.store.comments.push(comment);
     post.commentCount += 1;
@@ -337,7 +455,8 @@ const root = {
   joinFlare: ({ flareId }, ctx) => {
     const flare = knownFlare(ctx, flareId);
     if (!flare.participantIds.includes(ctx.viewerId)) {
-      if (flare.status !== "OPEN" || flare.participantIds.length >= flare.maxParticipants) fail("this flare is full", "FLARE_FULL");
+      if (flare.status !== "OPEN" || flare.participantIds.length >= flare.maxParticipants)
+        fail("this flare is full", "FLARE_FULL");
       flare.participantIds.push(ctx.viewerId);
       if (flare.participantIds.length >= flare.maxParticipants) flare.status = "FULL";
     }
@@ -353,10 +472,22 @@ const root = {
     if (!gameById(ctx.store, input.gameId)) fail("game not found", "NOT_FOUND");
     if (input.maxParticipants < 2) fail("a flare needs room for at least two players");
     const flare = {
-      ...ctx.store.flares[0], id: randomUUID(), creatorId: ctx.viewerId, title: input.title, description: input.description ?? null,
-      gameId: input.gameId, platform: input.platform, genderFilter: input.genderFilter, maxParticipants: input.maxParticipants,
-      mode: input.mode, requiresMic: input.requiresMic, expiresAt: input.expiresAt ?? new Date(Date.now() + 3 * 3_600_000).toISOString(),
-      participantIds: [ctx.viewerId], status: "OPEN", createdAt: now(), updatedAt: now(),
+      ...ctx.store.flares[0],
+      id: randomUUID(),
+      creatorId: ctx.viewerId,
+      title: input.title,
+      description: input.description ?? null,
+      gameId: input.gameId,
+      platform: input.platform,
+      genderFilter: input.genderFilter,
+      maxParticipants: input.maxParticipants,
+      mode: input.mode,
+      requiresMic: input.requiresMic,
+      expiresAt: input.expiresAt ?? new Date(Date.now() + 3 * 3_600_000).toISOString(),
+      participantIds: [ctx.viewerId],
+      status: "OPEN",
+      createdAt: now(),
+      updatedAt: now(),
     };
     ctx.store.flares.unshift(flare);
     return flareView(flare);
@@ -365,10 +496,22 @@ const root = {
     if (!name.trim()) fail("a circle needs a name");
     for (const id of memberIds) knownUser(ctx, id);
     const circle = {
-      id: randomUUID(), ownerId: ctx.viewerId, name, emoji: emoji ?? null, color: color ?? null, avatarUrl: null,
-      totalDrops: 0, totalDropMinutes: 0, totalMessages: 0, createdAt: now(), updatedAt: now(),
+      id: randomUUID(),
+      ownerId: ctx.viewerId,
+      name,
+      emoji: emoji ?? null,
+      color: color ?? null,
+      avatarUrl: null,
+      totalDrops: 0,
+      totalDropMinutes: 0,
+      totalMessages: 0,
+      createdAt: now(),
+      updatedAt: now(),
       members: [ctx.viewerId, ...memberIds.filter((id) => id !== ctx.viewerId)].map((userId, i) => ({
-        userId, role: i === 0 ? "owner" : "member", addedAt: now(), addedBy: i === 0 ? null : ctx.viewerId,
+        userId,
+        role: i === 0 ? "owner" : "member",
+        addedAt: now(),
+        addedBy: i === 0 ? null : ctx.viewerId,
       })),
     };
     ctx.store.circles.push(circle);
@@ -415,11 +558,25 @@ const root = {
     const game = gameById(ctx.store, input.gameId) ?? fail("game not found", "NOT_FOUND");
     let profile = ctx.store.gameProfiles.find((g) => g.userId === ctx.viewerId && g.gameId === game.id);
     if (!profile) {
-      profile = { ...ctx.store.gameProfiles[0], id: randomUUID(), userId: ctx.viewerId, gameId: game.id, rankDisplay: null, rankSource: "UNVERIFIED", rankSourceProvider: null, rankSourceAccountId: null, preferredRoles: [], preferredModes: [] };
+      profile = {
+        ...ctx.store.gameProfiles[0],
+        id: randomUUID(),
+        userId: ctx.viewerId,
+        gameId: game.id,
+        rankDisplay: null,
+        rankSource: "UNVERIFIED",
+        rankSourceProvider: null,
+        rankSourceAccountId: null,
+        preferredRoles: [],
+        preferredModes: [],
+      };
       ctx.store.gameProfiles.push(profile);
     }
     const { gameId, ...changes } = input;
-    Object.assign(profile, Object.fromEntries(Object.entries(changes).filter(([, v]) => v !== null && v !== undefined)));
+    Object.assign(
+      profile,
+      Object.fromEntries(Object.entries(changes).filter(([, v]) => v !== null && v !== undefined)),
+    );
     return { ...profile, gameName: game.name };
   },
   refreshGameRanks: (_args, ctx) => {
@@ -429,13 +586,22 @@ const root = {
   },
   setFavoriteGames: ({ igdbIds }, ctx) => {
     if (igdbIds.length > 6) fail("pick at most six favourite games");
-    for (const igdbId of igdbIds) if (!ctx.store.games.some((g) => g.igdbId === igdbId)) fail(`unknown game ${igdbId}`, "NOT_FOUND");
+    for (const igdbId of igdbIds)
+      if (!ctx.store.games.some((g) => g.igdbId === igdbId)) fail(`unknown game ${igdbId}`, "NOT_FOUND");
     knownUser(ctx, ctx.viewerId).favoriteGameIds = [...igdbIds];
     return true;
   },
   reportUser: ({ input }, ctx) => {
     knownUser(ctx, input.userId);
-    const report = { id: randomUUID(), targetType: "user", targetId: input.userId, reporterId: ctx.viewerId, reason: input.reason, description: input.description ?? null, createdAt: now() };
+    const report = {
+      id: randomUUID(),
+      targetType: "user",
+      targetId: input.userId,
+      reporterId: ctx.viewerId,
+      reason: input.reason,
+      description: input.description ?? null,
+      createdAt: now(),
+    };
     ctx.store.reports.push(report);
     return report;
   },
@@ -443,7 +609,12 @@ const root = {
   unfollowUser: ({ userId }, ctx) => setFollow(ctx, userId, false),
   connectAccount: ({ provider, platform }, ctx) => {
     const state = randomBytes(16).toString("base64url");
-    ctx.store.pendingConnections.set(state, { provider, platform, userId: ctx.viewerId, code: randomBytes(12).toString("base64url") });
+    ctx.store.pendingConnections.set(state, {
+      provider,
+      platform,
+      userId: ctx.viewerId,
+      code: randomBytes(12).toString("base64url"),
+    });
     return { authorizeUrl: `${ctx.world.urls.rest}/oauth/connect?state=${state}`, state };
   },
   completeConnectAccount: ({ provider, code, state }, ctx) => {
@@ -452,14 +623,26 @@ const root = {
       fail("the account link could not be verified", "INVALID_STATE");
     }
     ctx.store.pendingConnections.delete(state);
-    ctx.store.connections = ctx.store.connections.filter((c) => !(c.userId === ctx.viewerId && c.provider === provider));
-    const account = { id: randomUUID(), userId: ctx.viewerId, provider, username: `ada_on_${provider}`, avatarUrl: null, isVerified: true, status: "ACTIVE" };
+    ctx.store.connections = ctx.store.connections.filter(
+      (c) => !(c.userId === ctx.viewerId && c.provider === provider),
+    );
+    const account = {
+      id: randomUUID(),
+      userId: ctx.viewerId,
+      provider,
+      username: `ada_on_${provider}`,
+      avatarUrl: null,
+      isVerified: true,
+      status: "ACTIVE",
+    };
     ctx.store.connections.push(account);
     return account;
   },
   disconnectAccount: ({ provider }, ctx) => {
     const before = ctx.store.connections.length;
-    ctx.store.connections = ctx.store.connections.filter((c) => !(c.userId === ctx.viewerId && c.provider === provider));
+    ctx.store.connections = ctx.store.connections.filter(
+      (c) => !(c.userId === ctx.viewerId && c.provider === provider),
+    );
     return { success: ctx.store.connections.length < before };
   },
 };

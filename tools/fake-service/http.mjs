@@ -6,7 +6,10 @@ import http from "node:http";
 const DEFAULT_ALLOWED_ORIGINS = ["app://localhost", "http://localhost:1420", "http://127.0.0.1:1420"];
 
 export function allowedOrigins() {
-  const extra = (process.env.FAKE_SERVICE_ALLOWED_ORIGINS ?? "").split(",").map((o) => o.trim()).filter(Boolean);
+  const extra = (process.env.FAKE_SERVICE_ALLOWED_ORIGINS ?? "")
+    .split(",")
+    .map((o) => o.trim())
+    .filter(Boolean);
   return new Set([...DEFAULT_ALLOWED_ORIGINS, ...extra]);
 }
 
@@ -143,10 +146,16 @@ export async function listenLoopback(handler, port) {
   return {
     port: actual,
     servers,
-    close: () => Promise.all(servers.map((s) => new Promise((resolve) => {
-      s.close(() => resolve());
-      s.closeAllConnections?.();
-    }))),
+    close: () =>
+      Promise.all(
+        servers.map(
+          (s) =>
+            new Promise((resolve) => {
+              s.close(() => resolve());
+              s.closeAllConnections?.();
+            }),
+        ),
+      ),
   };
 }
 
@@ -175,7 +184,9 @@ export function createHandler(service, router, world) {
       const body = isJson(req) ? parseJsonBody(text) : text;
       const operationName = operationNameOf(body);
       world.control.record(service, req, url.pathname, body, operationName);
-      const scripted = url.pathname.startsWith("/__test/") ? false : world.control.fail(service, req, url.pathname, operationName, res);
+      const scripted = url.pathname.startsWith("/__test/")
+        ? false
+        : world.control.fail(service, req, url.pathname, operationName, res);
       if (scripted === "done") return;
       const found = router.match(req.method, url.pathname);
       if (found === undefined) throw new HttpError(404, "not_found", `No route for ${url.pathname}`);

@@ -135,7 +135,9 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
     // A taken port is the one failure a user meets (a second run, another program there): one
     // line that names it, not a stack trace.
     if (error.code !== "EADDRINUSE") throw error;
-    console.error(`fake-service: port ${error.port} is already in use (another run, or another program listening there)`);
+    console.error(
+      `fake-service: port ${error.port} is already in use (another run, or another program listening there)`,
+    );
     process.exit(1);
   });
   console.log(`fake-service ready ${JSON.stringify(service.urls)}`);

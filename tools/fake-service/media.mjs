@@ -13,7 +13,8 @@ const CDN = "https://cdn.voram.test/";
 
 /** `value` with every seeded media address moved to the fake's own REST origin. */
 export function localMedia(world, value) {
-  if (typeof value === "string") return value.startsWith(CDN) ? `${world.urls.rest}/media/${value.slice(CDN.length).replaceAll("/", "~")}` : value;
+  if (typeof value === "string")
+    return value.startsWith(CDN) ? `${world.urls.rest}/media/${value.slice(CDN.length).replaceAll("/", "~")}` : value;
   if (Array.isArray(value)) return value.map((v) => localMedia(world, v));
   if (value === null || typeof value !== "object") return value;
   return Object.fromEntries(Object.entries(value).map(([key, v]) => [key, localMedia(world, v)]));
@@ -67,7 +68,22 @@ function video() {
     const folder = mkdtempSync(join(tmpdir(), "fake-media-"));
     const file = join(folder, "clip.webm");
     try {
-      execFileSync("gst-launch-1.0", ["-q", "videotestsrc", "num-buffers=60", "pattern=ball", "!", "video/x-raw,width=180,height=320,framerate=30/1", "!", "vp8enc", "deadline=1", "!", "webmmux", "!", "filesink", `location=${file}`]);
+      execFileSync("gst-launch-1.0", [
+        "-q",
+        "videotestsrc",
+        "num-buffers=60",
+        "pattern=ball",
+        "!",
+        "video/x-raw,width=180,height=320,framerate=30/1",
+        "!",
+        "vp8enc",
+        "deadline=1",
+        "!",
+        "webmmux",
+        "!",
+        "filesink",
+        `location=${file}`,
+      ]);
       clip = readFileSync(file);
     } finally {
       rmSync(folder, { recursive: true, force: true });
@@ -91,7 +107,11 @@ function sendBytes(req, res, bytes, type) {
     return;
   }
   const part = bytes.subarray(start, end + 1);
-  res.writeHead(206, { ...headers, "Content-Length": part.length, "Content-Range": `bytes ${start}-${end}/${bytes.length}` });
+  res.writeHead(206, {
+    ...headers,
+    "Content-Length": part.length,
+    "Content-Range": `bytes ${start}-${end}/${bytes.length}`,
+  });
   res.end(req.method === "HEAD" ? undefined : part);
 }
 

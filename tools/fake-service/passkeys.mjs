@@ -24,7 +24,7 @@ export function registerPasskeyRoutes(router) {
     const { passkeySessions: sessions, passkeyCredentials: credentials } = world.store;
     const rpID = relyingPartyId();
     const account = accountByEmail(world, email);
-    const registered = account ? credentials.get(account.id) ?? [] : [];
+    const registered = account ? (credentials.get(account.id) ?? []) : [];
 
     let action;
     let publicKey;
@@ -73,7 +73,9 @@ export function registerPasskeyRoutes(router) {
     const expected = { expectedChallenge: session.challenge, expectedOrigin: `https://${rpID}`, expectedRPID: rpID };
 
     if (session.action === "register") {
-      const result = await verified(() => verifyRegistrationResponse({ response, ...expected, requireUserVerification: false }));
+      const result = await verified(() =>
+        verifyRegistrationResponse({ response, ...expected, requireUserVerification: false }),
+      );
       const userId = signInUser(world, session.email, text(body, "claim_code", false));
       const { id, publicKey, counter, transports } = result.registrationInfo.credential;
       credentials.set(userId, [...(credentials.get(userId) ?? []), { id, publicKey, counter, transports }]);
@@ -115,4 +117,3 @@ async function verified(verify) {
   if (!result.verified) throw new HttpError(400, "passkey_verification_failed", "The passkey could not be verified");
   return result;
 }
-

@@ -19,10 +19,12 @@ export function registerRestRoutes(router) {
   router.add("POST", "/v1/claim-code/redeem", ({ req, body, world }) => {
     const userId = requireUser(req, world);
     const code = text(body, "claim_code");
-    if (!CLAIM_CODE_FORMAT.test(code)) throw new HttpError(400, "claim_code_invalid_format", "That code doesn't look right");
+    if (!CLAIM_CODE_FORMAT.test(code))
+      throw new HttpError(400, "claim_code_invalid_format", "That code doesn't look right");
     const claim = world.store.claimCodes.get(code);
     if (!claim) throw new HttpError(404, "claim_code_not_found", "No such code");
-    if (claim.redeemedBy === userId) throw new HttpError(409, "claim_code_already_redeemed", "You already redeemed this code");
+    if (claim.redeemedBy === userId)
+      throw new HttpError(409, "claim_code_already_redeemed", "You already redeemed this code");
     if (claim.redeemedBy) throw new HttpError(409, "claim_code_already_used", "This code has already been used");
     claim.redeemedBy = userId;
     return { redeemed: true, xp_carried: 250 };
@@ -67,11 +69,14 @@ export function registerRestRoutes(router) {
   });
 
   router.add("POST", "/v1/oauth/:provider/start", ({ params, body, world }) => {
-    if (!OAUTH_PROVIDERS.has(params.provider)) throw new HttpError(404, "unknown_provider", `Unknown provider ${params.provider}`);
+    if (!OAUTH_PROVIDERS.has(params.provider))
+      throw new HttpError(404, "unknown_provider", `Unknown provider ${params.provider}`);
     const clientRedirect = text(body, "client_redirect");
-    if (!clientRedirect.startsWith("voram://")) throw new HttpError(400, "invalid_redirect", "client_redirect must be a voram:// address");
+    if (!clientRedirect.startsWith("voram://"))
+      throw new HttpError(400, "invalid_redirect", "client_redirect must be a voram:// address");
     const challenge = text(body, "handoff_challenge");
-    if (!/^[0-9a-f]{64}$/.test(challenge)) throw new HttpError(400, "invalid_challenge", "handoff_challenge must be 64 hex digits");
+    if (!/^[0-9a-f]{64}$/.test(challenge))
+      throw new HttpError(400, "invalid_challenge", "handoff_challenge must be 64 hex digits");
     const claimCode = text(body, "claim_code", false);
     const email = text(body, "email", false);
     const request = randomUUID();
@@ -117,7 +122,10 @@ export function registerRestRoutes(router) {
 
   router.add("POST", "/v1/recovery/email-code/request", ({ body, world }) => {
     const email = text(body, "email");
-    world.store.recoveryCodes.set(email.toLowerCase(), String(randomBytes(3).readUIntBE(0, 3) % 1_000_000).padStart(6, "0"));
+    world.store.recoveryCodes.set(
+      email.toLowerCase(),
+      String(randomBytes(3).readUIntBE(0, 3) % 1_000_000).padStart(6, "0"),
+    );
   });
 
   router.add("POST", "/v1/token/refresh", ({ body, world }) => {
@@ -129,7 +137,9 @@ export function registerRestRoutes(router) {
     };
   });
 
-  router.add("POST", "/v1/dev/session", ({ req, world }) => openSession(world, VIEWER_ID, { device_type: "desktop" }, req));
+  router.add("POST", "/v1/dev/session", ({ req, world }) =>
+    openSession(world, VIEWER_ID, { device_type: "desktop" }, req),
+  );
 
   registerAccountLinkRoutes(router);
 }
@@ -170,7 +180,12 @@ export function signInUser(world, email, claimCode) {
   const claim = admitNewcomer(world, claimCode);
   const id = randomUUID();
   if (claim) claim.redeemedBy = id;
-  world.store.users.push({ ...world.store.users.find((u) => !u.onboardingCompleted), id, email, createdAt: new Date().toISOString() });
+  world.store.users.push({
+    ...world.store.users.find((u) => !u.onboardingCompleted),
+    id,
+    email,
+    createdAt: new Date().toISOString(),
+  });
   return id;
 }
 

@@ -19,7 +19,9 @@ export function readSavedWorld(file) {
     // What a newer fake adds to the seed is there for a world saved by an older one.
     return { store: { ...seedStore(), ...saved.store }, tokens: saved.tokens };
   } catch (error) {
-    console.error(`fake-service: the saved world in ${file} cannot be read (${error.message}): starting from the seeded one`);
+    console.error(
+      `fake-service: the saved world in ${file} cannot be read (${error.message}): starting from the seeded one`,
+    );
     return null;
   }
 }

@@ -35,7 +35,12 @@ export function createStorage() {
       const expires = Number(query.get("expires"));
       const given = Buffer.from(query.get("signature") ?? "");
       const expected = Buffer.from(sign(secret, method, path, expires));
-      return Number.isInteger(expires) && expires > Date.now() / 1000 && given.length === expected.length && timingSafeEqual(given, expected);
+      return (
+        Number.isInteger(expires) &&
+        expires > Date.now() / 1000 &&
+        given.length === expected.length &&
+        timingSafeEqual(given, expected)
+      );
     },
 
     reset() {
@@ -78,12 +83,14 @@ export function withStorage(world, next) {
 
 export function registerStorageControlRoutes(router) {
   router.add("POST", "/__test/storage", ({ body, world }) => {
-    if (!Number.isInteger(body?.chunkSize) || body.chunkSize < 1) throw new HttpError(400, "invalid_chunk_size", "chunkSize must be a positive integer");
+    if (!Number.isInteger(body?.chunkSize) || body.chunkSize < 1)
+      throw new HttpError(400, "invalid_chunk_size", "chunkSize must be a positive integer");
     world.storage.chunkSize = body.chunkSize;
   });
 }
 
-const objectPath = (uploadId, partNumber) => (partNumber ? `/storage/${uploadId}/parts/${partNumber}` : `/storage/${uploadId}`);
+const objectPath = (uploadId, partNumber) =>
+  partNumber ? `/storage/${uploadId}/parts/${partNumber}` : `/storage/${uploadId}`;
 
 function ownPending(ctx, uploadId) {
   const upload = ctx.world.storage.pending.get(uploadId);
@@ -104,7 +111,8 @@ function finish(ctx, uploadId, upload) {
 
 function checkedFile({ fileName, fileSize, contentType }) {
   if (!fileName) fail("fileName is empty");
-  if (!Number.isInteger(fileSize) || fileSize < 1 || fileSize > MAX_OBJECT) fail(`fileSize must be between 1 and ${MAX_OBJECT}`);
+  if (!Number.isInteger(fileSize) || fileSize < 1 || fileSize > MAX_OBJECT)
+    fail(`fileSize must be between 1 and ${MAX_OBJECT}`);
   if (!/^[\w.+-]+\/[\w.+-]+$/.test(contentType)) fail("contentType is not a media type");
   return { fileName, fileSize, contentType };
 }
@@ -138,7 +146,8 @@ export const uploadResolvers = {
   completeUpload: ({ uploadId }, ctx) => {
     const upload = ownPending(ctx, uploadId);
     if (upload.parts !== 0) fail("a multipart upload is completed with its parts");
-    if (ctx.world.storage.objects.get(objectPath(uploadId))?.length !== upload.fileSize) fail("the object is missing or has the wrong size");
+    if (ctx.world.storage.objects.get(objectPath(uploadId))?.length !== upload.fileSize)
+      fail("the object is missing or has the wrong size");
     return finish(ctx, uploadId, upload);
   },
 
@@ -150,7 +159,8 @@ export const uploadResolvers = {
     parts.forEach(({ partNumber, etag }, i) => {
       const body = ctx.world.storage.objects.get(objectPath(uploadId, partNumber));
       if (partNumber !== i + 1 || !body) fail(`part ${partNumber} is missing or out of order`, "INVALID_PART");
-      if (createHash("md5").update(body).digest("hex") !== etag) fail(`part ${partNumber} has another ETag`, "INVALID_PART");
+      if (createHash("md5").update(body).digest("hex") !== etag)
+        fail(`part ${partNumber} has another ETag`, "INVALID_PART");
       size += body.length;
     });
     if (size !== upload.fileSize) fail("the parts do not add up to the file", "INVALID_PART");

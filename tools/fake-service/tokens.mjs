@@ -6,7 +6,10 @@ import { createHmac, randomBytes, timingSafeEqual, createHash } from "node:crypt
 
 const ACCESS_TOKEN_SECONDS = 15 * 60;
 
-export function createTokens({ secret = process.env.FAKE_SERVICE_JWT_SECRET || randomBytes(32).toString("hex"), refreshTokens: saved = [] } = {}) {
+export function createTokens({
+  secret = process.env.FAKE_SERVICE_JWT_SECRET || randomBytes(32).toString("hex"),
+  refreshTokens: saved = [],
+} = {}) {
   const refreshTokens = new Map(saved); // sha-256 of the token -> { userId, deviceId }
 
   const sign = (payload) => {
@@ -18,7 +21,13 @@ export function createTokens({ secret = process.env.FAKE_SERVICE_JWT_SECRET || r
   return {
     issueAccessToken(userId, deviceId) {
       const now = Math.floor(Date.now() / 1000);
-      return sign({ sub: userId, did: deviceId, iat: now, exp: now + ACCESS_TOKEN_SECONDS, jti: randomBytes(8).toString("hex") });
+      return sign({
+        sub: userId,
+        did: deviceId,
+        iat: now,
+        exp: now + ACCESS_TOKEN_SECONDS,
+        jti: randomBytes(8).toString("hex"),
+      });
     },
 
     /** The token's claims when it is ours and current; null otherwise. */
@@ -69,7 +78,7 @@ export function createTokens({ secret = process.env.FAKE_SERVICE_JWT_SECRET || r
 export function bearerSubject(req, tokens) {
   const header = req.headers.authorization ?? "";
   const match = /^Bearer (.+)$/.exec(header);
-  return match ? tokens.verifyAccessToken(match[1])?.sub ?? null : null;
+  return match ? (tokens.verifyAccessToken(match[1])?.sub ?? null) : null;
 }
 
 function b64url(text) {

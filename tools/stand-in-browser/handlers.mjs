@@ -34,11 +34,17 @@ function desktopEntry(name, command, schemes) {
 export function registerRunHandlers({ dataHome, configHome, program, node = process.execPath }) {
   const handlers = [
     { id: "voram-run-program.desktop", name: "Voram (this run)", command: [resolve(program)], schemes: ["voram"] },
-    { id: "voram-run-browser.desktop", name: "Stand-in browser", command: [node, browser], schemes: ["http", "https", "mailto", "tel"] },
+    {
+      id: "voram-run-browser.desktop",
+      name: "Stand-in browser",
+      command: [node, browser],
+      schemes: ["http", "https", "mailto", "tel"],
+    },
   ];
   mkdirSync(join(dataHome, "applications"), { recursive: true });
   mkdirSync(configHome, { recursive: true });
-  for (const h of handlers) writeFileSync(join(dataHome, "applications", h.id), desktopEntry(h.name, h.command, h.schemes));
+  for (const h of handlers)
+    writeFileSync(join(dataHome, "applications", h.id), desktopEntry(h.name, h.command, h.schemes));
   const defaults = handlers.flatMap((h) => h.schemes.map((s) => `x-scheme-handler/${s}=${h.id}`));
   writeFileSync(join(configHome, "mimeapps.list"), `[Default Applications]\n${defaults.join("\n")}\n`);
 }

@@ -13,7 +13,10 @@ export const catalogue = {
     ],
   },
   input: {
-    tooLong: ["{count} of {max} characters: too long. Shorten it a bit.", "{count} von {max} Zeichen: zu lang. Kürz es etwas."],
+    tooLong: [
+      "{count} of {max} characters: too long. Shorten it a bit.",
+      "{count} von {max} Zeichen: zu lang. Kürz es etwas.",
+    ],
   },
   errors: {
     unreachable: [
@@ -86,7 +89,10 @@ export const catalogue = {
     stepAge: ["Age", "Age"],
     stepCode: ["Code", "Code"],
     usernameTitle: ["Lock in your username", "Sichere dir deinen Usernamen"],
-    usernameHint: ["This is your tag across Voram. 3–20 characters.", "Das ist dein Tag überall auf Voram. 3–20 Zeichen."],
+    usernameHint: [
+      "This is your tag across Voram. 3–20 characters.",
+      "Das ist dein Tag überall auf Voram. 3–20 Zeichen.",
+    ],
     usernamePlaceholder: ["your_tag", "dein_tag"],
     usernameTooShort: ["At least 3 characters.", "Mindestens 3 Zeichen."],
     usernameTaken: ["Taken. Try another one.", "Vergeben. Versuch einen anderen."],
@@ -437,7 +443,10 @@ export const catalogue = {
     admin: ["Admin", "Admin"],
     membersFailed: ["Members didn't load. Try again.", "Die Mitglieder haben nicht geladen. Versuch es nochmal."],
     createTitle: ["Start a Circle", "Starte einen Circle"],
-    createHint: ["Name it, pick a vibe, pull your people in.", "Gib ihm einen Namen, wähl einen Vibe, hol deine Leute rein."],
+    createHint: [
+      "Name it, pick a vibe, pull your people in.",
+      "Gib ihm einen Namen, wähl einen Vibe, hol deine Leute rein.",
+    ],
     name: ["Name", "Name"],
     namePlaceholder: ["Valorant Crew", "Valorant Crew"],
     emoji: ["Emoji", "Emoji"],
@@ -470,9 +479,15 @@ export const catalogue = {
     restored: ["Back online", "Wieder online"],
     connectFailed: ["Chat didn't connect. Try again.", "Der Chat hat sich nicht verbunden. Versuch es nochmal."],
     placeholder: ["Say something…", "Sag was…"],
-    tooLong: ["{count} of {max} characters: too long to send. Shorten it a bit.", "{count} von {max} Zeichen: zu lang zum Senden. Kürz es etwas."],
+    tooLong: [
+      "{count} of {max} characters: too long to send. Shorten it a bit.",
+      "{count} von {max} Zeichen: zu lang zum Senden. Kürz es etwas.",
+    ],
     send: ["Send", "Senden"],
-    sendFailed: ["Didn't send. Your text is still here, try again.", "Nicht gesendet. Dein Text ist noch da, versuch es nochmal."],
+    sendFailed: [
+      "Didn't send. Your text is still here, try again.",
+      "Nicht gesendet. Dein Text ist noch da, versuch es nochmal.",
+    ],
     typing: ["{name} is typing…", "{name} schreibt…"],
     severalTyping: ["Several people are typing…", "Mehrere Leute schreiben…"],
     noDms: ["No DMs yet. Hit up your people.", "Noch keine DMs. Schreib deinen Leuten."],

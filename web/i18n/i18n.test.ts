@@ -60,8 +60,12 @@ describe("currentLocale", () => {
 
   it("falls back to the browser when storage fails", async () => {
     vi.stubGlobal("localStorage", {
-      getItem: () => { throw new Error("denied"); },
-      setItem: () => { throw new Error("denied"); },
+      getItem: () => {
+        throw new Error("denied");
+      },
+      setItem: () => {
+        throw new Error("denied");
+      },
     });
     vi.stubGlobal("navigator", { languages: ["de"], language: "de" });
     vi.resetModules();
@@ -94,7 +98,7 @@ describe("messages", () => {
     expect(m.birthDate.ageCleared({ age: 17 }, { locale: "de" })).toBe("Alter 17 · klar zum Drop");
     expect(m.sectionHost.loading(undefined, { locale: "fr" })).toBe("Lädt…");
     expect(m.profile.searchEmpty({ query: "apex" })).toBe('Nothing found for "apex".');
-    expect(m.profile.searchEmpty({ query: "apex" }, { locale: "de" })).toBe("Nichts gefunden für „apex\".");
+    expect(m.profile.searchEmpty({ query: "apex" }, { locale: "de" })).toBe('Nichts gefunden für „apex".');
     i18n.changeLocale("de", false);
     expect(m.birthDate.waitDays({ age: 12, days: 40 })).toBe(
       "Erst 12 — aber in 40 Tagen bist du startklar. Komm wieder!",
@@ -123,7 +127,9 @@ describe("catalogue", () => {
   );
   const inputs = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
   const known = new Set(
-    "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version score".split(" "),
+    "age days xp mode count remaining level username date picked max query name provider current minutes hours weeks version score".split(
+      " ",
+    ),
   );
 
   it("holds 372 messages, 38 of them with inputs", () => {
@@ -141,4 +147,3 @@ describe("catalogue", () => {
     }
   });
 });
-

@@ -16,7 +16,9 @@ type Message<Text extends string> = [InputNames<Text>] extends [never]
 
 export type Messages = {
   [Screen in keyof Catalogue]: {
-    [Key in keyof Catalogue[Screen]]: Message<Catalogue[Screen][Key] extends readonly [infer En extends string, string] ? En : never>;
+    [Key in keyof Catalogue[Screen]]: Message<
+      Catalogue[Screen][Key] extends readonly [infer En extends string, string] ? En : never
+    >;
   };
 };
 

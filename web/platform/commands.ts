@@ -17,8 +17,7 @@ export interface IdentityLayout {
 }
 
 export type LayoutMutation =
-  | { kind: "tree"; value: unknown; baseRevision: number }
-  | { kind: "panelState"; instanceId: string; value: unknown };
+  { kind: "tree"; value: unknown; baseRevision: number } | { kind: "panelState"; instanceId: string; value: unknown };
 
 export type LayoutSetResult = { status: "ok"; revision: number } | { status: "conflict"; tree: Versioned<unknown> };
 

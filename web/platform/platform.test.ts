@@ -73,9 +73,32 @@ describe("web platform layer", () => {
   });
 
   it.each([
-    ["a handler that throws", () => { throw new Error("bug"); }, {}, "close request handler failed"],
-    ["a handler that rejects", async () => { throw new Error("bug"); }, {}, "close request handler failed"],
-    ["a destroy that fails", () => {}, { "plugin:window|destroy": () => { throw "window is gone"; } }, "destroying the window failed"],
+    [
+      "a handler that throws",
+      () => {
+        throw new Error("bug");
+      },
+      {},
+      "close request handler failed",
+    ],
+    [
+      "a handler that rejects",
+      async () => {
+        throw new Error("bug");
+      },
+      {},
+      "close request handler failed",
+    ],
+    [
+      "a destroy that fails",
+      () => {},
+      {
+        "plugin:window|destroy": () => {
+          throw "window is gone";
+        },
+      },
+      "destroying the window failed",
+    ],
   ])("handles a close request with %s without an unhandled rejection", async (_name, handler, answers, logged) => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     const bridge = fakeBridge(answers);

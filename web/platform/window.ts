@@ -5,19 +5,31 @@ import { listen, type UnlistenFn } from "./events";
 
 export class LogicalSize {
   readonly type = "Logical";
-  constructor(readonly width: number, readonly height: number) {}
+  constructor(
+    readonly width: number,
+    readonly height: number,
+  ) {}
 }
 export class PhysicalSize {
   readonly type = "Physical";
-  constructor(readonly width: number, readonly height: number) {}
+  constructor(
+    readonly width: number,
+    readonly height: number,
+  ) {}
 }
 export class LogicalPosition {
   readonly type = "Logical";
-  constructor(readonly x: number, readonly y: number) {}
+  constructor(
+    readonly x: number,
+    readonly y: number,
+  ) {}
 }
 export class PhysicalPosition {
   readonly type = "Physical";
-  constructor(readonly x: number, readonly y: number) {}
+  constructor(
+    readonly x: number,
+    readonly y: number,
+  ) {}
 }
 
 export interface Monitor {

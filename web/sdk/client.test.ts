@@ -8,7 +8,11 @@ const fake = useFakeService();
 const NEWCOMER = "aaaaaaaa-0000-4000-8000-000000000007";
 
 function clientFor(service: FakeServiceHandle, fingerprint: string | null | "fails" = "fp-1") {
-  const client = new VoramClient({ apiBaseUrl: service.urls.rest, graphqlBaseUrl: service.urls.graphql, wsBaseUrl: service.urls.gateway });
+  const client = new VoramClient({
+    apiBaseUrl: service.urls.rest,
+    graphqlBaseUrl: service.urls.graphql,
+    wsBaseUrl: service.urls.gateway,
+  });
   const provider: DeviceFingerprintProvider = {
     fingerprint: () => (fingerprint === "fails" ? Promise.resolve(null) : Promise.resolve(fingerprint)),
   };
@@ -65,22 +69,44 @@ describe("browser sign-in", () => {
   });
 
   it.each([
-    ["an error", "?deny=1", (e: unknown) => e instanceof VoramApiError && e.status === 400 && e.code === "access_denied"],
-    ["no hand-off", null, (e: unknown) => e instanceof VoramSDKError && e.message === "OAuth callback missing handoff code"],
+    [
+      "an error",
+      "?deny=1",
+      (e: unknown) => e instanceof VoramApiError && e.status === 400 && e.code === "access_denied",
+    ],
+    [
+      "no hand-off",
+      null,
+      (e: unknown) => e instanceof VoramSDKError && e.message === "OAuth callback missing handoff code",
+    ],
   ])("fails on a callback with %s and keeps the tokens it had", async (_case, query, check) => {
     const client = clientFor(fake);
     client.setTokens("earlier", "earlier-refresh", "device-0");
-    client.setOAuthCallbackHandler(async (url) => (query === null ? "voram://oauth/callback?x=1" : browser(url, "&deny=1")));
+    client.setOAuthCallbackHandler(async (url) =>
+      query === null ? "voram://oauth/callback?x=1" : browser(url, "&deny=1"),
+    );
     const failure = await client.loginWithOAuth("google", "voram://oauth/callback").catch((e: unknown) => e);
     expect(check(failure)).toBe(true);
-    expect([client.accessToken, client.getRefreshToken(), client.getDeviceId()]).toEqual(["earlier", "earlier-refresh", "device-0"]);
+    expect([client.accessToken, client.getRefreshToken(), client.getDeviceId()]).toEqual([
+      "earlier",
+      "earlier-refresh",
+      "device-0",
+    ]);
   });
 
   it("sends the claim code and e-mail when given, and no fingerprint header when there is none", async () => {
     const client = clientFor(fake, "fails");
     client.setOAuthCallbackHandler((url) => browser(url));
-    await client.loginWithOAuth("steam", "voram://oauth/callback", {}, { claimCode: "VORAM-1", email: "new@example.test" });
-    expect((await lastRequest("/v1/oauth/steam/start")).body).toMatchObject({ claim_code: "VORAM-1", email: "new@example.test" });
+    await client.loginWithOAuth(
+      "steam",
+      "voram://oauth/callback",
+      {},
+      { claimCode: "VORAM-1", email: "new@example.test" },
+    );
+    expect((await lastRequest("/v1/oauth/steam/start")).body).toMatchObject({
+      claim_code: "VORAM-1",
+      email: "new@example.test",
+    });
     expect((await lastRequest("/v1/oauth/handoff")).headers["x-device-fingerprint"]).toBeUndefined();
   });
 });
@@ -97,8 +123,18 @@ describe("passkey sign-in", () => {
 
   it("sends the ceremony's record in the finish body in order and holds the tokens", async () => {
     const options = { publicKey: { challenge: "abc", rpId: "voram.test" } };
-    await fake.fail({ service: "rest", path: "/v1/passkeys/start", status: 200, body: { action: "authenticate", options, session_id: "s-1" } });
-    await fake.fail({ service: "rest", path: "/v1/passkeys/finish", status: 200, body: { access_token: "a", refresh_token: "r", device_id: "d" } });
+    await fake.fail({
+      service: "rest",
+      path: "/v1/passkeys/start",
+      status: 200,
+      body: { action: "authenticate", options, session_id: "s-1" },
+    });
+    await fake.fail({
+      service: "rest",
+      path: "/v1/passkeys/finish",
+      status: 200,
+      body: { access_token: "a", refresh_token: "r", device_id: "d" },
+    });
     const client = clientFor(fake);
     const ceremony = vi.fn(async () => ({ id: "cred", response: { signature: "sig" } }));
     client.setPasskeyCeremonyProvider(ceremony);
@@ -106,7 +142,14 @@ describe("passkey sign-in", () => {
     expect(ceremony).toHaveBeenCalledWith("authenticate", options);
     expect((await lastRequest("/v1/passkeys/start")).body).toEqual({ email: "ada@example.test", code: "123456" });
     const finish = await lastRequest("/v1/passkeys/finish");
-    expect(Object.keys(finish.body as object)).toEqual(["session_id", "email", "id", "response", "device_type", "claim_code"]);
+    expect(Object.keys(finish.body as object)).toEqual([
+      "session_id",
+      "email",
+      "id",
+      "response",
+      "device_type",
+      "claim_code",
+    ]);
     expect(finish.headers["x-device-fingerprint"]).toBe("fp-1");
     expect([client.accessToken, client.getRefreshToken(), client.getDeviceId()]).toEqual(["a", "r", "d"]);
   });
@@ -160,7 +203,9 @@ describe("tokens", () => {
     await expect(client.refreshAccessToken()).rejects.toThrow("No refresh token. Login first.");
     client.setTokens("");
     expect(() => client.getToken()).toThrow("No access token. Call setTokens() or login first.");
-    await expect(client.redeemClaimCode("VORAM-1")).rejects.toThrow("No access token. Call setTokens() or login first.");
+    await expect(client.redeemClaimCode("VORAM-1")).rejects.toThrow(
+      "No access token. Call setTokens() or login first.",
+    );
     expect(await fake.requests()).toEqual([]);
   });
 
@@ -170,9 +215,16 @@ describe("tokens", () => {
     client.setTokens(session.access_token, session.refresh_token, session.device_id);
     client.onTokenRefresh(() => {});
     client.logout();
-    expect([client.accessToken, client.getRefreshToken(), client.getDeviceId(), client.tokenRefreshHandlers.size]).toEqual([null, null, null, 0]);
+    expect([
+      client.accessToken,
+      client.getRefreshToken(),
+      client.getDeviceId(),
+      client.tokenRefreshHandlers.size,
+    ]).toEqual([null, null, null, 0]);
     await vi.waitFor(async () =>
-      expect((await fake.requests()).map((r) => `${r.method} ${r.path}`)).toContain(`DELETE /v1/devices/${session.device_id}/push-token`),
+      expect((await fake.requests()).map((r) => `${r.method} ${r.path}`)).toContain(
+        `DELETE /v1/devices/${session.device_id}/push-token`,
+      ),
     );
   });
 });

@@ -35,7 +35,10 @@ export interface DeviceFingerprintProvider {
  * Gives the callback URL the browser was sent back to; with `accept`, only a callback it accepts
  * ends the wait (the others belong to someone else).
  */
-export type OAuthCallbackHandler = (authorizationUrl: string, accept?: (callbackUrl: string) => boolean) => Promise<string>;
+export type OAuthCallbackHandler = (
+  authorizationUrl: string,
+  accept?: (callbackUrl: string) => boolean,
+) => Promise<string>;
 
 export type PasskeyAction = "register" | "authenticate";
 
@@ -48,7 +51,9 @@ export type PasskeyCeremonyProvider = (
 export type TokenRefreshHandler = (accessToken: string) => void;
 
 /** The request options carrying the fingerprint header, or none when there is no fingerprint. */
-export async function fingerprintHeaders(provider: DeviceFingerprintProvider | null): Promise<RequestOptions | undefined> {
+export async function fingerprintHeaders(
+  provider: DeviceFingerprintProvider | null,
+): Promise<RequestOptions | undefined> {
   const fingerprint = provider ? await provider.fingerprint() : null;
   return fingerprint ? { headers: { "X-Device-Fingerprint": fingerprint } } : undefined;
 }
@@ -226,7 +231,12 @@ export class VoramClient {
     );
     if (session !== this.session) throw new VoramSDKError("The session ended during the token refresh");
     // An answer without the new pair is unreadable, not a refusal: the tokens held stay as they are.
-    if (!isText(data.access_token) || data.access_token === "" || !isText(data.refresh_token) || data.refresh_token === "") {
+    if (
+      !isText(data.access_token) ||
+      data.access_token === "" ||
+      !isText(data.refresh_token) ||
+      data.refresh_token === ""
+    ) {
       throw new VoramSDKError("The token refresh answered without a new token pair");
     }
     this.accessToken = data.access_token;

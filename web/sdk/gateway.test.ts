@@ -175,7 +175,9 @@ describe("GatewayClient", () => {
           await vi.advanceTimersToNextTimerAsync();
         }
         expect(sockets()).toHaveLength(10);
-        const gaps = sockets().slice(1).map((s, i) => s.openedAt - sockets()[i]!.openedAt);
+        const gaps = sockets()
+          .slice(1)
+          .map((s, i) => s.openedAt - sockets()[i]!.openedAt);
         const windows = [[2_000, 3_000], [4_000, 6_000], [8_000, 12_000], ...Array(6).fill([16_000, 24_000])];
         gaps.forEach((gap, i) => {
           expect(gap).toBeGreaterThanOrEqual(windows[i]![0]!);
@@ -215,12 +217,15 @@ describe("GatewayClient", () => {
       "counts a socket the page refuses to create as a failed attempt, and tries again",
       async () => {
         let created = 0;
-        vi.stubGlobal("WebSocket", class {
-          constructor() {
-            created += 1;
-            throw new DOMException("Refused to connect", "SecurityError");
-          }
-        });
+        vi.stubGlobal(
+          "WebSocket",
+          class {
+            constructor() {
+              created += 1;
+              throw new DOMException("Refused to connect", "SecurityError");
+            }
+          },
+        );
         const logged = vi.spyOn(console, "error").mockImplementation(() => {});
         const client = new GatewayClient(URL, async () => "tok");
         client.connect();
@@ -259,7 +264,7 @@ describe("GatewayClient", () => {
       },
     ],
     [
-      "disconnect during a wait opens nothing and fails pending commands with \"Client disconnected\"",
+      'disconnect during a wait opens nothing and fails pending commands with "Client disconnected"',
       async () => {
         const client = await connected();
         last().drop();

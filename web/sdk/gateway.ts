@@ -197,7 +197,11 @@ export class GatewayClient {
   }
 
   editMessage(conversationId: string, messageId: string, content: string): Promise<unknown> {
-    return this.sendCommand(GatewayCommand.EditMessage, { conversation_id: conversationId, message_id: messageId, content });
+    return this.sendCommand(GatewayCommand.EditMessage, {
+      conversation_id: conversationId,
+      message_id: messageId,
+      content,
+    });
   }
 
   deleteMessage(conversationId: string, messageId: string): Promise<unknown> {
@@ -205,11 +209,19 @@ export class GatewayClient {
   }
 
   addReaction(conversationId: string, messageId: string, emoji: string): Promise<unknown> {
-    return this.sendCommand(GatewayCommand.AddReaction, { conversation_id: conversationId, message_id: messageId, emoji });
+    return this.sendCommand(GatewayCommand.AddReaction, {
+      conversation_id: conversationId,
+      message_id: messageId,
+      emoji,
+    });
   }
 
   removeReaction(conversationId: string, messageId: string, emoji: string): Promise<unknown> {
-    return this.sendCommand(GatewayCommand.RemoveReaction, { conversation_id: conversationId, message_id: messageId, emoji });
+    return this.sendCommand(GatewayCommand.RemoveReaction, {
+      conversation_id: conversationId,
+      message_id: messageId,
+      emoji,
+    });
   }
 
   startTyping(conversationId: string): Promise<unknown> {
@@ -255,8 +267,16 @@ export class GatewayClient {
     return this.sendCommand(GatewayCommand.SearchMessages, { query, conversation_id: conversationId, limit });
   }
 
-  fetchHistory(conversationId: string, beforeId?: string, limit?: number): Promise<{ messages: unknown[]; has_more: boolean }> {
-    return this.sendCommand(GatewayCommand.FetchHistory, { conversation_id: conversationId, before_id: beforeId, limit });
+  fetchHistory(
+    conversationId: string,
+    beforeId?: string,
+    limit?: number,
+  ): Promise<{ messages: unknown[]; has_more: boolean }> {
+    return this.sendCommand(GatewayCommand.FetchHistory, {
+      conversation_id: conversationId,
+      before_id: beforeId,
+      limit,
+    });
   }
 
   fetchConversations(): Promise<{ conversations: unknown[] }> {

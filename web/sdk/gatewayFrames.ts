@@ -209,4 +209,3 @@ export const GatewayEvent = {
   DropJoinRequest: "DROP_JOIN_REQUEST",
 } as const;
 export type GatewayEvent = (typeof GatewayEvent)[keyof typeof GatewayEvent];
-

@@ -22,7 +22,11 @@ describe("apiRequest outcomes", () => {
     ["204 with no body", { status: 204 }, { data: {}, status: 204 }],
     ["200 with an empty body", { status: 200, text: "" }, { data: {}, status: 200 }],
     ["200 with JSON", { status: 200, body: { ok: true } }, { data: { ok: true }, status: 200 }],
-    ["500 with an empty error object", { status: 500, body: { error: {} } }, failed(500, "unknown_error", "Request failed with status 500")],
+    [
+      "500 with an empty error object",
+      { status: 500, body: { error: {} } },
+      failed(500, "unknown_error", "Request failed with status 500"),
+    ],
     [
       "403 with code and message",
       { status: 403, body: { error: { code: "signup_waitlisted", message: "You're on the list" } } },
@@ -99,7 +103,10 @@ describe("REST calls", () => {
   });
 
   it("percent-encodes path parameters so they stay in their segment", async () => {
-    await expect(removeDevice("a/../../availability?x")).rejects.toMatchObject({ status: 404, code: "device_not_found" });
+    await expect(removeDevice("a/../../availability?x")).rejects.toMatchObject({
+      status: 404,
+      code: "device_not_found",
+    });
     expect((await fake.requests()).map((r) => r.path)).toEqual(["/v1/devices/a%2F..%2F..%2Favailability%3Fx"]);
   });
 

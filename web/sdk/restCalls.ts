@@ -133,15 +133,24 @@ export const refreshToken = (body: { readonly refresh_token: string }, options?:
  * The development sign-in. It goes to `apiBaseUrl` as given (trailing slashes kept), not through
  * the REST base, and any failure is the client's own error rather than the service's envelope.
  */
-export async function createDevSession(apiBaseUrl: string, options?: RequestOptions): Promise<RestReply<TokenResponse>> {
-  const init = { ...options, method: "POST", headers: mergedHeaders({ "Content-Type": "application/json" }, options?.headers) };
+export async function createDevSession(
+  apiBaseUrl: string,
+  options?: RequestOptions,
+): Promise<RestReply<TokenResponse>> {
+  const init = {
+    ...options,
+    method: "POST",
+    headers: mergedHeaders({ "Content-Type": "application/json" }, options?.headers),
+  };
   return timedFetch(apiBaseUrl + "/v1/dev/session", init, async (response) => {
     if (response.status < 200 || response.status > 299) {
-      throw new VoramSDKError(
-        `dev session failed (${response.status}) — is gate running with APP_ENV=development?`,
-      );
+      throw new VoramSDKError(`dev session failed (${response.status}) — is gate running with APP_ENV=development?`);
     }
-    return { data: (await readJsonBody(response)) as TokenResponse, status: response.status, headers: response.headers };
+    return {
+      data: (await readJsonBody(response)) as TokenResponse,
+      status: response.status,
+      headers: response.headers,
+    };
   });
 }
 

@@ -51,7 +51,9 @@ describe("the gateway client over a real socket", () => {
 
       const created = nextEvent(client, "MESSAGE_CREATE");
       const ack = await client.sendMessage(NIGHT_OWLS_CHAT, "gg everyone");
-      expect(await created).toMatchObject({ message: { ...(ack as object), content: "gg everyone", conversation_id: NIGHT_OWLS_CHAT } });
+      expect(await created).toMatchObject({
+        message: { ...(ack as object), content: "gg everyone", conversation_id: NIGHT_OWLS_CHAT },
+      });
       await expect(client.markRead(NIGHT_OWLS_CHAT, "not-a-message")).rejects.toThrow("Message not found");
 
       const typing = nextEvent(client, "TYPING_START");
@@ -64,7 +66,9 @@ describe("the gateway client over a real socket", () => {
       const history = await client.fetchHistory(NIGHT_OWLS_CHAT, undefined, 2);
       expect(history.messages).toHaveLength(2);
       expect(client.connectionState).toBe("connected");
-      const handshakes = (await fake.requests()).filter((r) => r.service === "gateway" && (r.method === "OP2" || r.method === "OP3"));
+      const handshakes = (await fake.requests()).filter(
+        (r) => r.service === "gateway" && (r.method === "OP2" || r.method === "OP3"),
+      );
       expect(handshakes.map((r) => [r.method, r.body])).toEqual([
         ["OP2", { token: "[redacted]" }],
         ["OP3", { session_id: expect.any(String), token: "[redacted]", seq: 0 }],
@@ -83,7 +87,14 @@ describe("the upload client against pre-signed storage", () => {
     const file = new Blob([new Uint8Array(150 * 1024).map((_, i) => i % 251)], { type: "image/png" });
     const progress: number[] = [];
 
-    const result = await uploads.upload("owl.png", file.size, "image/png", file, '{"upload_type":"circle_avatar"}', (p) => progress.push(p.percent));
+    const result = await uploads.upload(
+      "owl.png",
+      file.size,
+      "image/png",
+      file,
+      '{"upload_type":"circle_avatar"}',
+      (p) => progress.push(p.percent),
+    );
 
     expect(result.status).toBe("processing");
     expect(progress).toEqual([43, 85, 100]);
@@ -119,6 +130,9 @@ describe("the upload client against pre-signed storage", () => {
     );
     const forged = initUpload.presignedUrl.replace(/signature=[^&]+/, "signature=forged");
     const put = uploads.putWithRetry(forged, new Blob(["abc"]), "image/png");
-    await expect(put).rejects.toMatchObject({ message: "PUT failed after 3 attempts", cause: { message: "PUT failed with status 403: Forbidden" } });
+    await expect(put).rejects.toMatchObject({
+      message: "PUT failed after 3 attempts",
+      cause: { message: "PUT failed with status 403: Forbidden" },
+    });
   });
 });

@@ -30,8 +30,18 @@ async function stalled(service: "rest" | "graphql", path: string, request: () =>
 describe("a service that never answers", () => {
   it.each([
     ["a REST call", "rest" as const, "/v1/availability", () => apiRequest("/v1/availability")],
-    ["a GraphQL request", "graphql" as const, "/graphql", () => new GraphQLClient(fake.urls.graphql + "/graphql", () => "t").execute(documents.MyCircles)],
-    ["an upload's GraphQL request", "graphql" as const, "/graphql", () => new UploadClient(fake.urls.graphql + "/graphql", () => "t").graphql("query Q { x }", {})],
+    [
+      "a GraphQL request",
+      "graphql" as const,
+      "/graphql",
+      () => new GraphQLClient(fake.urls.graphql + "/graphql", () => "t").execute(documents.MyCircles),
+    ],
+    [
+      "an upload's GraphQL request",
+      "graphql" as const,
+      "/graphql",
+      () => new UploadClient(fake.urls.graphql + "/graphql", () => "t").graphql("query Q { x }", {}),
+    ],
   ])("fails %s with RequestTimeoutError once the time-out has passed", async (_name, service, path, request) => {
     setApiBaseUrl(fake.urls.rest);
     expect(await stalled(service, path, request)).toBeInstanceOf(RequestTimeoutError);

@@ -22,7 +22,13 @@ type StorageReply = { status?: number; statusText?: string; etag?: string | null
 function fakeNetwork(graphqlData: Record<string, unknown>, storage: StorageReply[] = []) {
   const calls: Call[] = [];
   vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
-    const call = { url, method: init.method ?? "GET", headers: { ...(init.headers as Record<string, string>) }, body: init.body, at: Date.now() };
+    const call = {
+      url,
+      method: init.method ?? "GET",
+      headers: { ...(init.headers as Record<string, string>) },
+      body: init.body,
+      at: Date.now(),
+    };
     calls.push(call);
     if (url === ENDPOINT) {
       const { query, variables } = JSON.parse(init.body as string) as { query: string; variables: unknown };
@@ -40,21 +46,32 @@ function fakeNetwork(graphqlData: Record<string, unknown>, storage: StorageReply
   return {
     calls,
     puts: () => calls.filter((c) => c.method === "PUT"),
-    operations: () => calls.filter((c) => c.url === ENDPOINT).map((c) => JSON.parse(c.body as string) as { query: string; variables: Record<string, unknown> }),
+    operations: () =>
+      calls
+        .filter((c) => c.url === ENDPOINT)
+        .map((c) => JSON.parse(c.body as string) as { query: string; variables: Record<string, unknown> }),
   };
 }
 
 const client = () => new UploadClient(ENDPOINT, () => "tok");
 const bytes = (size: number) => new Blob([new Uint8Array(size)]);
 
-function multipartAnswer(size: number, chunkSize: number, partNumbers: number[], totalChunks: number | null = Math.ceil(size / chunkSize)) {
+function multipartAnswer(
+  size: number,
+  chunkSize: number,
+  partNumbers: number[],
+  totalChunks: number | null = Math.ceil(size / chunkSize),
+) {
   const initUpload: UploadAnswer = {
     uploadId: "u1",
     uploadType: "multipart",
     s3UploadId: "s3",
     chunkSize,
     totalChunks,
-    presignedUrls: partNumbers.map((partNumber) => ({ partNumber, presignedUrl: `https://store.test/u1/${partNumber}?sig=x` })),
+    presignedUrls: partNumbers.map((partNumber) => ({
+      partNumber,
+      presignedUrl: `https://store.test/u1/${partNumber}?sig=x`,
+    })),
   };
   return { data: { initUpload } };
 }
@@ -67,7 +84,11 @@ afterEach(() => {
 
 describe("putWithRetry", () => {
   it("retries after 500 ms and 1,000 ms and reports 100 % only once the PUT succeeds", async () => {
-    const net = fakeNetwork({}, [new TypeError("network down"), { status: 500, statusText: "Internal Server Error" }, {}]);
+    const net = fakeNetwork({}, [
+      new TypeError("network down"),
+      { status: 500, statusText: "Internal Server Error" },
+      {},
+    ]);
     const progress: UploadProgress[] = [];
     const start = Date.now();
     const done = client().putWithRetry("https://store.test/a?sig=x", bytes(10), "image/png", (p) => progress.push(p));
@@ -82,7 +103,9 @@ describe("putWithRetry", () => {
     const forbidden = { status: 403, statusText: "Forbidden" };
     const net = fakeNetwork({}, [forbidden, forbidden, forbidden]);
     const progress: UploadProgress[] = [];
-    const done = client().putWithRetry("https://store.test/a", bytes(4), "image/png", (p) => progress.push(p)).catch((e: unknown) => e);
+    const done = client()
+      .putWithRetry("https://store.test/a", bytes(4), "image/png", (p) => progress.push(p))
+      .catch((e: unknown) => e);
     await vi.runAllTimersAsync();
     const error = (await done) as UploadError;
     expect(error).toBeInstanceOf(UploadError);
@@ -98,13 +121,22 @@ describe("putWithRetry", () => {
 describe("upload", () => {
   it("sends a simple upload in one PUT and completes it", async () => {
     const net = fakeNetwork({
-      InitUpload: { data: { initUpload: { uploadId: "u9", uploadType: "simple", presignedUrl: "https://store.test/u9" } } },
+      InitUpload: {
+        data: { initUpload: { uploadId: "u9", uploadType: "simple", presignedUrl: "https://store.test/u9" } },
+      },
       CompleteUpload: { data: { completeUpload: { uploadId: "u9", status: "processing" } } },
     });
     const result = await client().upload("a.png", 3, "image/png", bytes(3), '{"upload_type":"circle_avatar"}');
     expect(result).toEqual({ uploadId: "u9", status: "processing" });
     const [init, complete] = net.operations();
-    expect(init!.variables).toEqual({ input: { fileName: "a.png", fileSize: 3, contentType: "image/png", metadataJson: '{"upload_type":"circle_avatar"}' } });
+    expect(init!.variables).toEqual({
+      input: {
+        fileName: "a.png",
+        fileSize: 3,
+        contentType: "image/png",
+        metadataJson: '{"upload_type":"circle_avatar"}',
+      },
+    });
     expect(complete!.variables).toEqual({ uploadId: "u9" });
     expect(net.calls[0]!.headers.Authorization).toBe("Bearer tok");
     expect(net.puts()[0]!.headers.Authorization).toBeUndefined();
@@ -119,7 +151,9 @@ describe("upload", () => {
       [{ etag: '"aaa"' }, { etag: "bbb" }, { etag: '"c"c"' }],
     );
     const progress: number[] = [];
-    const result = await client().upload("v.mp4", 10 * MiB, "video/mp4", bytes(10 * MiB), undefined, (p) => progress.push(p.percent));
+    const result = await client().upload("v.mp4", 10 * MiB, "video/mp4", bytes(10 * MiB), undefined, (p) =>
+      progress.push(p.percent),
+    );
     expect(result).toEqual({ uploadId: "u1", status: "processing" });
     expect(net.puts().map((c) => [c.url, (c.body as Blob).size])).toEqual([
       ["https://store.test/u1/1?sig=x", 4 * MiB],
@@ -130,18 +164,28 @@ describe("upload", () => {
     expect(net.operations()[0]!.variables.input).toMatchObject({ metadataJson: "" });
     expect(net.operations()[1]!.variables).toEqual({
       uploadId: "u1",
-      parts: [{ partNumber: 1, etag: "aaa" }, { partNumber: 2, etag: "bbb" }, { partNumber: 3, etag: "cc" }],
+      parts: [
+        { partNumber: 1, etag: "aaa" },
+        { partNumber: 2, etag: "bbb" },
+        { partNumber: 3, etag: "cc" },
+      ],
     });
   });
 
-  it.each([null, 4])("takes a part list that covers the file whatever its totalChunks (%s) says", async (totalChunks) => {
-    const net = fakeNetwork({
-      InitUpload: multipartAnswer(10 * MiB, 4 * MiB, [2, 1, 3], totalChunks),
-      CompleteMultipartUpload: { data: { completeMultipartUpload: { uploadId: "u1", status: "processing" } } },
-    });
-    await expect(client().upload("v.mp4", 10 * MiB, "video/mp4", bytes(10 * MiB))).resolves.toEqual({ uploadId: "u1", status: "processing" });
-    expect(net.puts().map((c) => (c.body as Blob).size)).toEqual([4 * MiB, 4 * MiB, 2 * MiB]);
-  });
+  it.each([null, 4])(
+    "takes a part list that covers the file whatever its totalChunks (%s) says",
+    async (totalChunks) => {
+      const net = fakeNetwork({
+        InitUpload: multipartAnswer(10 * MiB, 4 * MiB, [2, 1, 3], totalChunks),
+        CompleteMultipartUpload: { data: { completeMultipartUpload: { uploadId: "u1", status: "processing" } } },
+      });
+      await expect(client().upload("v.mp4", 10 * MiB, "video/mp4", bytes(10 * MiB))).resolves.toEqual({
+        uploadId: "u1",
+        status: "processing",
+      });
+      expect(net.puts().map((c) => (c.body as Blob).size)).toEqual([4 * MiB, 4 * MiB, 2 * MiB]);
+    },
+  );
 
   it("stops at a part whose reply has no ETag", async () => {
     const net = fakeNetwork({ InitUpload: multipartAnswer(10 * MiB, 4 * MiB, [1, 2, 3]) }, [{}, { etag: null }]);
@@ -167,7 +211,11 @@ describe("upload", () => {
 
   it.each([
     ["simple without an address", { uploadId: "u", uploadType: "simple" }, "Unexpected upload type: simple"],
-    ["multipart with a chunk size of 0", { ...multipartAnswer(4, 1, [1, 2, 3, 4]).data.initUpload, chunkSize: 0 }, "Unexpected upload type: multipart"],
+    [
+      "multipart with a chunk size of 0",
+      { ...multipartAnswer(4, 1, [1, 2, 3, 4]).data.initUpload, chunkSize: 0 },
+      "Unexpected upload type: multipart",
+    ],
     ["an unknown type", { uploadId: "u", uploadType: "resumable" }, "Unexpected upload type: resumable"],
   ])("fails on %s", async (_name, initUpload, message) => {
     fakeNetwork({ InitUpload: { data: { initUpload } } });
@@ -175,12 +223,22 @@ describe("upload", () => {
   });
 
   it.each([
-    ["an HTTP error", () => new Response("oops", { status: 502, statusText: "Bad Gateway" }), "GraphQL request failed: 502 Bad Gateway"],
-    ["errors", () => new Response(JSON.stringify({ errors: [{ message: "a" }, { message: "b" }] })), "GraphQL errors: a, b"],
+    [
+      "an HTTP error",
+      () => new Response("oops", { status: 502, statusText: "Bad Gateway" }),
+      "GraphQL request failed: 502 Bad Gateway",
+    ],
+    [
+      "errors",
+      () => new Response(JSON.stringify({ errors: [{ message: "a" }, { message: "b" }] })),
+      "GraphQL errors: a, b",
+    ],
     ["no data", () => new Response(JSON.stringify({ data: null })), "GraphQL response missing data"],
   ])("fails its GraphQL step on %s", async (_name, reply, message) => {
     vi.stubGlobal("fetch", async () => reply());
-    const error = await client().upload("f", 4, "image/png", bytes(4)).catch((e: unknown) => e);
+    const error = await client()
+      .upload("f", 4, "image/png", bytes(4))
+      .catch((e: unknown) => e);
     expect(error).toEqual(new UploadError(message));
     expect((error as UploadError).cause).toBeUndefined();
   });
@@ -196,18 +254,30 @@ describe("upload", () => {
 });
 
 describe("uploadCarousel", () => {
-  const images = [1, 2, 3].map((n) => ({ fileName: `${n}.png`, fileSize: n * 100, contentType: "image/png", file: bytes(n * 100) }));
+  const images = [1, 2, 3].map((n) => ({
+    fileName: `${n}.png`,
+    fileSize: n * 100,
+    contentType: "image/png",
+    file: bytes(n * 100),
+  }));
   const carousel = (positions: number[]) => ({
     data: {
       initCarouselUpload: {
         carouselId: "car1",
-        images: positions.map((position) => ({ uploadId: `up${position}`, presignedUrl: `https://store.test/car1/${position}`, position })),
+        images: positions.map((position) => ({
+          uploadId: `up${position}`,
+          presignedUrl: `https://store.test/car1/${position}`,
+          position,
+        })),
       },
     },
   });
 
   it("sends the images in the listed order and completes with the ids by position", async () => {
-    const net = fakeNetwork({ InitCarouselUpload: carousel([2, 0, 1]), CompleteCarouselUpload: { data: { completeCarouselUpload: { uploadId: "car1", status: "ok" } } } });
+    const net = fakeNetwork({
+      InitCarouselUpload: carousel([2, 0, 1]),
+      CompleteCarouselUpload: { data: { completeCarouselUpload: { uploadId: "car1", status: "ok" } } },
+    });
     const progress: number[] = [];
     const result = await client().uploadCarousel(images, undefined, (p) => progress.push(p.percent));
     expect(net.puts().map((c) => [c.url, (c.body as Blob).size])).toEqual([
@@ -221,7 +291,14 @@ describe("uploadCarousel", () => {
       metadataJson: "",
     });
     expect(net.operations()[1]!.variables).toEqual({ carouselId: "car1", imageUploadIds: ["up0", "up1", "up2"] });
-    expect(result).toEqual({ carouselId: "car1", images: [{ uploadId: "up2", position: 2 }, { uploadId: "up0", position: 0 }, { uploadId: "up1", position: 1 }] });
+    expect(result).toEqual({
+      carouselId: "car1",
+      images: [
+        { uploadId: "up2", position: 2 },
+        { uploadId: "up0", position: 0 },
+        { uploadId: "up1", position: 1 },
+      ],
+    });
   });
 
   it.each([

@@ -74,7 +74,11 @@ export interface CarouselResult {
 
 interface CarouselAnswer {
   readonly carouselId: string;
-  readonly images: ReadonlyArray<{ readonly uploadId: string; readonly presignedUrl: string; readonly position: number }>;
+  readonly images: ReadonlyArray<{
+    readonly uploadId: string;
+    readonly presignedUrl: string;
+    readonly position: number;
+  }>;
 }
 
 export class UploadClient {
@@ -142,7 +146,10 @@ export class UploadClient {
         metadataJson: metadataJson ?? "",
       },
     );
-    checkPositions(carousel.images.map((listed) => listed.position), images.length);
+    checkPositions(
+      carousel.images.map((listed) => listed.position),
+      images.length,
+    );
 
     const total = images.reduce((sum, image) => sum + image.file.size, 0);
     let sent = 0;

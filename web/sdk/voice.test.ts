@@ -36,12 +36,15 @@ describe("VoiceClient", () => {
     expect(socket().sent).toEqual([{ op: "IDENTIFY", d: { token: "tok" } }, { op: "HEARTBEAT" }, { op: "HEARTBEAT" }]);
   });
 
-  it.each([0, 3e9, Infinity])("starts no heartbeat for the interval %s, which a timer cannot take", async (interval) => {
-    await connected();
-    socket().receive({ op: "READY", d: { heartbeat_interval_ms: interval } });
-    await vi.advanceTimersByTimeAsync(10_000);
-    expect(socket().sent).toEqual([{ op: "IDENTIFY", d: { token: "tok" } }]);
-  });
+  it.each([0, 3e9, Infinity])(
+    "starts no heartbeat for the interval %s, which a timer cannot take",
+    async (interval) => {
+      await connected();
+      socket().receive({ op: "READY", d: { heartbeat_interval_ms: interval } });
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(socket().sent).toEqual([{ op: "IDENTIFY", d: { token: "tok" } }]);
+    },
+  );
 
   it.each([
     ["room first", [JOINED, { op: "PRODUCER_CREATED", d: { producer_id: "p1" } }]],
@@ -55,7 +58,11 @@ describe("VoiceClient", () => {
     expect(join.value).toEqual(JOINED.d);
     expect(produce.value).toEqual({ producer_id: "p1" });
     expect(client.state.roomId).toBe("r1");
-    expect(client.state.participants.get("u2")?.producers.get("p2")).toEqual({ producerId: "p2", kind: "audio", paused: false });
+    expect(client.state.participants.get("u2")?.producers.get("p2")).toEqual({
+      producerId: "p2",
+      kind: "audio",
+      paused: false,
+    });
     expect(client.state.localProducers.get("p1")).toEqual({ producerId: "p1", kind: "audio", paused: false });
     expect(socket().sent.slice(1)).toEqual([
       { op: "JOIN_ROOM", d: { room_id: "r1" } },
@@ -94,7 +101,12 @@ describe("VoiceClient", () => {
     client.pauseConsumer("c1");
     expect([...client.state.participants.keys()]).toEqual(["u2", "u3"]);
     expect(client.state.participants.get("u2")?.producers.size).toBe(0);
-    expect(client.state.localConsumers.get("c1")).toEqual({ consumerId: "c1", producerId: "p3", kind: "video", paused: true });
+    expect(client.state.localConsumers.get("c1")).toEqual({
+      consumerId: "c1",
+      producerId: "p3",
+      kind: "video",
+      paused: true,
+    });
   });
 
   it("sends LEAVE_ROOM only for a joined room, and forgets the room", async () => {
@@ -118,7 +130,7 @@ describe("VoiceClient", () => {
     await expect(client.consume("p1")).rejects.toThrow("Connection closed");
   });
 
-  it("disconnect closes with 1000 and fails pending requests with \"Client disconnected\"", async () => {
+  it('disconnect closes with 1000 and fails pending requests with "Client disconnected"', async () => {
     const client = await connected();
     const sock = socket();
     const join = track(client.joinRoom("r1"));

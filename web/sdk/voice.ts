@@ -165,7 +165,11 @@ export class VoiceClient {
   }
 
   async startScreenShare(transportId: string, ssrc: number, audioSsrc?: number): Promise<unknown> {
-    const reply = await this.request(VoiceOp.ScreenShareStart, { transport_id: transportId, ssrc, audio_ssrc: audioSsrc });
+    const reply = await this.request(VoiceOp.ScreenShareStart, {
+      transport_id: transportId,
+      ssrc,
+      audio_ssrc: audioSsrc,
+    });
     this.recordLocalProducer(reply, "screen");
     return reply;
   }
@@ -204,7 +208,11 @@ export class VoiceClient {
   }
 
   changeQuality(consumerId: string, spatialLayer: number, temporalLayer: number): void {
-    this.send(VoiceOp.QualityChange, { consumer_id: consumerId, spatial_layer: spatialLayer, temporal_layer: temporalLayer });
+    this.send(VoiceOp.QualityChange, {
+      consumer_id: consumerId,
+      spatial_layer: spatialLayer,
+      temporal_layer: temporalLayer,
+    });
   }
 
   stopScreenShare(): void {

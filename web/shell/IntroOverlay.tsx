@@ -39,7 +39,8 @@ const raw = {
     width: "26vmax",
     height: "26vmax",
     borderRadius: "50%",
-    background: "radial-gradient(circle, color-mix(in oklab, token(colors.accent) 60%, transparent) 0%, transparent 62%)",
+    background:
+      "radial-gradient(circle, color-mix(in oklab, token(colors.accent) 60%, transparent) 0%, transparent 62%)",
     filter: "blur(18px)",
     opacity: 0,
     animation: "introCore 2.45s ease-out both",
@@ -161,7 +162,10 @@ export function IntroOverlay(props: { silent: boolean; onDone: () => void; reduc
         <div class={styles.sparkPoint}>
           <For each={Array.from({ length: SPARK_COUNT }, (_, i) => sparkPlacement(i))}>
             {(spark) => (
-              <div class={styles.spark} style={{ "--fx": spark.fx, "--fy": spark.fy, "animation-delay": spark.delay }} />
+              <div
+                class={styles.spark}
+                style={{ "--fx": spark.fx, "--fy": spark.fy, "animation-delay": spark.delay }}
+              />
             )}
           </For>
         </div>

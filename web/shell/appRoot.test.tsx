@@ -44,7 +44,8 @@ describe("window mode", () => {
     ["unavailable", false, true],
     ["ready", false, false],
   ] as const)("%s with returning %s is the canvas: %s", (phase, returning, canvas) =>
-    expect(canvasModeFor(phase, returning)).toBe(canvas));
+    expect(canvasModeFor(phase, returning)).toBe(canvas),
+  );
 
   const monitor = { name: "X", position: { x: 10, y: 20 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 };
 
@@ -152,7 +153,10 @@ describe("idle classes", () => {
 describe("intro", () => {
   function mount(props: { silent: boolean; reducedMotion?: boolean }) {
     const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue();
-    vi.stubGlobal("fetch", vi.fn(async () => ({ blob: async () => "sound" })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => ({ blob: async () => "sound" })),
+    );
     URL.createObjectURL = () => "blob:intro";
     URL.revokeObjectURL = () => {};
     const pause = vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});

@@ -24,7 +24,13 @@ const [modalOpen, setModalOpen] = createSignal(false);
 const [locked, setLocked] = createSignal(false);
 const SectionDialog = () => (
   <Show when={modalOpen()}>
-    <Modal label="Probe" maxWidth={400} maxHeightPercent={80} dismissible={!locked()} onClose={() => setModalOpen(false)}>
+    <Modal
+      label="Probe"
+      maxWidth={400}
+      maxHeightPercent={80}
+      dismissible={!locked()}
+      onClose={() => setModalOpen(false)}
+    >
       <input aria-label="first" />
       <button type="button" disabled>
         off
@@ -36,8 +42,26 @@ const SectionDialog = () => (
 
 // Each dialog is shown while its open state holds, as the app frame and the sections show them.
 const dialogs: [string, Component, () => void, () => boolean][] = [
-  ["command palette", () => <Show when={paletteOpen()}><CommandPalette /></Show>, openPalette, paletteOpen],
-  ["settings", () => <Show when={settingsOpen()}><SettingsDialog /></Show>, openSettings, settingsOpen],
+  [
+    "command palette",
+    () => (
+      <Show when={paletteOpen()}>
+        <CommandPalette />
+      </Show>
+    ),
+    openPalette,
+    paletteOpen,
+  ],
+  [
+    "settings",
+    () => (
+      <Show when={settingsOpen()}>
+        <SettingsDialog />
+      </Show>
+    ),
+    openSettings,
+    settingsOpen,
+  ],
   ["section dialog", SectionDialog, () => setModalOpen(true), modalOpen],
 ];
 
@@ -47,18 +71,21 @@ const pressAndRelease = (down: Element, up: Element) => {
   up.dispatchEvent(new MouseEvent("click", { bubbles: true }));
 };
 
-it.each(dialogs)("the %s closes only for a press that starts and ends on the dimmed area", (_, Dialog, open, isOpen) => {
-  open();
-  const host = document.body.appendChild(document.createElement("div"));
-  dispose = render(() => <Dialog />, host);
-  const backdrop = host.firstElementChild!;
-  const dialog = host.querySelector("[role=dialog]")!;
+it.each(dialogs)(
+  "the %s closes only for a press that starts and ends on the dimmed area",
+  (_, Dialog, open, isOpen) => {
+    open();
+    const host = document.body.appendChild(document.createElement("div"));
+    dispose = render(() => <Dialog />, host);
+    const backdrop = host.firstElementChild!;
+    const dialog = host.querySelector("[role=dialog]")!;
 
-  pressAndRelease(dialog.querySelector("button, input")!, backdrop);
-  expect(isOpen(), "a selection let go outside the dialog").toBe(true);
-  pressAndRelease(backdrop, backdrop);
-  expect(isOpen()).toBe(false);
-});
+    pressAndRelease(dialog.querySelector("button, input")!, backdrop);
+    expect(isOpen(), "a selection let go outside the dialog").toBe(true);
+    pressAndRelease(backdrop, backdrop);
+    expect(isOpen()).toBe(false);
+  },
+);
 
 const key = (key: string, shiftKey = false) => {
   const event = new KeyboardEvent("keydown", { key, shiftKey, bubbles: true, cancelable: true });
@@ -75,31 +102,36 @@ function mount(Dialog: Component) {
   return opener;
 }
 
-it.each(dialogs)("the %s takes the focus, keeps it on Tab and Shift+Tab, and gives it back after Escape", (_, Dialog, open, isOpen) => {
-  const opener = mount(Dialog);
-  open();
-  const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
-  expect(dialog.contains(document.activeElement), "focus moved in").toBe(true);
+it.each(dialogs)(
+  "the %s takes the focus, keeps it on Tab and Shift+Tab, and gives it back after Escape",
+  (_, Dialog, open, isOpen) => {
+    const opener = mount(Dialog);
+    open();
+    const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
+    expect(dialog.contains(document.activeElement), "focus moved in").toBe(true);
 
-  const stops = [...dialog.querySelectorAll<HTMLElement>("button:not([disabled]), input")];
-  stops.at(-1)!.focus();
-  expect(key("Tab")).toBe(true);
-  expect(document.activeElement).toBe(stops[0]);
-  expect(key("Tab", true)).toBe(true);
-  expect(document.activeElement).toBe(stops.at(-1));
+    const stops = [...dialog.querySelectorAll<HTMLElement>("button:not([disabled]), input")];
+    stops.at(-1)!.focus();
+    expect(key("Tab")).toBe(true);
+    expect(document.activeElement).toBe(stops[0]);
+    expect(key("Tab", true)).toBe(true);
+    expect(document.activeElement).toBe(stops.at(-1));
 
-  opener.focus();
-  expect(dialog.contains(document.activeElement), "focus taken back from behind").toBe(true);
+    opener.focus();
+    expect(dialog.contains(document.activeElement), "focus taken back from behind").toBe(true);
 
-  key("Escape");
-  expect(isOpen()).toBe(false);
-  expect(document.activeElement).toBe(opener);
-});
+    key("Escape");
+    expect(isOpen()).toBe(false);
+    expect(document.activeElement).toBe(opener);
+  },
+);
 
 it("a dialog opened over the settings answers Escape alone, then the settings do", () => {
   const opener = mount(() => (
     <>
-      <Show when={settingsOpen()}><SettingsDialog /></Show>
+      <Show when={settingsOpen()}>
+        <SettingsDialog />
+      </Show>
       <SectionDialog />
     </>
   ));

@@ -76,10 +76,20 @@ describe("panels and leaves", () => {
   });
 
   it("finds depth first and counts", () => {
-    const tree = split("s", "row", [
-      split("t", "col", [leaf("A", ["a1"]), { ...leaf("B", ["b1", "b2"]), tabs: [panel("b1"), panel("b2", "flare")] }], [1, 1]),
-      { ...leaf("C", ["c1"]), tabs: [panel("c1", "flare")] },
-    ], [1, 1]);
+    const tree = split(
+      "s",
+      "row",
+      [
+        split(
+          "t",
+          "col",
+          [leaf("A", ["a1"]), { ...leaf("B", ["b1", "b2"]), tabs: [panel("b1"), panel("b2", "flare")] }],
+          [1, 1],
+        ),
+        { ...leaf("C", ["c1"]), tabs: [panel("c1", "flare")] },
+      ],
+      [1, 1],
+    );
     expect(findLeafByPanel(tree, "b2")?.id).toBe("B");
     expect(findLeafBySection(tree, "flare")?.id).toBe("B");
     expect(findLeafById(tree, "C")?.id).toBe("C");
@@ -115,7 +125,12 @@ describe("worked numbers", () => {
     const result = splitLeaf(row, "A", "bottom", X) as SplitNode;
     expect(result.sizes).toEqual([1, 0.6]);
     expect(result.children[0]).toBe(row.children[0]);
-    expect(result.children[1]).toMatchObject({ kind: "split", dir: "col", children: [row.children[1], X], sizes: [0.5, 0.5] });
+    expect(result.children[1]).toMatchObject({
+      kind: "split",
+      dir: "col",
+      children: [row.children[1], X],
+      sizes: [0.5, 0.5],
+    });
   });
 
   it.each([
@@ -254,7 +269,8 @@ describe("validation", () => {
 });
 
 describe("odd stored values", () => {
-  const weightsOf = (sizes: number[]) => splitWeights(split("s", "row", [leaf("A", ["a"]), leaf("B", ["b"]), leaf("C", ["c"])], sizes));
+  const weightsOf = (sizes: number[]) =>
+    splitWeights(split("s", "row", [leaf("A", ["a"]), leaf("B", ["b"]), leaf("C", ["c"])], sizes));
 
   it.each([
     ["usable weights as they are", [0.2, 0.3, 0.5], [0.2, 0.3, 0.5]],
@@ -312,7 +328,11 @@ const opArb: fc.Arbitrary<Op> = fc.oneof(
   fc.record({ op: fc.constant("split" as const), leaf: target, zone: edge, section }),
   fc.record({ op: fc.constant("addNew" as const), leaf: target, section }),
   fc.record({ op: fc.constant("addExisting" as const), leaf: target, tab: fc.nat(5) }),
-  fc.record({ op: fc.constant("setActive" as const), leaf: target, index: fc.oneof(fc.integer({ min: -2, max: 6 }), fc.double()) }),
+  fc.record({
+    op: fc.constant("setActive" as const),
+    leaf: target,
+    index: fc.oneof(fc.integer({ min: -2, max: 6 }), fc.double()),
+  }),
   fc.record({ op: fc.constant("replace" as const), leaf: target, section }),
   fc.record({
     op: fc.constant("resize" as const),
@@ -321,10 +341,16 @@ const opArb: fc.Arbitrary<Op> = fc.oneof(
     delta: fc.double({ min: -3, max: 3, noNaN: true }),
   }),
   fc.record({ op: fc.constant("remove" as const), panel: target }),
-  fc.record({ op: fc.constant("move" as const), panel: target, leaf: target, zone: fc.constantFrom("left", "right", "top", "bottom", "center" as const), fresh: fc.boolean() }),
+  fc.record({
+    op: fc.constant("move" as const),
+    panel: target,
+    leaf: target,
+    zone: fc.constantFrom("left", "right", "top", "bottom", "center" as const),
+    fresh: fc.boolean(),
+  }),
 );
 
-const pick = <T,>(xs: T[], i: number): T | undefined => (i < 0 || xs.length === 0 ? undefined : xs[i % xs.length]);
+const pick = <T>(xs: T[], i: number): T | undefined => (i < 0 || xs.length === 0 ? undefined : xs[i % xs.length]);
 
 describe("random operation sequences", () => {
   it("keep every tree valid, unmutated, serialisable and its panel ids exact", () => {
@@ -354,7 +380,11 @@ describe("random operation sequences", () => {
             }
             case "addExisting": {
               const l = pick(leaves(before), step.leaf);
-              after = addTab(before, l?.id ?? "missing-leaf", pick([...(l?.tabs ?? [])], step.tab) ?? createPanel("home"));
+              after = addTab(
+                before,
+                l?.id ?? "missing-leaf",
+                pick([...(l?.tabs ?? [])], step.tab) ?? createPanel("home"),
+              );
               if (l) expect(after).toBe(before);
               break;
             }
@@ -399,7 +429,12 @@ describe("random operation sequences", () => {
               const left = from && findLeafById(after, from.id);
               if (from && left) {
                 const r = from.tabs.findIndex((t) => t.id === id);
-                const want = r < from.active ? from.active - 1 : r === from.active ? Math.min(from.active, left.tabs.length - 1) : from.active;
+                const want =
+                  r < from.active
+                    ? from.active - 1
+                    : r === from.active
+                      ? Math.min(from.active, left.tabs.length - 1)
+                      : from.active;
                 expect(left.active).toBe(want);
               }
               break;

@@ -140,7 +140,13 @@ export function splitLeaf(root: LayoutNode, leafId: string, zone: EdgeZone, node
   const visit = (current: LayoutNode): LayoutNode => {
     if (current.kind === "leaf") {
       if (current.id !== leafId) return current;
-      return { kind: "split", id: newId(), dir, children: before ? [node, current] : [current, node], sizes: [0.5, 0.5] };
+      return {
+        kind: "split",
+        id: newId(),
+        dir,
+        children: before ? [node, current] : [current, node],
+        sizes: [0.5, 0.5],
+      };
     }
     const at = current.dir === dir ? current.children.findIndex((c) => c.kind === "leaf" && c.id === leafId) : -1;
     if (at >= 0) {

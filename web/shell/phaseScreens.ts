@@ -13,4 +13,6 @@ export const phaseScreens: Record<Exclude<AuthPhase, "checking">, Component> = {
   ready: lazy(() => import("./workspace/MainLayout")),
 };
 
-export const PanelWindowShell: Component<{ instance: PanelInstance }> = lazy(() => import("./workspace/PanelWindowShell"));
+export const PanelWindowShell: Component<{ instance: PanelInstance }> = lazy(
+  () => import("./workspace/PanelWindowShell"),
+);

@@ -3,10 +3,7 @@
 import type { PanelInstance } from "./layoutTree";
 import { isSectionId } from "./sectionIds";
 
-export type WindowRole =
-  | { kind: "main" }
-  | { kind: "panel"; instance: PanelInstance }
-  | { kind: "unknown" };
+export type WindowRole = { kind: "main" } | { kind: "panel"; instance: PanelInstance } | { kind: "unknown" };
 
 const PANEL_PREFIX = "panel-";
 

@@ -20,8 +20,9 @@ export const globalCss = defineGlobalStyles({
     animationPlayState: "running !important",
   },
   "*": { userSelect: "none", WebkitTouchCallout: "none" },
-  'input, textarea, [contenteditable]:not([contenteditable="false"]), [data-selectable], [data-selectable] *':
-    { userSelect: "text" },
+  'input, textarea, [contenteditable]:not([contenteditable="false"]), [data-selectable], [data-selectable] *': {
+    userSelect: "text",
+  },
   "[data-selectable], [data-selectable] *": { WebkitTouchCallout: "default" },
   ":root": {
     "--cursor-accent": "{colors.accent}",

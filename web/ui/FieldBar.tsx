@@ -45,7 +45,12 @@ export const fieldButton = css({
   _disabled: { filter: "saturate(0.4) brightness(0.8)", cursor: "default" },
 });
 
-export function FieldBar(props: { onSubmit: () => void; children: JSX.Element; class?: string; style?: JSX.CSSProperties }) {
+export function FieldBar(props: {
+  onSubmit: () => void;
+  children: JSX.Element;
+  class?: string;
+  style?: JSX.CSSProperties;
+}) {
   return (
     <form
       class={cx(bar, props.class)}

@@ -57,21 +57,24 @@ function mount(width: number) {
 }
 
 describe("list and pane", () => {
-  it.each([305, 480, 699])("show one at a time in a %i px panel, with a way back that keeps the keyboard's place", (width) => {
-    const { host, shown, row } = mount(width);
-    expect([shown("[data-row]"), shown("[data-composer]"), shown("[data-list-back]")]).toEqual([true, false, false]);
+  it.each([305, 480, 699])(
+    "show one at a time in a %i px panel, with a way back that keeps the keyboard's place",
+    (width) => {
+      const { host, shown, row } = mount(width);
+      expect([shown("[data-row]"), shown("[data-composer]"), shown("[data-list-back]")]).toEqual([true, false, false]);
 
-    row().focus();
-    row().click();
-    expect([shown("[data-row]"), shown("[data-composer]"), shown("[data-list-back]")]).toEqual([false, true, true]);
-    const back = host.querySelector<HTMLButtonElement>("[data-list-back]")!;
-    expect(back.textContent).toBe("Conversations");
-    expect(document.activeElement).toBe(back);
+      row().focus();
+      row().click();
+      expect([shown("[data-row]"), shown("[data-composer]"), shown("[data-list-back]")]).toEqual([false, true, true]);
+      const back = host.querySelector<HTMLButtonElement>("[data-list-back]")!;
+      expect(back.textContent).toBe("Conversations");
+      expect(document.activeElement).toBe(back);
 
-    back.click();
-    expect([shown("[data-row]"), shown("[data-composer]"), shown("[data-list-back]")]).toEqual([true, false, false]);
-    expect(document.activeElement).toBe(row());
-  });
+      back.click();
+      expect([shown("[data-row]"), shown("[data-composer]"), shown("[data-list-back]")]).toEqual([true, false, false]);
+      expect(document.activeElement).toBe(row());
+    },
+  );
 
   it("stand side by side in a wide panel, and switch as the panel narrows and widens", () => {
     const { shown, row } = mount(1000);

@@ -81,7 +81,9 @@ export function ListDetail(props: ListDetailProps) {
   // Wide until measured: the first frame draws as the panel's usual layout does.
   const [narrow, setNarrow] = createSignal(false);
   onMount(() => {
-    const observer = new ResizeObserver(() => setNarrow(root.clientWidth > 0 && root.clientWidth < SIDE_BY_SIDE_MIN_WIDTH));
+    const observer = new ResizeObserver(() =>
+      setNarrow(root.clientWidth > 0 && root.clientWidth < SIDE_BY_SIDE_MIN_WIDTH),
+    );
     observer.observe(root);
     onCleanup(() => observer.disconnect());
   });

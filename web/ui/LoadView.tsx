@@ -10,7 +10,14 @@ type Role = JSX.HTMLAttributes<HTMLElement>["role"];
 const retryButton = button();
 
 /** A failure's text, an optional detail under it, and "Try again". */
-export function Failed(props: { class?: string; text: string; detail?: JSX.Element; retry: () => void; role?: Role; buttonClass?: string }) {
+export function Failed(props: {
+  class?: string;
+  text: string;
+  detail?: JSX.Element;
+  retry: () => void;
+  role?: Role;
+  buttonClass?: string;
+}) {
   return (
     <div class={props.class} role={props.role}>
       <p>{props.text}</p>

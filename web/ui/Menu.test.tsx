@@ -16,40 +16,49 @@ const key = (key: string) => {
 
 const menus = [
   ["user menu", () => <UserMenu label="Ada" onSelect={() => {}} onSignOut={() => {}} />, 4],
-  ["profile options", () => <ProfileOptionsMenu self={false} username="ada" onSettings={() => {}} onReport={() => {}} />, 2],
+  [
+    "profile options",
+    () => <ProfileOptionsMenu self={false} username="ada" onSettings={() => {}} onReport={() => {}} />,
+    2,
+  ],
 ] as const;
 
-it.each(menus)("the %s opens on its first item, moves with the arrows, Home and End, and closes back to its button", (_, Owner, count) => {
-  dispose = render(Owner, document.body.appendChild(document.createElement("div")));
-  const button = document.querySelector<HTMLButtonElement>("[aria-haspopup=menu]")!;
-  const open = () => {
-    button.focus();
-    button.click();
-    return document.querySelector("[role=menu]");
-  };
+it.each(menus)(
+  "the %s opens on its first item, moves with the arrows, Home and End, and closes back to its button",
+  (_, Owner, count) => {
+    dispose = render(Owner, document.body.appendChild(document.createElement("div")));
+    const button = document.querySelector<HTMLButtonElement>("[aria-haspopup=menu]")!;
+    const open = () => {
+      button.focus();
+      button.click();
+      return document.querySelector("[role=menu]");
+    };
 
-  const menu = open()!;
-  // Only menu items, directly or in groups, stand in the menu.
-  expect([...menu.querySelectorAll("*")].filter((e) => e.matches("button") && e.getAttribute("role") !== "menuitem")).toEqual([]);
-  expect([...menu.children].every((e) => ["menuitem", "group"].includes(e.getAttribute("role")!))).toBe(true);
+    const menu = open()!;
+    // Only menu items, directly or in groups, stand in the menu.
+    expect(
+      [...menu.querySelectorAll("*")].filter((e) => e.matches("button") && e.getAttribute("role") !== "menuitem"),
+    ).toEqual([]);
+    expect([...menu.children].every((e) => ["menuitem", "group"].includes(e.getAttribute("role")!))).toBe(true);
 
-  const items = [...menu.querySelectorAll("[role=menuitem]")];
-  expect(items).toHaveLength(count);
-  const at = () => items.indexOf(document.activeElement!);
-  const walk = (keys: string[]) =>
-    keys.map((k) => {
-      key(k);
-      return at();
-    });
-  const last = count - 1;
-  expect(at()).toBe(0);
-  expect(walk(["ArrowDown", "End", "ArrowDown", "ArrowUp", "Home", "ArrowUp"])).toEqual([1, last, 0, last, 0, last]);
+    const items = [...menu.querySelectorAll("[role=menuitem]")];
+    expect(items).toHaveLength(count);
+    const at = () => items.indexOf(document.activeElement!);
+    const walk = (keys: string[]) =>
+      keys.map((k) => {
+        key(k);
+        return at();
+      });
+    const last = count - 1;
+    expect(at()).toBe(0);
+    expect(walk(["ArrowDown", "End", "ArrowDown", "ArrowUp", "Home", "ArrowUp"])).toEqual([1, last, 0, last, 0, last]);
 
-  for (const close of ["Escape", "Tab"]) {
-    key(close);
-    expect(document.querySelector("[role=menu]"), close).toBeNull();
-    expect(document.activeElement, close).toBe(button);
-    expect(button.getAttribute("aria-expanded")).toBe("false");
-    open();
-  }
-});
+    for (const close of ["Escape", "Tab"]) {
+      key(close);
+      expect(document.querySelector("[role=menu]"), close).toBeNull();
+      expect(document.activeElement, close).toBe(button);
+      expect(button.getAttribute("aria-expanded")).toBe("false");
+      open();
+    }
+  },
+);

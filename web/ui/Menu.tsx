@@ -21,7 +21,12 @@ export interface MenuProps {
 export function Menu(props: MenuProps) {
   let box: HTMLDivElement | undefined;
   const items = () => [...(box?.querySelectorAll<HTMLElement>(MENU_ITEM) ?? [])];
-  useFocusScope(() => box, { onEscape: () => props.onClose(), tab: "close", initial: () => items()[0], returnTo: props.trigger });
+  useFocusScope(() => box, {
+    onEscape: () => props.onClose(),
+    tab: "close",
+    initial: () => items()[0],
+    returnTo: props.trigger,
+  });
 
   const onKeyDown = (event: KeyboardEvent) => {
     const all = items();
@@ -39,7 +44,15 @@ export function Menu(props: MenuProps) {
   };
 
   return (
-    <div ref={box} role="menu" aria-label={props.label} tabindex={-1} class={props.class} style={props.style} onKeyDown={onKeyDown}>
+    <div
+      ref={box}
+      role="menu"
+      aria-label={props.label}
+      tabindex={-1}
+      class={props.class}
+      style={props.style}
+      onKeyDown={onKeyDown}
+    >
       {props.children}
     </div>
   );

@@ -103,7 +103,13 @@ export function ModalHeader(props: { title: string; subtitle: string; children?:
 }
 
 /** A field's label and its text input or area, as the form dialogs draw them. */
-export const modalLabel = css({ display: "block", fontSize: "0.78rem", fontWeight: 600, color: "onSurfaceMuted", marginBottom: "6px" });
+export const modalLabel = css({
+  display: "block",
+  fontSize: "0.78rem",
+  fontWeight: 600,
+  color: "onSurfaceMuted",
+  marginBottom: "6px",
+});
 export const modalInput = css({
   width: "100%",
   padding: "9px 12px",

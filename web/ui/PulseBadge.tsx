@@ -31,7 +31,12 @@ const dot = css({
 
 const divider = css({ width: "1px", alignSelf: "stretch", marginBlock: "6px", background: "accent/35" });
 
-export function PulseBadge(props: { children: JSX.Element; divider?: boolean; class?: string; style?: JSX.CSSProperties | string }) {
+export function PulseBadge(props: {
+  children: JSX.Element;
+  divider?: boolean;
+  class?: string;
+  style?: JSX.CSSProperties | string;
+}) {
   return (
     <span class={cx(chip, props.class)} style={props.style}>
       <span class={dot} aria-hidden="true" />

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { GatewayCommandError, RequestTimeoutError, UploadError, VoramApiError, VoramGraphQLError, VoramSDKError } from "../sdk";
+import {
+  GatewayCommandError,
+  RequestTimeoutError,
+  UploadError,
+  VoramApiError,
+  VoramGraphQLError,
+  VoramSDKError,
+} from "../sdk";
 import { failureText, MAX_SERVICE_TEXT } from "./failureText";
 
 const UNREACHABLE = "Can't reach Voram. Check your connection and try again.";

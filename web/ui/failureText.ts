@@ -20,7 +20,8 @@ export const isTransportFailure = (error: unknown): boolean =>
 export function failureText(error: unknown, fallback: string): string {
   if (isTransportFailure(error)) return m.errors.unreachable();
   let text = "";
-  if (error instanceof VoramGraphQLError) text = error.errors.map((e) => (typeof e.message === "string" ? e.message : "")).join("\n");
+  if (error instanceof VoramGraphQLError)
+    text = error.errors.map((e) => (typeof e.message === "string" ? e.message : "")).join("\n");
   else if (error instanceof Error) text = error.message;
   return text.trim() === "" ? fallback : boundedServiceText(text);
 }

@@ -44,7 +44,14 @@ function toProfileStep() {
 // Each field over its limit: [name, view, the field, its limit, the send button, other fields to fill].
 const fields: [string, () => JSX.Element, string, number, RegExp, (() => void)?][] = [
   ["a comment", () => <CommentsPanel postId="p1" api={feedApi} onClose={() => {}} />, "aside input", 500, /^Send$/],
-  ["a flare title", () => <CreateFlareDialog games={games} api={flaresApi} onClose={() => {}} onCreated={() => {}} />, "#flare-title", 80, /^Light it$|^Post|Flare/i, () => button(/Chess/).click()],
+  [
+    "a flare title",
+    () => <CreateFlareDialog games={games} api={flaresApi} onClose={() => {}} onCreated={() => {}} />,
+    "#flare-title",
+    80,
+    /^Light it$|^Post|Flare/i,
+    () => button(/Chess/).click(),
+  ],
   [
     "a flare's details",
     () => <CreateFlareDialog games={games} api={flaresApi} onClose={() => {}} onCreated={() => {}} />,
@@ -56,25 +63,48 @@ const fields: [string, () => JSX.Element, string, number, RegExp, (() => void)?]
       type(document.querySelector<HTMLInputElement>("#flare-title")!, "Ranked tonight");
     },
   ],
-  ["an onboarding display name", () => <OnboardingWizard />, "[aria-describedby=onboarding-name-limit]", 50, /^Next$/, toProfileStep],
-  ["an onboarding bio", () => <OnboardingWizard />, "[aria-describedby=onboarding-bio-limit]", 160, /^Next$/, toProfileStep],
-  ["a circle name", () => <CreateCircleDialog friends={[]} create={vi.fn()} onClose={() => {}} onCreated={() => {}} />, "input[name=circle-name]", 50, /^Circle up$/],
+  [
+    "an onboarding display name",
+    () => <OnboardingWizard />,
+    "[aria-describedby=onboarding-name-limit]",
+    50,
+    /^Next$/,
+    toProfileStep,
+  ],
+  [
+    "an onboarding bio",
+    () => <OnboardingWizard />,
+    "[aria-describedby=onboarding-bio-limit]",
+    160,
+    /^Next$/,
+    toProfileStep,
+  ],
+  [
+    "a circle name",
+    () => <CreateCircleDialog friends={[]} create={vi.fn()} onClose={() => {}} onCreated={() => {}} />,
+    "input[name=circle-name]",
+    50,
+    /^Circle up$/,
+  ],
 ];
 
 describe("a field over its length limit", () => {
-  it.each(fields)("keeps %s whole, says it is too long and refuses to send it", (_, view, selector, max, send, fillOthers) => {
-    mount(view);
-    fillOthers?.();
-    const field = document.querySelector<HTMLInputElement>(selector)!;
-    expect(field.maxLength).toBe(-1);
-    const long = "é".repeat(max + 1);
-    type(field, long);
-    expect(field.value).toBe(long);
-    expect(document.body.textContent).toContain(`${max + 1} of ${max} characters: too long.`);
-    expect(button(send).disabled).toBe(true);
+  it.each(fields)(
+    "keeps %s whole, says it is too long and refuses to send it",
+    (_, view, selector, max, send, fillOthers) => {
+      mount(view);
+      fillOthers?.();
+      const field = document.querySelector<HTMLInputElement>(selector)!;
+      expect(field.maxLength).toBe(-1);
+      const long = "é".repeat(max + 1);
+      type(field, long);
+      expect(field.value).toBe(long);
+      expect(document.body.textContent).toContain(`${max + 1} of ${max} characters: too long.`);
+      expect(button(send).disabled).toBe(true);
 
-    type(field, "é".repeat(max));
-    expect(document.body.textContent).not.toContain("too long");
-    expect(button(send).disabled).toBe(false);
-  });
+      type(field, "é".repeat(max));
+      expect(document.body.textContent).not.toContain("too long");
+      expect(button(send).disabled).toBe(false);
+    },
+  );
 });

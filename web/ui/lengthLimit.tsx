@@ -14,7 +14,13 @@ export const overLimit = (text: string, max: number) => textLength(text.trim()) 
 const note = css({ fontSize: "12px", color: "danger", margin: 0, overflowWrap: "anywhere" });
 
 /** The note under a field whose text is over its limit; nothing while it is within. */
-export function LengthNote(props: { text: string; max: number; id?: string; message?: (input: { count: number; max: number }) => string; class?: string }) {
+export function LengthNote(props: {
+  text: string;
+  max: number;
+  id?: string;
+  message?: (input: { count: number; max: number }) => string;
+  class?: string;
+}) {
   return (
     <Show when={overLimit(props.text, props.max)}>
       <p class={props.class ?? note} id={props.id} role="status">

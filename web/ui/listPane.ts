@@ -34,7 +34,10 @@ export const createButton = cva({
     cursor: "pointer",
   },
   variants: {
-    tint: { accent: { background: "accent", color: "onAccent" }, circles: { background: "feature.circles", color: "onFeature" } },
+    tint: {
+      accent: { background: "accent", color: "onAccent" },
+      circles: { background: "feature.circles", color: "onFeature" },
+    },
   },
 });
 

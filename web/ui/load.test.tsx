@@ -42,7 +42,9 @@ describe("createLoad", () => {
 describe("createCursorPager", () => {
   it("asks for one next page at a time, only after the first, and a reload drops a page still on its way", async () => {
     const next = deferred<{ items: string[]; endCursor: string | null; hasNext: boolean }>();
-    const fetch = vi.fn(async (after: string | null) => (after ? next.promise : { items: ["a"], endCursor: "c1", hasNext: true }));
+    const fetch = vi.fn(async (after: string | null) =>
+      after ? next.promise : { items: ["a"], endCursor: "c1", hasNext: true },
+    );
     const pager = createRoot(() => createCursorPager(fetch, { moreFailed: "next page failed" }));
     void pager.loadMore();
     expect(fetch).not.toHaveBeenCalled();
@@ -61,19 +63,22 @@ describe("createCursorPager", () => {
   it.each([
     [false, true],
     [true, false],
-  ])("a failed next page is logged; with stopAfterFailure=%s the list offers more: %s", async (stopAfterFailure, more) => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const fetch = async (after: string | null) => {
-      if (after) throw new Error("down");
-      return { items: [1], endCursor: "c", hasNext: true };
-    };
-    const pager = createRoot(() => createCursorPager(fetch, { moreFailed: "next page failed", stopAfterFailure }));
-    await pager.reload();
-    await pager.loadMore();
-    expect(pager.hasNext()).toBe(more);
-    expect(error).toHaveBeenCalledWith("next page failed", expect.any(Error));
-    error.mockRestore();
-  });
+  ])(
+    "a failed next page is logged; with stopAfterFailure=%s the list offers more: %s",
+    async (stopAfterFailure, more) => {
+      const error = vi.spyOn(console, "error").mockImplementation(() => {});
+      const fetch = async (after: string | null) => {
+        if (after) throw new Error("down");
+        return { items: [1], endCursor: "c", hasNext: true };
+      };
+      const pager = createRoot(() => createCursorPager(fetch, { moreFailed: "next page failed", stopAfterFailure }));
+      await pager.reload();
+      await pager.loadMore();
+      expect(pager.hasNext()).toBe(more);
+      expect(error).toHaveBeenCalledWith("next page failed", expect.any(Error));
+      error.mockRestore();
+    },
+  );
 });
 
 describe("LoadView", () => {

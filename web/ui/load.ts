@@ -9,7 +9,8 @@ export type Load<T> = { state: "loading" } | { state: "failed"; text?: string } 
 export const LOADING: Load<never> = { state: "loading" };
 
 /** The value of a ready load, else undefined. */
-export const readyValue = <T>(load: Load<T> | undefined): T | undefined => (load?.state === "ready" ? load.value : undefined);
+export const readyValue = <T>(load: Load<T> | undefined): T | undefined =>
+  load?.state === "ready" ? load.value : undefined;
 
 /** A request's answer as a load state: a failure becomes a state, never a thrown render. */
 export const settle = <T>(request: Promise<T>): Promise<Load<T>> =>
@@ -22,7 +23,10 @@ export const settle = <T>(request: Promise<T>): Promise<Load<T>> =>
  * A value fetched on `reload()`. `keep` leaves the previous state on screen while a reload runs;
  * `failedText` turns a failure into the text the screen shows with it.
  */
-export function createLoad<T>(fetch: () => Promise<T>, options: { keep?: boolean; failedText?: (error: unknown) => string } = {}) {
+export function createLoad<T>(
+  fetch: () => Promise<T>,
+  options: { keep?: boolean; failedText?: (error: unknown) => string } = {},
+) {
   const [load, setLoad] = createSignal<Load<T>>(LOADING);
   let seq = 0;
   async function reload() {

@@ -8,7 +8,13 @@ export const serviceText = {
   /** Wraps, breaking a long unbroken word anywhere. */
   wrap: css({ minWidth: 0, overflowWrap: "anywhere", unicodeBidi: "isolate" }),
   /** One line, cut with an ellipsis. */
-  line: css({ minWidth: 0, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", unicodeBidi: "isolate" }),
+  line: css({
+    minWidth: 0,
+    overflow: "hidden",
+    textOverflow: "ellipsis",
+    whiteSpace: "nowrap",
+    unicodeBidi: "isolate",
+  }),
   /** At most two lines. */
   twoLines: css({ minWidth: 0, overflowWrap: "anywhere", lineClamp: 2, unicodeBidi: "isolate" }),
   /** At most three lines. */

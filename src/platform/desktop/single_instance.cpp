@@ -104,7 +104,7 @@ Result<std::string> private_folder(std::string_view identifier) {
   std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
   std::string folder = base + "/" + std::string(identifier) + "-" + std::to_string(::geteuid());
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Error{errno_text("cannot create " + folder)};
-  struct stat info{};
+  struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) return Error{errno_text("cannot inspect " + folder)};
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
     return Error{"the folder " + folder + " is not private to this user"};
@@ -126,8 +126,9 @@ Result<InstanceClaim::Outcome> hand_over(const InstancePaths& paths, const std::
   // A running instance that stopped accepting fills its listen queue; connect then waits, but
   // only this long.
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
-  timeval send_limit{static_cast<time_t>(seconds.count()),
-                     static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(limit - seconds).count())};
+  timeval send_limit{
+      static_cast<time_t>(seconds.count()),
+      static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(limit - seconds).count())};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.value()), sizeof address.value()) != 0) {
     bool late = errno == EAGAIN || errno == EINPROGRESS;
@@ -242,7 +243,8 @@ void InstanceListener::serve() {
   std::vector<pollfd> fds;
   for (;;) {
     // The listening socket sits out while the table is full (a negative fd is not polled).
-    fds.assign({pollfd{stop_fd_, POLLIN, 0}, pollfd{connections_.size() < max_connections ? socket_fd_ : -1, POLLIN, 0}});
+    fds.assign(
+        {pollfd{stop_fd_, POLLIN, 0}, pollfd{connections_.size() < max_connections ? socket_fd_ : -1, POLLIN, 0}});
     auto next_deadline = Clock::time_point::max();
     for (const auto& connection : connections_) {
       fds.push_back(pollfd{connection.fd, POLLIN, 0});
@@ -335,8 +337,9 @@ Result<InstanceClaim> claim_instance(const InstancePaths& paths, const std::stri
     ::close(lock);
     return Error{socket.error()};
   }
-  return InstanceClaim{InstanceClaim::Outcome::running_instance,
-                       std::make_unique<InstanceListener>(paths, lock, socket.value(), std::move(handler), limits.receive)};
+  return InstanceClaim{
+      InstanceClaim::Outcome::running_instance,
+      std::make_unique<InstanceListener>(paths, lock, socket.value(), std::move(handler), limits.receive)};
 }
 
 Status SingleInstance::initialise(FacilityContext& context) {
@@ -348,14 +351,15 @@ Status SingleInstance::initialise(FacilityContext& context) {
     std::string message = encode_hand_over(error ? std::string() : cwd.string(), context.args());
     AppHandle app = context.handle();
     auto callback = on_second_instance_;
-    return claim_instance(paths.value(), message, [app, callback](HandOver received, std::shared_ptr<HandOverReply> reply) {
-      // The reply goes with the task: the second launch learns of the end once the callback has
-      // run on the main thread, or when the task is dropped because the application has ended.
-      app.run_on_main_thread([app, callback, received = std::move(received), reply] {
-        if (callback) callback(app, received.args, received.cwd);
-        reply->handled();
-      });
-    });
+    return claim_instance(paths.value(), message,
+                          [app, callback](HandOver received, std::shared_ptr<HandOverReply> reply) {
+                            // The reply goes with the task: the second launch learns of the end once the callback has
+                            // run on the main thread, or when the task is dropped because the application has ended.
+                            app.run_on_main_thread([app, callback, received = std::move(received), reply] {
+                              if (callback) callback(app, received.args, received.cwd);
+                              reply->handled();
+                            });
+                          });
   }();
   if (!claimed) {
     std::fprintf(stderr, "single instance: %s\n", claimed.error().c_str());

@@ -81,7 +81,8 @@ Result<InstallLayout> InstallLayout::locate() {
   if (ec) return Error{"cannot tell where this program runs from: " + ec.message()};
   auto versions = exe.parent_path().parent_path();
   if (versions.filename() != "versions")
-    return Error{"this copy of Voram was not installed by its installer (" + exe.string() + " is not in an install root)"};
+    return Error{"this copy of Voram was not installed by its installer (" + exe.string() +
+                 " is not in an install root)"};
   return at(versions.parent_path());
 }
 

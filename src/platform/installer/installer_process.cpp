@@ -128,7 +128,8 @@ Result<FileLock> FileLock::lock(const std::filesystem::path& path, Mode mode, bo
   do rc = flock(fd, op);
   while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    auto error = errno == EWOULDBLOCK ? Error{path.string() + " is locked"} : Error{errno_text("locking " + path.string() + " failed")};
+    auto error = errno == EWOULDBLOCK ? Error{path.string() + " is locked"}
+                                      : Error{errno_text("locking " + path.string() + " failed")};
     close(fd);
     return error;
   }

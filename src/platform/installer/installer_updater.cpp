@@ -83,19 +83,23 @@ Status run_update_step(const InstallLayout& layout, const std::string& release) 
 // only when complete.
 Status unpack(const InstallLayout& layout, const StagedRelease& staged) {
   std::string temp = (layout.versions_dir() / (std::string(kIncomingPrefix) + "XXXXXX")).string();
-  if (!mkdtemp(temp.data())) return Error{errno_text("creating a folder in " + layout.versions_dir().string() + " failed")};
+  if (!mkdtemp(temp.data()))
+    return Error{errno_text("creating a folder in " + layout.versions_dir().string() + " failed")};
   std::error_code ec;
   auto fail = [&](std::string text) -> Status {
     std::filesystem::remove_all(temp, ec);
     return Error{std::move(text)};
   };
   // From the descriptor that was verified, not from the path, which may point elsewhere by now.
-  if (lseek(staged.package_file.fd(), 0, SEEK_SET) != 0) return fail(errno_text("reading " + staged.package.string() + " failed"));
+  if (lseek(staged.package_file.fd(), 0, SEEK_SET) != 0)
+    return fail(errno_text("reading " + staged.package.string() + " failed"));
   auto tar = run_and_wait({"/bin/tar", "-xzf", "-", "-C", temp, "--no-same-owner"}, staged.package_file.fd());
   if (!tar) return fail(tar.error());
-  if (tar.value() != 0) return fail("unpacking " + staged.package.string() + " failed (tar exit code " + std::to_string(tar.value()) + ")");
+  if (tar.value() != 0)
+    return fail("unpacking " + staged.package.string() + " failed (tar exit code " + std::to_string(tar.value()) + ")");
   for (const char* name : {"voram", "voram-updater"})
-    if (!is_executable_file(std::filesystem::path(temp) / name)) return fail(std::string("the package has no program ") + name);
+    if (!is_executable_file(std::filesystem::path(temp) / name))
+      return fail(std::string("the package has no program ") + name);
   auto target = layout.version_dir(staged.manifest.version);
   std::filesystem::remove_all(target, ec);  // left over from an attempt that did not finish
   if (rename(temp.c_str(), target.c_str()) != 0) return fail(errno_text("installing " + target.string() + " failed"));
@@ -108,7 +112,8 @@ Status unpack(const InstallLayout& layout, const StagedRelease& staged) {
 Status switch_current(const InstallLayout& layout, const std::string& version) {
   auto temp = layout.root() / (".current-" + std::to_string(getpid()));
   unlink(temp.c_str());
-  if (symlink(("versions/" + version).c_str(), temp.c_str()) != 0) return Error{errno_text("switching to " + version + " failed")};
+  if (symlink(("versions/" + version).c_str(), temp.c_str()) != 0)
+    return Error{errno_text("switching to " + version + " failed")};
   if (rename(temp.c_str(), layout.current_link().c_str()) != 0) {
     unlink(temp.c_str());
     return Error{errno_text("switching to " + version + " failed")};
@@ -119,7 +124,8 @@ Status switch_current(const InstallLayout& layout, const std::string& version) {
 
 // Keeps the new release and the one it replaced; older folders go, and so do unpacked folders
 // that an interrupted updater left (only the holder of the install lock unpacks).
-void remove_old_versions(const InstallLayout& layout, const std::string& current, const std::optional<std::string>& previous) {
+void remove_old_versions(const InstallLayout& layout, const std::string& current,
+                         const std::optional<std::string>& previous) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(layout.versions_dir(), ec)) {
     auto name = entry.path().filename().string();
@@ -156,7 +162,8 @@ Status install(const InstallLayout& layout, const std::string& release) {
   if (auto s = unpack(layout, staged.value()); !s) return s;
   if (auto s = run_update_step(layout, release); !s) return s;
   if (auto s = switch_current(layout, release); !s) return s;
-  if (previous) (void)run_and_wait({layout.version_dir(*previous) / "voram", std::string(kInstallEventObsolete), release});
+  if (previous)
+    (void)run_and_wait({layout.version_dir(*previous) / "voram", std::string(kInstallEventObsolete), release});
   remove_old_versions(layout, release, previous);
   return success();
 }

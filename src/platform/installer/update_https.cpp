@@ -72,7 +72,8 @@ Status https_get(const std::string& url, const HttpsOptions& options,
   if (rc == CURLE_FILESIZE_EXCEEDED)
     return Error{"fetching " + url + " failed: it is larger than " + std::to_string(options.max_bytes) + " bytes"};
   if (rc != CURLE_OK)
-    return Error{"fetching " + url + " failed: " + (error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc))};
+    return Error{"fetching " + url +
+                 " failed: " + (error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc))};
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) return Error{"fetching " + url + " failed: the server answered HTTP " + std::to_string(status)};

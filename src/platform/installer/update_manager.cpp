@@ -22,7 +22,10 @@ class PartialFile {
     if (fd < 0) return Error{errno_text("creating a file in " + final_path.parent_path().string() + " failed")};
     return PartialFile(fd, std::move(temp));
   }
-  PartialFile(PartialFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; o.path_.clear(); }
+  PartialFile(PartialFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) {
+    o.fd_ = -1;
+    o.path_.clear();
+  }
   ~PartialFile() {
     if (fd_ >= 0) close(fd_);
     if (!path_.empty()) unlink(path_.c_str());
@@ -42,7 +45,8 @@ class PartialFile {
       return Error{errno_text("writing " + path_ + " failed")};
     }
     fd_ = -1;
-    if (rename(path_.c_str(), final_path.c_str()) != 0) return Error{errno_text("writing " + final_path.string() + " failed")};
+    if (rename(path_.c_str(), final_path.c_str()) != 0)
+      return Error{errno_text("writing " + final_path.string() + " failed")};
     path_.clear();
     return success();
   }
@@ -94,7 +98,8 @@ Result<std::optional<UpdateRelease>> UpdateManager::check_for_updates() const {
   if (running && *offered <= *running) return std::optional<UpdateRelease>();
   if (m.size > kMaxPackageBytes)
     return Error{"the update package is larger than " + std::to_string(kMaxPackageBytes) + " bytes"};
-  return std::optional<UpdateRelease>(UpdateRelease{std::move(m), std::move(manifest_bytes.value()), std::move(signature.value())});
+  return std::optional<UpdateRelease>(
+      UpdateRelease{std::move(m), std::move(manifest_bytes.value()), std::move(signature.value())});
 }
 
 Status UpdateManager::download_update(const UpdateRelease& release) const {

@@ -42,7 +42,10 @@ class UpdateManager {
 
  private:
   UpdateManager(std::string feed_url, std::string feed_name, InstallLayout layout, UpdateTrust trust)
-      : feed_url_(std::move(feed_url)), feed_name_(std::move(feed_name)), layout_(std::move(layout)), trust_(std::move(trust)) {}
+      : feed_url_(std::move(feed_url)),
+        feed_name_(std::move(feed_name)),
+        layout_(std::move(layout)),
+        trust_(std::move(trust)) {}
   HttpsOptions https(std::uint64_t max_bytes) const;
 
   std::string feed_url_;   // without a trailing "/"

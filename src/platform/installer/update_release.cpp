@@ -75,8 +75,10 @@ Result<UpdateManifest> verify_manifest(std::string_view manifest, std::string_vi
   auto doc = nlohmann::json::parse(manifest, nullptr, false);
   if (!doc.is_object()) return Error{"the update manifest is not a JSON object"};
   UpdateManifest m;
-  std::pair<const char*, std::string*> texts[] = {{"version", &m.version}, {"channel", &m.channel},
-                                                  {"platform", &m.platform}, {"package", &m.package},
+  std::pair<const char*, std::string*> texts[] = {{"version", &m.version},
+                                                  {"channel", &m.channel},
+                                                  {"platform", &m.platform},
+                                                  {"package", &m.package},
                                                   {"sha256", &m.sha256}};
   for (auto& [key, target] : texts) {
     auto it = doc.find(key);
@@ -95,11 +97,10 @@ Result<UpdateManifest> verify_manifest(std::string_view manifest, std::string_vi
 }
 
 bool is_plain_file_name(std::string_view name) {
-  return !name.empty() && name.size() <= 255 && name[0] != '.' &&
-         std::all_of(name.begin(), name.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' ||
-                  c == '+' || c == '-';
-         });
+  return !name.empty() && name.size() <= 255 && name[0] != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' ||
+           c == '+' || c == '-';
+  });
 }
 
 Result<StagedRelease> verify_staged_release(const InstallLayout& layout, std::string_view version,
@@ -114,7 +115,8 @@ Result<StagedRelease> verify_staged_release(const InstallLayout& layout, std::st
   if (!manifest) return Error{manifest.error()};
   auto& m = manifest.value();
   if (m.version != version) return Error{"the downloaded manifest is for another release (" + m.version + ")"};
-  if (m.platform != kUpdatePlatform) return Error{"the downloaded release is for another platform (" + m.platform + ")"};
+  if (m.platform != kUpdatePlatform)
+    return Error{"the downloaded release is for another platform (" + m.platform + ")"};
   auto package = dir / m.package;
   OpenFile file(open(package.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat info {};

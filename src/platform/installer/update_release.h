@@ -48,7 +48,7 @@ struct UpdateManifest {
 
 struct UpdateTrust {
   std::array<unsigned char, 32> signing_key{};  // Ed25519 public key
-  std::string ca_file;  // empty: the system's certificate authorities
+  std::string ca_file;                          // empty: the system's certificate authorities
 };
 
 // The key compiled into this build; test builds take the test feed's key and CA from the
@@ -56,8 +56,7 @@ struct UpdateTrust {
 Result<UpdateTrust> update_trust(const InstallLayout& layout);
 
 // Checks the signature over the exact bytes first, then reads the fields strictly.
-Result<UpdateManifest> verify_manifest(std::string_view manifest, std::string_view signature,
-                                       const UpdateTrust& trust);
+Result<UpdateManifest> verify_manifest(std::string_view manifest, std::string_view signature, const UpdateTrust& trust);
 
 // A name that stays inside its folder: letters, digits, '.', '_', '+', '-', not starting with '.'.
 bool is_plain_file_name(std::string_view name);
@@ -102,7 +101,6 @@ class Sha256 {
  private:
   ::evp_md_ctx_st* ctx_;
 };
-
 
 Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 

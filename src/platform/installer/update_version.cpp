@@ -70,18 +70,21 @@ std::optional<ReleaseVersion> ReleaseVersion::parse(std::string_view text) {
 }
 
 std::strong_ordering ReleaseVersion::operator<=>(const ReleaseVersion& other) const {
-  if (auto c = std::tie(major_, minor_, patch_) <=> std::tie(other.major_, other.minor_, other.patch_); c != 0) return c;
+  if (auto c = std::tie(major_, minor_, patch_) <=> std::tie(other.major_, other.minor_, other.patch_); c != 0)
+    return c;
   // A pre-release comes before the release itself.
-  if (pre_release_.empty() || other.pre_release_.empty())
-    return pre_release_.empty() <=> other.pre_release_.empty();
+  if (pre_release_.empty() || other.pre_release_.empty()) return pre_release_.empty() <=> other.pre_release_.empty();
   for (std::size_t i = 0; i < std::min(pre_release_.size(), other.pre_release_.size()); ++i) {
     const auto& a = pre_release_[i];
     const auto& b = other.pre_release_[i];
     bool an = is_digits(a), bn = is_digits(b);
     std::strong_ordering c = std::strong_ordering::equal;
-    if (an && bn) c = a.size() != b.size() ? a.size() <=> b.size() : a <=> b;  // no leading zeros
-    else if (an != bn) c = bn <=> an;  // numeric identifiers sort first
-    else c = a <=> b;
+    if (an && bn)
+      c = a.size() != b.size() ? a.size() <=> b.size() : a <=> b;  // no leading zeros
+    else if (an != bn)
+      c = bn <=> an;  // numeric identifiers sort first
+    else
+      c = a <=> b;
     if (c != 0) return c;
   }
   return pre_release_.size() <=> other.pre_release_.size();

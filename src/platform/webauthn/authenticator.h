@@ -16,9 +16,9 @@ namespace voram::platform::webauthn {
 // Outputs of a registration.
 struct MadeCredential {
   Bytes credential_id;
-  Bytes attestation_object;  // CBOR {"fmt", "attStmt", "authData"}
+  Bytes attestation_object;             // CBOR {"fmt", "attStmt", "authData"}
   std::vector<std::string> transports;  // empty when the authenticator reports none
-  std::optional<bool> resident_key;  // whether the credential is discoverable, when known
+  std::optional<bool> resident_key;     // whether the credential is discoverable, when known
 };
 
 // Outputs of an authentication.

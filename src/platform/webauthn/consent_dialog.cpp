@@ -17,7 +17,8 @@ GtkWindow* parent_window() {
   GtkWindow* parent = nullptr;
   for (GList* it = windows; it != nullptr; it = it->next) {
     GtkWindow* window = GTK_WINDOW(it->data);
-    if (!gtk_widget_get_visible(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) continue;
+    if (!gtk_widget_get_visible(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL)
+      continue;
     if (gtk_window_is_active(window)) {
       parent = window;
       break;
@@ -39,7 +40,8 @@ gboolean respond(gpointer data, int response) {
 template <int response>
 GSource* answer_after(GtkWidget* dialog, guint ms) {
   GSource* source = g_timeout_source_new(ms);
-  g_source_set_callback(source, [](gpointer d) { return respond(d, response); }, g_object_ref(dialog), g_object_unref);
+  g_source_set_callback(
+      source, [](gpointer d) { return respond(d, response); }, g_object_ref(dialog), g_object_unref);
   g_source_attach(source, nullptr);
   return source;
 }
@@ -52,7 +54,8 @@ GSource* script_answer(GtkWidget* dialog) {
   const char* script = std::getenv("VORAM_TEST_PASSKEY_CONSENT");
   const std::string_view text(script == nullptr ? "" : script);
   const std::string_view answer = text.substr(0, text.find(':'));
-  const guint delay = answer.size() < text.size() ? static_cast<guint>(std::strtoul(text.data() + answer.size() + 1, nullptr, 10)) : 50;
+  const guint delay =
+      answer.size() < text.size() ? static_cast<guint>(std::strtoul(text.data() + answer.size() + 1, nullptr, 10)) : 50;
   if (answer == "approve") return answer_after<GTK_RESPONSE_ACCEPT>(dialog, delay);
   if (answer == "cancel") return answer_after<GTK_RESPONSE_CANCEL>(dialog, delay);
   return nullptr;
@@ -63,13 +66,16 @@ GSource* script_answer(GtkWidget* dialog) {
 
 Consent ConsentDialog::confirm(const ConsentRequest& request, std::chrono::milliseconds limit) {
   const bool registration = request.ceremony == ConsentRequest::Ceremony::registration;
-  const std::string site = request.rp_name == request.rp_id ? request.rp_id : request.rp_name + " (" + request.rp_id + ")";
-  const std::string primary = registration ? "Create a passkey for " + site + "?" : "Sign in to " + site + " with your passkey?";
+  const std::string site =
+      request.rp_name == request.rp_id ? request.rp_id : request.rp_name + " (" + request.rp_id + ")";
+  const std::string primary =
+      registration ? "Create a passkey for " + site + "?" : "Sign in to " + site + " with your passkey?";
   const std::string secondary = "Account: " + request.account;
 
   GtkWindow* parent = parent_window();
-  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", primary.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", primary.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Voram passkey");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
@@ -79,9 +85,10 @@ Consent ConsentDialog::confirm(const ConsentRequest& request, std::chrono::milli
 
   // Our own reference: the dialog may be destroyed with its parent while it runs.
   g_object_ref(dialog);
-  GSource* sources[] = {answer_after<kResponseTimedOut>(dialog, static_cast<guint>(limit.count())),
+  GSource* sources[] = {
+      answer_after<kResponseTimedOut>(dialog, static_cast<guint>(limit.count())),
 #ifdef VORAM_TEST_BUILD
-                        script_answer(dialog),
+      script_answer(dialog),
 #endif
   };
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));

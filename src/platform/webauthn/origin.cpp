@@ -16,7 +16,8 @@ std::string ascii_lower(std::string_view text) {
 }
 
 bool is_domain_text(std::string_view host) {
-  return std::all_of(host.begin(), host.end(), [](unsigned char c) { return g_ascii_isalnum(c) || c == '-' || c == '.'; });
+  return std::all_of(host.begin(), host.end(),
+                     [](unsigned char c) { return g_ascii_isalnum(c) || c == '-' || c == '.'; });
 }
 
 // The newest public suffix list on this computer: the distribution's file, or the one built into
@@ -48,7 +49,8 @@ std::string Origin::serialise() const {
 Result<Origin> parse_origin(std::string_view url) {
   const std::string text(url);
   GError* raw_error = nullptr;
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &raw_error), g_uri_unref);
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &raw_error),
+                                                    g_uri_unref);
   if (!uri) {
     std::unique_ptr<GError, decltype(&g_error_free)> error(raw_error, g_error_free);
     if (g_uri_peek_scheme(text.c_str()) == nullptr) return Error{"relative URL without a base"};
@@ -69,7 +71,8 @@ Status check_rp_origin(const Origin& origin, std::string_view rp_id) {
   // An IP address has no subdomains: "127.0.0.1" must not pass for one of "0.0.1".
   const bool subdomain = !rp.empty() && !g_hostname_is_ip_address(host.c_str()) && host.size() > rp.size() + 1 &&
                          host.ends_with(rp) && host[host.size() - rp.size() - 1] == '.';
-  if (!same && !subdomain) return Error{"host " + host + " is not the RP id " + std::string(rp_id) + " or a subdomain of it"};
+  if (!same && !subdomain)
+    return Error{"host " + host + " is not the RP id " + std::string(rp_id) + " or a subdomain of it"};
   if (!same && suffix_shared_by_sites(host, rp)) return Error{"RP id " + rp + " is a public suffix"};
   return success();
 }

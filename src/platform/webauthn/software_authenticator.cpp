@@ -79,7 +79,8 @@ Result<MadeCredential> SoftwareAuthenticator::make_credential(const Bytes& clien
 
   // The user is asked even when an excluded passkey is here, and the refusal comes only after:
   // otherwise a caller could learn which passkeys this computer holds without the user's gesture.
-  ConsentRequest request{ConsentRequest::Ceremony::registration, rp_id, options.rp.name.empty() ? rp_id : options.rp.name,
+  ConsentRequest request{ConsentRequest::Ceremony::registration, rp_id,
+                         options.rp.name.empty() ? rp_id : options.rp.name,
                          account_of(options.user.display_name, options.user.name)};
   if (Consent consent = presence_.confirm(request, limit); consent != Consent::allowed) return refusal(consent);
   if (excluded_here) return Error{"a credential of this authenticator is excluded"};

@@ -30,7 +30,8 @@ Result<ordered_json> WebAuthnClient::make_credential(const Origin& origin, const
   ordered_json response;
   response["attestationObject"] = base64url_encode(made.value().attestation_object);
   response["clientDataJSON"] = base64url_encode(client_data);
-  response["transports"] = made.value().transports.empty() ? ordered_json(nullptr) : ordered_json(made.value().transports);
+  response["transports"] =
+      made.value().transports.empty() ? ordered_json(nullptr) : ordered_json(made.value().transports);
   ordered_json extensions = ordered_json::object();
   if (options.extensions.cred_props.value_or(false)) {
     extensions["credProps"] = {{"rk", made.value().resident_key ? ordered_json(*made.value().resident_key) : nullptr}};

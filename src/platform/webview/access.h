@@ -10,7 +10,7 @@ namespace voram::platform {
 
 // One granting permission of a command.
 struct AccessEntry {
-  std::string_view permission;                 // e.g. "core:window:allow-set-size"
+  std::string_view permission;                // e.g. "core:window:allow-set-size"
   std::span<const std::string_view> windows;  // label patterns: exact, or a prefix ending in "*"
 };
 
@@ -22,7 +22,7 @@ struct CommandAccess {
 };
 
 struct AccessTable {
-  std::span<const CommandAccess> commands;        // sorted by (command, local)
+  std::span<const CommandAccess> commands;             // sorted by (command, local)
   std::span<const std::string_view> opener_url_scope;  // patterns; "*" matches any run of characters
 };
 

@@ -155,8 +155,7 @@ void App::emit_to(const std::string& label, const std::string& event, const Even
   });
 }
 
-void App::deliver(const std::optional<std::string>& target, const std::string& event,
-                  const EventPayload& payload) {
+void App::deliver(const std::optional<std::string>& target, const std::string& event, const EventPayload& payload) {
   if (!target) {
     std::vector<Listener> listeners;
     {
@@ -324,9 +323,7 @@ void App::dispatch_builtin(Window& window, const std::string& command, const nlo
   reply->send(result ? ipc_resolve_reply(to_wire_json(result.value())) : ipc_reject_reply(result.error()));
 }
 
-void App::add_page_listener(const std::string& label, const std::string& event) {
-  ++page_listeners_[label][event];
-}
+void App::add_page_listener(const std::string& label, const std::string& event) { ++page_listeners_[label][event]; }
 
 void App::remove_page_listener(const std::string& label, const std::string& event) {
   auto it = page_listeners_.find(label);

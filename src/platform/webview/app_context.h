@@ -47,8 +47,8 @@ struct WindowConfig {
   bool browser_extensions_enabled = false;
   bool accept_first_mouse = false;
   bool javascript_disabled = false;
-  bool hidden_title = false;                        // macOS only
-  std::string_view title_bar_style = "visible";     // macOS only
+  bool hidden_title = false;                     // macOS only
+  std::string_view title_bar_style = "visible";  // macOS only
   std::optional<std::string_view> background_color, theme, user_agent, proxy_url, parent, data_directory;
   std::optional<bool> devtools, background_throttling;
 };
@@ -76,8 +76,8 @@ struct AppContext {
   std::string_view identifier;  // also the application-data folder and the credential-store service
   WindowConfig main_window;
   std::string_view content_security_policy;
-  std::string_view dev_url;      // the web development server, loaded instead of the embedded files in a dev run
-  std::string_view dist_dir;     // relative to the configuration document; build time only
+  std::string_view dev_url;   // the web development server, loaded instead of the embedded files in a dev run
+  std::string_view dist_dir;  // relative to the configuration document; build time only
   std::span<const std::string_view> bundle_icons;  // packaging only
   std::span<const std::string_view> deep_link_schemes;
   PackageInfo package;

@@ -121,12 +121,12 @@ std::string percent_decode(std::string_view text) {
 
 std::string content_type_for(std::string_view path, std::span<const std::uint8_t> body) {
   static constexpr std::pair<std::string_view, std::string_view> kByExtension[] = {
-      {".html", "text/html"},        {".htm", "text/html"},           {".js", "text/javascript"},
-      {".mjs", "text/javascript"},   {".css", "text/css"},            {".svg", "image/svg+xml"},
-      {".png", "image/png"},         {".mp3", "audio/mpeg"},          {".woff2", "font/woff2"},
-      {".woff", "font/woff"},        {".json", "application/json"},  {".ico", "image/x-icon"},
-      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},         {".webp", "image/webp"},
-      {".wasm", "application/wasm"}, {".txt", "text/plain"},          {".map", "application/json"},
+      {".html", "text/html"},        {".htm", "text/html"},         {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},          {".svg", "image/svg+xml"},
+      {".png", "image/png"},         {".mp3", "audio/mpeg"},        {".woff2", "font/woff2"},
+      {".woff", "font/woff"},        {".json", "application/json"}, {".ico", "image/x-icon"},
+      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},       {".webp", "image/webp"},
+      {".wasm", "application/wasm"}, {".txt", "text/plain"},        {".map", "application/json"},
   };
   for (const auto& [extension, type] : kByExtension)
     if (ends_with(path, extension)) return std::string(type);

@@ -105,59 +105,63 @@ void add_window_builtins(Table& table) {
                           {"scaleFactor", m.scale_factor}};
   };
   table["plugin:window|set_decorations"] = [](const BuiltinCall& call) {
-    return with_args("plugin:window|set_decorations", call,
-                     [](Window& w, bool value) { return answer(w.set_decorations(value)); }, calling_window(),
-                     boolean("value"));
+    return with_args(
+        "plugin:window|set_decorations", call, [](Window& w, bool value) { return answer(w.set_decorations(value)); },
+        calling_window(), boolean("value"));
   };
   table["plugin:window|set_shadow"] = [](const BuiltinCall& call) {
-    return with_args("plugin:window|set_shadow", call,
-                     [](Window& w, bool value) { return answer(w.set_shadow(value)); }, calling_window(),
-                     boolean("value"));
+    return with_args(
+        "plugin:window|set_shadow", call, [](Window& w, bool value) { return answer(w.set_shadow(value)); },
+        calling_window(), boolean("value"));
   };
   table["plugin:window|set_position"] = [](const BuiltinCall& call) {
-    return with_args("plugin:window|set_position", call,
-                     [](Window& w, Position value) { return answer(w.set_position(value)); }, calling_window(),
-                     record<Position>("value", read_position));
+    return with_args(
+        "plugin:window|set_position", call, [](Window& w, Position value) { return answer(w.set_position(value)); },
+        calling_window(), record<Position>("value", read_position));
   };
   table["plugin:window|set_size"] = [](const BuiltinCall& call) {
-    return with_args("plugin:window|set_size", call,
-                     [](Window& w, Size value) { return answer(w.set_size(value)); }, calling_window(),
-                     record<Size>("value", read_size));
+    return with_args(
+        "plugin:window|set_size", call, [](Window& w, Size value) { return answer(w.set_size(value)); },
+        calling_window(), record<Size>("value", read_size));
   };
 }
 
 void add_event_builtins(Table& table, App& app) {
   table["plugin:event|listen"] = [&app](const BuiltinCall& call) {
-    return with_args("plugin:event|listen", call,
-                     [&app, &call](const std::string& event) -> Result<nlohmann::json> {
-                       app.add_page_listener(call.window.label(), event);
-                       return nlohmann::json(nullptr);
-                     },
-                     text("event"));
+    return with_args(
+        "plugin:event|listen", call,
+        [&app, &call](const std::string& event) -> Result<nlohmann::json> {
+          app.add_page_listener(call.window.label(), event);
+          return nlohmann::json(nullptr);
+        },
+        text("event"));
   };
   table["plugin:event|unlisten"] = [&app](const BuiltinCall& call) {
-    return with_args("plugin:event|unlisten", call,
-                     [&app, &call](const std::string& event) -> Result<nlohmann::json> {
-                       app.remove_page_listener(call.window.label(), event);
-                       return nlohmann::json(nullptr);
-                     },
-                     text("event"));
+    return with_args(
+        "plugin:event|unlisten", call,
+        [&app, &call](const std::string& event) -> Result<nlohmann::json> {
+          app.remove_page_listener(call.window.label(), event);
+          return nlohmann::json(nullptr);
+        },
+        text("event"));
   };
   table["plugin:event|emit"] = [](const BuiltinCall& call) {
-    return with_args("plugin:event|emit", call,
-                     [&call](const std::string& event) -> Result<nlohmann::json> {
-                       call.app.emit(event, call.args.value("payload", nlohmann::json(nullptr)));
-                       return nlohmann::json(nullptr);
-                     },
-                     text("event"));
+    return with_args(
+        "plugin:event|emit", call,
+        [&call](const std::string& event) -> Result<nlohmann::json> {
+          call.app.emit(event, call.args.value("payload", nlohmann::json(nullptr)));
+          return nlohmann::json(nullptr);
+        },
+        text("event"));
   };
   table["plugin:event|emit_to"] = [](const BuiltinCall& call) {
-    return with_args("plugin:event|emit_to", call,
-                     [&call](const std::string& target, const std::string& event) -> Result<nlohmann::json> {
-                       call.app.emit_to(target, event, call.args.value("payload", nlohmann::json(nullptr)));
-                       return nlohmann::json(nullptr);
-                     },
-                     text("target"), text("event"));
+    return with_args(
+        "plugin:event|emit_to", call,
+        [&call](const std::string& target, const std::string& event) -> Result<nlohmann::json> {
+          call.app.emit_to(target, event, call.args.value("payload", nlohmann::json(nullptr)));
+          return nlohmann::json(nullptr);
+        },
+        text("target"), text("event"));
   };
 }
 

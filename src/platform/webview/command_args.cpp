@@ -9,8 +9,7 @@ std::string prefix(const ArgSource& source, std::string_view key) {
 }
 
 std::string missing_key(const ArgSource& source, std::string_view key) {
-  return prefix(source, key) + "command " + std::string(source.command) + " missing required key " +
-         std::string(key);
+  return prefix(source, key) + "command " + std::string(source.command) + " missing required key " + std::string(key);
 }
 
 std::string bytes_payload(const ArgSource& source, std::string_view key) {
@@ -73,8 +72,9 @@ Result<std::optional<double>> OptionalNumberArg::read(const ArgSource& source) c
 }
 
 Result<Window*> CallingWindowArg::read(const ArgSource& source) const {
-  if (!source.window) return Error{"invalid args `window` for command `" + std::string(source.command) +
-                                   "`: the calling web view is not the content of a window"};
+  if (!source.window)
+    return Error{"invalid args `window` for command `" + std::string(source.command) +
+                 "`: the calling web view is not the content of a window"};
   return source.window;
 }
 

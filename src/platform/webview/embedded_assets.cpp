@@ -46,7 +46,8 @@ std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view pa
 
 std::vector<std::string> EmbeddedAssets::csp_hashes(std::string_view page) const {
   std::vector<std::string> out(global_hashes.begin(), global_hashes.end());
-  if (const PageHashes* own = find_page(page_hashes, page)) out.insert(out.end(), own->hashes.begin(), own->hashes.end());
+  if (const PageHashes* own = find_page(page_hashes, page))
+    out.insert(out.end(), own->hashes.begin(), own->hashes.end());
   return out;
 }
 

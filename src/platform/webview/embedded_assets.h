@@ -12,7 +12,7 @@
 namespace voram::platform {
 
 struct EmbeddedFile {
-  std::string_view path;  // "/" + path relative to the distribution folder
+  std::string_view path;     // "/" + path relative to the distribution folder
   const std::uint8_t* data;  // Brotli stream
   std::size_t size;
   std::size_t original_size = 0;  // decompressed size; a hint only, 0 when unknown
@@ -26,7 +26,7 @@ struct PageHashes {
 };
 
 struct EmbeddedAssets {
-  std::span<const EmbeddedFile> files;  // sorted by path
+  std::span<const EmbeddedFile> files;              // sorted by path
   std::span<const std::string_view> global_hashes;  // "'sha256-…'" of every injected script
   std::span<const PageHashes> page_hashes;
 

@@ -78,9 +78,7 @@ Result<IpcCall> parse_ipc_message(std::string_view text) {
 
 std::string ipc_resolve_reply(std::string_view compact_json) { return "R" + std::string(compact_json); }
 
-std::string ipc_reject_reply(std::string_view error_text) {
-  return "E" + to_wire_json(nlohmann::json(error_text));
-}
+std::string ipc_reject_reply(std::string_view error_text) { return "E" + to_wire_json(nlohmann::json(error_text)); }
 
 std::string ipc_event_message(const std::string& event, const nlohmann::ordered_json& payload) {
   return to_wire_json(nlohmann::ordered_json{{"event", event}, {"payload", payload}});
@@ -104,8 +102,9 @@ std::optional<std::string_view> ipc_message_body(std::string_view message, std::
 std::string window_metadata_script(std::string_view label, std::string_view ipc_key) {
   // JSON text is a valid script literal; no page text reaches it except the label itself.
   return "Object.defineProperty(window,\"__VORAM_WINDOW__\",{value:Object.freeze({label:" +
-         to_wire_json(nlohmann::json(label)) + "})});Object.defineProperty(window,\"__VORAM_IPC_KEY__\",{value:" +
-         to_wire_json(nlohmann::json(ipc_key)) + ",configurable:true});";
+         to_wire_json(nlohmann::json(label)) +
+         "})});Object.defineProperty(window,\"__VORAM_IPC_KEY__\",{value:" + to_wire_json(nlohmann::json(ipc_key)) +
+         ",configurable:true});";
 }
 
 bool is_app_url(std::string_view url) {

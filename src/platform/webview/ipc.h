@@ -2,8 +2,9 @@
 // The wire between the page script (page-scripts/ipc.js) and the application.
 //
 // Page to native: one text per call, the window's IPC key followed by the JSON text
-// {"cmd": name, "args": value} or, for a raw bytes body, {"cmd": name, "bytes": base64}. Native to page: the reply text is "R" + compact JSON of the
-// value (resolve) or "E" + the error text as a JSON string (reject). Events reach the page as
+// {"cmd": name, "args": value} or, for a raw bytes body, {"cmd": name, "bytes": base64}. Native to page: the reply text
+// is "R" + compact JSON of the value (resolve) or "E" + the error text as a JSON string (reject). Events reach the page
+// as
 // {"event": name, "payload": value} through window.__VORAM_IPC__.dispatch.
 #include <cstdint>
 #include <optional>

@@ -19,7 +19,8 @@ namespace {
 // The page's own references: module script, module preloads and style sheets.
 std::vector<std::string> first_screen(const std::string& page) {
   std::vector<std::string> paths{"/index.html"};
-  const std::regex reference(R"re(<(?:script[^>]*\bsrc|link[^>]*rel="(?:modulepreload|stylesheet)"[^>]*\bhref)="(/[^"]+)")re");
+  const std::regex reference(
+      R"re(<(?:script[^>]*\bsrc|link[^>]*rel="(?:modulepreload|stylesheet)"[^>]*\bhref)="(/[^"]+)")re");
   for (auto it = std::sregex_iterator(page.begin(), page.end(), reference); it != std::sregex_iterator(); ++it)
     paths.push_back((*it)[1]);
   return paths;
@@ -37,8 +38,7 @@ int main(int argc, char** argv) {
     std::vector<double> ms;
     for (int i = 0; i < rounds; ++i) {
       auto start = std::chrono::steady_clock::now();
-      platform::AppResponse r =
-          platform::serve_app_request(context.assets, context.content_security_policy, file.path);
+      platform::AppResponse r = platform::serve_app_request(context.assets, context.content_security_policy, file.path);
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       if (r.body.size() != file.original_size) std::abort();
     }

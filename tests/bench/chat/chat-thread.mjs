@@ -57,23 +57,37 @@ try {
   await fetch(`${fake.urls.rest}/__test/gateway`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ action: "history", conversationId: NIGHT_OWLS, count: TOTAL - SEEDED, senderIds: [NYX, KESTREL] }),
+    body: JSON.stringify({
+      action: "history",
+      conversationId: NIGHT_OWLS,
+      count: TOTAL - SEEDED,
+      senderIds: [NYX, KESTREL],
+    }),
   });
   await dismissIntro(program);
-  const element = async (selector) => Object.values(await program.session("POST", "/element", { using: "css selector", value: selector }))[0];
+  const element = async (selector) =>
+    Object.values(await program.session("POST", "/element", { using: "css selector", value: selector }))[0];
   // The section may draw its list again meanwhile (a loading state while names load): retry.
   const click = (selector) =>
-    waitFor(async () => {
-      try {
-        await program.session("POST", `/element/${await element(selector)}/click`, {});
-        return true;
-      } catch {
-        return false;
-      }
-    }, { timeout: 15000, what: selector });
-  await waitFor(() => program.execute("return !!document.querySelector('aside button[aria-label=\"Messages\"]')"), { timeout: 15000 });
+    waitFor(
+      async () => {
+        try {
+          await program.session("POST", `/element/${await element(selector)}/click`, {});
+          return true;
+        } catch {
+          return false;
+        }
+      },
+      { timeout: 15000, what: selector },
+    );
+  await waitFor(() => program.execute("return !!document.querySelector('aside button[aria-label=\"Messages\"]')"), {
+    timeout: 15000,
+  });
   await click('aside button[aria-label="Messages"]');
-  await waitFor(() => program.execute("return !!document.querySelector(arguments[0])", `[data-conversation-id="${NIGHT_OWLS}"]`), { timeout: 15000 });
+  await waitFor(
+    () => program.execute("return !!document.querySelector(arguments[0])", `[data-conversation-id="${NIGHT_OWLS}"]`),
+    { timeout: 15000 },
+  );
 
   // Frame gaps, kept in the page: reset at the start of each phase.
   await program.execute(`
@@ -83,12 +97,15 @@ try {
   const resetFrames = () => program.execute("window.__frames.gaps = []; window.__frames.last = 0;");
   const longestGap = () => program.execute("return Math.round(Math.max(0, ...window.__frames.gaps) * 10) / 10");
   // Frames that took longer than 50 ms: one long gap can be the machine, many are the page.
-  const slowFrames = () => program.execute("const g = window.__frames.gaps; return `${g.filter((x) => x > 50).length} of ${g.length}`");
+  const slowFrames = () =>
+    program.execute("const g = window.__frames.gaps; return `${g.filter((x) => x > 50).length} of ${g.length}`");
   // One cheap read per poll, so that the polling itself costs the page next to nothing: the
   // number of messages the thread holds (only those near the view are in the page).
-  const countScript = "Number(document.querySelector('[data-testid=chat-messages] [role=listitem]')?.getAttribute('aria-setsize') ?? 0)";
+  const countScript =
+    "Number(document.querySelector('[data-testid=chat-messages] [role=listitem]')?.getAttribute('aria-setsize') ?? 0)";
   const count = () => program.execute(`return ${countScript}`);
-  const rowsInPage = () => program.execute("return document.querySelectorAll('[data-testid=chat-messages] [role=listitem]').length");
+  const rowsInPage = () =>
+    program.execute("return document.querySelectorAll('[data-testid=chat-messages] [role=listitem]').length");
   const results = {};
 
   // What frames cost here with nothing happening in the page (a loaded machine draws slowly too).
@@ -100,7 +117,12 @@ try {
   let started = Date.now();
   await click(`[data-conversation-id="${NIGHT_OWLS}"]`);
   await waitFor(async () => (await count()) === 50, { interval: 10 });
-  results.open = { ms: Date.now() - started, longestFrameGapMs: await longestGap(), messages: await count(), ...memory(program.pid) };
+  results.open = {
+    ms: Date.now() - started,
+    longestFrameGapMs: await longestGap(),
+    messages: await count(),
+    ...memory(program.pid),
+  };
 
   await resetFrames();
   started = Date.now();
@@ -114,10 +136,18 @@ try {
     },
     { interval: 100, timeout: 120000, what: "the whole history" },
   );
-  results.readAllHistory = { ms: Date.now() - started, longestFrameGapMs: await longestGap(), slowFrames: await slowFrames(), messages: await count(), rowsInPage: await rowsInPage() };
+  results.readAllHistory = {
+    ms: Date.now() - started,
+    longestFrameGapMs: await longestGap(),
+    slowFrames: await slowFrames(),
+    messages: await count(),
+    rowsInPage: await rowsInPage(),
+  };
 
   // Back at the bottom, as a reader following the conversation.
-  await program.execute("const a = document.querySelector('[data-testid=chat-messages]'); a.scrollTop = a.scrollHeight;");
+  await program.execute(
+    "const a = document.querySelector('[data-testid=chat-messages]'); a.scrollTop = a.scrollHeight;",
+  );
   await resetFrames();
   started = Date.now();
   const sends = [];
@@ -131,7 +161,9 @@ try {
     ms: Date.now() - started,
     longestFrameGapMs: await longestGap(),
     slowFrames: await slowFrames(),
-    atBottom: await program.execute("const a = document.querySelector('[data-testid=chat-messages]'); return a.scrollHeight - a.scrollTop - a.clientHeight < 2"),
+    atBottom: await program.execute(
+      "const a = document.querySelector('[data-testid=chat-messages]'); return a.scrollHeight - a.scrollTop - a.clientHeight < 2",
+    ),
     rowsInPage: await rowsInPage(),
   };
   results.memoryAtEnd = memory(program.pid);

@@ -16,13 +16,19 @@ try {
   await dismissIntro(program);
   await program.execute("localStorage.setItem('voram:desktop:cursor-mode', 'branded'); location.reload()");
   await program.pageLoaded();
-  await waitFor(() => program.execute("return document.readyState === 'complete' && !!document.querySelector('[data-cursor-sprite]')"), {
-    what: "the reloaded page",
-  });
+  await waitFor(
+    () =>
+      program.execute("return document.readyState === 'complete' && !!document.querySelector('[data-cursor-sprite]')"),
+    {
+      what: "the reloaded page",
+    },
+  );
   await program.execute(`document.body.insertAdjacentHTML('beforeend',
     '<div style="position:fixed;left:200px;top:200px;z-index:9999"><button id="bench-target"><span>Go</span></button></div>')`);
   await move(program, { x: 220, y: 210 });
-  await waitFor(() => program.execute("return !document.querySelector('[data-cursor-sprite]').hidden"), { what: "the sprite" });
+  await waitFor(() => program.execute("return !document.querySelector('[data-cursor-sprite]').hidden"), {
+    what: "the sprite",
+  });
   const result = await program.executeAsync(`
     const done = arguments[arguments.length - 1];
     const target = document.querySelector('#bench-target span');

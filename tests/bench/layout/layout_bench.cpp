@@ -101,10 +101,11 @@ int main() {
       store.flush();
       flush_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::printf("flush of 100 dirty identities (64-panel trees, atomic writes with fsync): median %.1f ms, "
-                "fastest %.1f ms, slowest %.1f ms over %zu rounds\n",
-                median(flush_ms), *std::min_element(flush_ms.begin(), flush_ms.end()),
-                *std::max_element(flush_ms.begin(), flush_ms.end()), flush_ms.size());
+    std::printf(
+        "flush of 100 dirty identities (64-panel trees, atomic writes with fsync): median %.1f ms, "
+        "fastest %.1f ms, slowest %.1f ms over %zu rounds\n",
+        median(flush_ms), *std::min_element(flush_ms.begin(), flush_ms.end()),
+        *std::max_element(flush_ms.begin(), flush_ms.end()), flush_ms.size());
   }
 
   std::filesystem::remove_all(scratch);

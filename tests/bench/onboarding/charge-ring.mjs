@@ -12,7 +12,10 @@ import { sleep } from "../../e2e/lib/driver.mjs";
 import { dismissIntro, NEWCOMER_ID, startFakeOnBuildPorts, startSignedIn } from "../../e2e/lib/session.mjs";
 import { showWindow, waitUntil } from "../../e2e/lib/ui.mjs";
 
-const load = () => loadavg().map((l) => l.toFixed(1)).join(" ");
+const load = () =>
+  loadavg()
+    .map((l) => l.toFixed(1))
+    .join(" ");
 
 /**
  * Frames a second over `ms`, or until `until` (a condition in the page) holds. The loop is started
@@ -55,7 +58,10 @@ try {
   const rows = [];
   await wizard(fake, {}, async (program) => {
     await waitUntil(program, ringIs("3d"), { wait: { timeout: 30000, what: "the 3D ring" } });
-    rows.push(["3D scene", await frameRate(program, 5000, "return document.querySelector('[data-ring]')?.dataset.ring !== '3d'")]);
+    rows.push([
+      "3D scene",
+      await frameRate(program, 5000, "return document.querySelector('[data-ring]')?.dataset.ring !== '3d'"),
+    ]);
     const kind = await program.execute("return document.querySelector('[data-ring]')?.dataset.ring");
     if (kind === "svg") rows.push(["SVG ring after the 3D scene gave way", await frameRate(program, 3000)]);
     else console.log("the 3D scene kept going (a graphics card draws it)");
@@ -65,7 +71,8 @@ try {
     rows.push(["SVG ring without WebGL", await frameRate(program, 3000)]);
   });
   console.log(`load average after: ${load()}`);
-  for (const [label, { fps, ms }] of rows) console.log(`${label.padEnd(40)}${fps.toFixed(1).padStart(6)} frames a second over ${Math.round(ms)} ms`);
+  for (const [label, { fps, ms }] of rows)
+    console.log(`${label.padEnd(40)}${fps.toFixed(1).padStart(6)} frames a second over ${Math.round(ms)} ms`);
 } finally {
   fake.world.resetWorld();
   await fake.close();

@@ -74,7 +74,10 @@ export async function startTimed(name, { screen: selector, home } = {}) {
     const shown = () => Promise.resolve(${p.show}).then(() =>
       requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()))));
     if (document.readyState === "complete") shown(); else addEventListener("load", shown);`);
-  const screen = selector && (await program.executeAsync(`
+  const screen =
+    selector &&
+    (await program.executeAsync(
+      `
     const [selector, done] = arguments;
     const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now())));
     if (document.querySelector(selector)) painted();
@@ -82,8 +85,15 @@ export async function startTimed(name, { screen: selector, home } = {}) {
       if (!document.querySelector(selector)) return;
       observer.disconnect();
       painted();
-    }).observe(document, { childList: true, subtree: true });`, selector));
-  return { program, paint: painted - started, screen: (screen || painted) - started, memory: treeMemoryKiB(program.pid) };
+    }).observe(document, { childList: true, subtree: true });`,
+      selector,
+    ));
+  return {
+    program,
+    paint: painted - started,
+    screen: (screen || painted) - started,
+    memory: treeMemoryKiB(program.pid),
+  };
 }
 
 /**
@@ -92,7 +102,10 @@ export async function startTimed(name, { screen: selector, home } = {}) {
  * average before and after.
  */
 export async function sideBySide(runs, measure) {
-  const load = () => loadavg().map((l) => l.toFixed(1)).join(" ");
+  const load = () =>
+    loadavg()
+      .map((l) => l.toFixed(1))
+      .join(" ");
   console.log(`load average before: ${load()}`);
   const results = { shell: [], bare: [] };
   for (let i = 0; i < runs; i++) {
@@ -108,6 +121,8 @@ export function printMedians(results, rows) {
   console.log(`${"".padEnd(28)}   shell      bare     ratio`);
   for (const [label, value, digits] of rows) {
     const [shell, bare] = [results.shell, results.bare].map((rs) => median(rs.map(value)));
-    console.log(`${label.padEnd(28)}${shell.toFixed(digits).padStart(8)}${bare.toFixed(digits).padStart(10)}${(shell / bare).toFixed(2).padStart(10)}`);
+    console.log(
+      `${label.padEnd(28)}${shell.toFixed(digits).padStart(8)}${bare.toFixed(digits).padStart(10)}${(shell / bare).toFixed(2).padStart(10)}`,
+    );
   }
 }

@@ -29,12 +29,24 @@ const TORN = ["flare", "circles", "messages"];
 function copyHome(folders) {
   const home = mkdtempSync(join(tmpdir(), "voram-bench-"));
   // The runtime folder holds the ended run's socket: each run makes its own.
-  cpSync(folders.home, home, { recursive: true, filter: (path) => !path.startsWith(`${folders.env.XDG_RUNTIME_DIR}/`) });
+  cpSync(folders.home, home, {
+    recursive: true,
+    filter: (path) => !path.startsWith(`${folders.env.XDG_RUNTIME_DIR}/`),
+  });
   const moved = (path) => join(home, path.slice(folders.home.length));
-  return { home, env: Object.fromEntries(Object.entries(folders.env).map(([k, v]) => [k, moved(v)])), log: moved(folders.log) };
+  return {
+    home,
+    env: Object.fromEntries(Object.entries(folders.env).map(([k, v]) => [k, moved(v)])),
+    log: moved(folders.log),
+  };
 }
 
-const leaf = (section) => ({ kind: "leaf", id: `leaf-${section}`, tabs: [{ id: `panel-${section}`, section }], active: 0 });
+const leaf = (section) => ({
+  kind: "leaf",
+  id: `leaf-${section}`,
+  tabs: [{ id: `panel-${section}`, section }],
+  active: 0,
+});
 
 /** Ends the intro, docks three sections beside home, tears them off and waits until every panel window shows its section. */
 async function tearOffThree(program) {
@@ -42,20 +54,43 @@ async function tearOffThree(program) {
   const main = await program.windowHandle();
   const { revision } = (await program.invoke("layout_get", { identity: VIEWER_ID })).ok.tree;
   const children = ["home", ...TORN].map(leaf);
-  const value = { root: { kind: "split", id: "split", dir: "row", children, sizes: children.map(() => 1) }, focused: "leaf-home", floating: [] };
-  await program.invoke("layout_set", { identity: VIEWER_ID, mutation: { kind: "tree", value, baseRevision: revision } });
+  const value = {
+    root: { kind: "split", id: "split", dir: "row", children, sizes: children.map(() => 1) },
+    focused: "leaf-home",
+    floating: [],
+  };
+  await program.invoke("layout_set", {
+    identity: VIEWER_ID,
+    mutation: { kind: "tree", value, baseRevision: revision },
+  });
   for (const [i, section] of TORN.entries()) {
-    await press(program, await find(program, { role: "button", name: "Pop out to window", selector: `[data-leaf-id="leaf-${section}"] button` }, { timeout: 30000 }));
-    await waitFor(async () => (await program.windowHandles()).length === i + 2, { timeout: 30000, what: `the ${section} window` });
+    await press(
+      program,
+      await find(
+        program,
+        { role: "button", name: "Pop out to window", selector: `[data-leaf-id="leaf-${section}"] button` },
+        { timeout: 30000 },
+      ),
+    );
+    await waitFor(async () => (await program.windowHandles()).length === i + 2, {
+      timeout: 30000,
+      what: `the ${section} window`,
+    });
   }
   for (const handle of await program.windowHandles()) {
     if (handle === main) continue;
     await program.switchTo(handle);
     await program.pageLoaded();
-    await waitFor(() => program.execute("return !!document.querySelector('button[title=\"Dock back\"]') && !document.body.innerText.includes('Syncing…')"), {
-      timeout: 30000,
-      what: "the section in its window",
-    });
+    await waitFor(
+      () =>
+        program.execute(
+          "return !!document.querySelector('button[title=\"Dock back\"]') && !document.body.innerText.includes('Syncing…')",
+        ),
+      {
+        timeout: 30000,
+        what: "the section in its window",
+      },
+    );
   }
   await program.switchTo(main);
 }
@@ -74,7 +109,8 @@ try {
     const homes = { shell: copyHome(templates.shell), bare: copyHome(templates.bare) };
     const started = {};
     try {
-      for (const name of order) started[name] = await startTimed(name, { screen: name === "shell" ? workspace : undefined, home: homes[name] });
+      for (const name of order)
+        started[name] = await startTimed(name, { screen: name === "shell" ? workspace : undefined, home: homes[name] });
       const shell = started.shell.program;
       await tearOffThree(shell);
       started.shell.panels = treeMemoryKiB(shell.pid);

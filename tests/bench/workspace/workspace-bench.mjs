@@ -16,7 +16,12 @@ const SECTIONS = ["home", "flare", "circles", "messages", "profile"];
 function tree(count, depth = 0, next = { n: 0 }) {
   if (count === 1) {
     const n = next.n++;
-    return { kind: "leaf", id: `leaf-${n}`, tabs: [{ id: `panel-${n}`, section: SECTIONS[n % SECTIONS.length] }], active: 0 };
+    return {
+      kind: "leaf",
+      id: `leaf-${n}`,
+      tabs: [{ id: `panel-${n}`, section: SECTIONS[n % SECTIONS.length] }],
+      active: 0,
+    };
   }
   const half = Math.floor(count / 2);
   return {
@@ -38,19 +43,30 @@ const { program, fake } = await startSignedIn();
 try {
   await dismissIntro(program);
   await program.invoke("plugin:window|set_size", { value: { type: "Logical", width: 1920, height: 1080 } });
-  await waitFor(() => program.execute("return !!document.querySelector('[data-leaf-id]')"), { timeout: 20000, what: "the workspace" });
+  await waitFor(() => program.execute("return !!document.querySelector('[data-leaf-id]')"), {
+    timeout: 20000,
+    what: "the workspace",
+  });
 
   const value = { root: tree(PANELS), focused: "leaf-0", floating: [] };
   const { revision } = (await program.invoke("layout_get", { identity: VIEWER_ID })).ok.tree;
-  await program.invoke("layout_set", { identity: VIEWER_ID, mutation: { kind: "tree", value, baseRevision: revision } });
-  await waitFor(() => program.execute(`return document.querySelectorAll('[data-leaf-id]').length === ${PANELS}`), { what: "64 panels" });
+  await program.invoke("layout_set", {
+    identity: VIEWER_ID,
+    mutation: { kind: "tree", value, baseRevision: revision },
+  });
+  await waitFor(() => program.execute(`return document.querySelectorAll('[data-leaf-id]').length === ${PANELS}`), {
+    what: "64 panels",
+  });
 
   // A real press on the rail's Flare icon, dragged past the threshold and held.
   const icon = await program.execute(
     "const r = document.querySelector('aside button[aria-label=\"Flare\"]').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];",
   );
   const move = (x, y) => ({ type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y), duration: 0 });
-  const mouse = (actions) => program.session("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+  const mouse = (actions) =>
+    program.session("POST", "/actions", {
+      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
+    });
   await mouse([move(...icon), { type: "pointerDown", button: 0 }, move(icon[0] + 40, icon[1])]);
   await waitFor(() => program.execute("return !!document.querySelector('[data-drag-ghost]')"), { what: "the drag" });
 

@@ -47,7 +47,12 @@ export async function checkAccessibility(program) {
     contrastFinding.nodes = contrastFinding.nodes.filter((node) => {
       const wanted = node.data?.expectedContrastRatio ? parseFloat(node.data.expectedContrastRatio) : 4.5;
       const measured = node.box && node.box.width >= 1 && node.box.height >= 1 ? pngContrast(png, node.box) : null;
-      pixelChecked.push({ target: node.target, axe: node.data?.contrastRatio, pixels: measured && Number(measured.toFixed(2)), wanted });
+      pixelChecked.push({
+        target: node.target,
+        axe: node.data?.contrastRatio,
+        pixels: measured && Number(measured.toFixed(2)),
+        wanted,
+      });
       return measured === null || measured < wanted;
     });
   }
@@ -58,6 +63,9 @@ export async function checkAccessibility(program) {
 export async function expectAccessible(program, screen) {
   const { violations } = await checkAccessibility(program);
   if (violations.length === 0) return;
-  const lines = violations.flatMap((v) => [`${v.impact} ${v.id}: ${v.help}`, ...v.nodes.map((n) => `  ${n.target}\n    ${n.summary?.replace(/\n/g, "\n    ")}`)]);
+  const lines = violations.flatMap((v) => [
+    `${v.impact} ${v.id}: ${v.help}`,
+    ...v.nodes.map((n) => `  ${n.target}\n    ${n.summary?.replace(/\n/g, "\n    ")}`),
+  ]);
   throw new Error(`accessibility violations on ${screen}:\n${lines.join("\n")}`);
 }

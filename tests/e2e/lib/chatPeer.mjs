@@ -38,7 +38,9 @@ export async function chatPeer(urls, userId) {
     /** Sends a command and answers with its acknowledgement; a refusal throws its text. */
     command(name, d = {}) {
       return new Promise((resolve, reject) => {
-        pending.push((reply) => (reply && typeof reply.error === "string" ? reject(new Error(reply.error)) : resolve(reply)));
+        pending.push((reply) =>
+          reply && typeof reply.error === "string" ? reject(new Error(reply.error)) : resolve(reply),
+        );
         ws.send(JSON.stringify({ op: 6, t: name, d }));
       });
     },
@@ -48,7 +50,10 @@ export async function chatPeer(urls, userId) {
     /** The first recorded event of that name that `match` accepts, waited for. */
     async event(name, match = () => true, timeout = 10000) {
       let found;
-      await waitFor(() => (found = events.find((e) => e.t === name && match(e.d))), { what: `${userId} hears ${name}`, timeout });
+      await waitFor(() => (found = events.find((e) => e.t === name && match(e.d))), {
+        what: `${userId} hears ${name}`,
+        timeout,
+      });
       return found.d;
     },
     close() {

@@ -20,7 +20,16 @@
 //   desktop    "run": the desktop's handlers the run command registers (tools/stand-in-browser)
 // Otherwise links the program hands to the desktop are recorded, not opened: program.openedUrls().
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readlinkSync, rmSync, existsSync, readdirSync } from "node:fs";
+import {
+  mkdtempSync,
+  mkdirSync,
+  writeFileSync,
+  readFileSync,
+  readlinkSync,
+  rmSync,
+  existsSync,
+  readdirSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
@@ -83,7 +92,13 @@ export async function waitFor(check, { timeout = 10000, interval = 100, what = "
 // registers (`program` for voram://, the stand-in browser for the rest).
 function makeHome(desktop, program) {
   const home = mkdtempSync(join(tmpdir(), "voram-e2e-"));
-  const dirs = { HOME: "home", XDG_DATA_HOME: "data", XDG_CONFIG_HOME: "config", XDG_CACHE_HOME: "cache", XDG_RUNTIME_DIR: "run" };
+  const dirs = {
+    HOME: "home",
+    XDG_DATA_HOME: "data",
+    XDG_CONFIG_HOME: "config",
+    XDG_CACHE_HOME: "cache",
+    XDG_RUNTIME_DIR: "run",
+  };
   const env = {};
   for (const [key, name] of Object.entries(dirs)) {
     env[key] = join(home, name);
@@ -141,7 +156,7 @@ function runProcesses(roots, home) {
   const marker = `\0HOME=${home}\0`;
   const found = new Set(roots.filter((pid) => table.has(pid)));
   for (const [pid, p] of table) if (p.environ !== null && `\0${p.environ}`.includes(marker)) found.add(pid);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const [pid, p] of table) {
       if (!found.has(pid) && found.has(p.ppid)) {
@@ -250,7 +265,14 @@ async function startDriver(env) {
   }
 }
 
-export async function startProgram({ args = [], env = {}, home, binary = programPath, waitForIpc = true, desktop } = {}) {
+export async function startProgram({
+  args = [],
+  env = {},
+  home,
+  binary = programPath,
+  waitForIpc = true,
+  desktop,
+} = {}) {
   const folders = home ?? makeHome(desktop, binary);
   const { driver, port, log } = await startDriver({ ...process.env, ...folders.env, ...env });
   const run = { driver: driver.pid, home: folders.env.HOME };
@@ -361,16 +383,23 @@ export async function startProgram({ args = [], env = {}, home, binary = program
       await endProcesses([driver.pid]);
       const left = () => runProcesses(started, folders.env.HOME).filter(processAlive);
       await waitFor(() => left().length === 0, { timeout: letFinish, interval: 20 }).catch(() => {});
-      for (let pids; (pids = left()).length > 0; ) await endProcesses(pids);
+      for (let pids; (pids = left()).length > 0;) await endProcesses(pids);
       openRuns.delete(run);
       if (!keepHome && !home) removeTree(folders.home);
     },
   };
 
   try {
-    await waitFor(() => request("GET", "/status").then((s) => s.ready, () => false), {
-      what: "WebKitWebDriver to start",
-    });
+    await waitFor(
+      () =>
+        request("GET", "/status").then(
+          (s) => s.ready,
+          () => false,
+        ),
+      {
+        what: "WebKitWebDriver to start",
+      },
+    );
     const session = await request("POST", "/session", {
       capabilities: {
         alwaysMatch: {

@@ -38,7 +38,11 @@ function decode(png, last = Infinity) {
 // A whole screenshot decoded once, for reading many pixels: { width, height, pixel(x, y) }.
 export function pngImage(png) {
   const { bpp, rows } = decode(png);
-  return { width: rows[0].length / bpp, height: rows.length, pixel: (x, y) => [...rows[y].subarray(x * bpp, x * bpp + 3)] };
+  return {
+    width: rows[0].length / bpp,
+    height: rows.length,
+    pixel: (x, y) => [...rows[y].subarray(x * bpp, x * bpp + 3)],
+  };
 }
 
 // The colour of pixel (x, y) of a PNG screenshot.
@@ -47,7 +51,8 @@ export function pngPixel(png, x, y) {
   return [...rows[y].subarray(x * bpp, x * bpp + 3)];
 }
 
-const linear = (channel) => (channel / 255 <= 0.04045 ? channel / 255 / 12.92 : ((channel / 255 + 0.055) / 1.055) ** 2.4);
+const linear = (channel) =>
+  channel / 255 <= 0.04045 ? channel / 255 / 12.92 : ((channel / 255 + 0.055) / 1.055) ** 2.4;
 const luminance = ([r, g, b]) => 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 
 // The contrast ratio between the lightest and the darkest pixel of a rectangle { x, y, width,

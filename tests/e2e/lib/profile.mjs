@@ -9,5 +9,12 @@ export async function openOwnProfile(program) {
   await press(program, await find(program, { selector: "button[title=You]" }));
   // The user menu grows out of the avatar; its entries take input once the transition ends.
   const entry = await find(program, { role: "menuitem", name: "Profile" });
-  await waitFor(() => press(program, entry).then(() => true, () => false), { what: "the user menu to take input" });
+  await waitFor(
+    () =>
+      press(program, entry).then(
+        () => true,
+        () => false,
+      ),
+    { what: "the user menu to take input" },
+  );
 }

@@ -44,11 +44,14 @@ export async function fakeSession(fake, userId = VIEWER_ID) {
 export async function waitForPhase(program, phase, options = {}) {
   let seen = null;
   try {
-    return await waitFor(async () => (seen = await program.execute("return document.documentElement.dataset.phase ?? null")) === phase, {
-      what: `the phase ${phase}`,
-      timeout: 60000,
-      ...options,
-    });
+    return await waitFor(
+      async () => (seen = await program.execute("return document.documentElement.dataset.phase ?? null")) === phase,
+      {
+        what: `the phase ${phase}`,
+        timeout: 60000,
+        ...options,
+      },
+    );
   } catch (error) {
     error.message += ` (last seen: ${seen})`;
     throw error;
@@ -58,7 +61,16 @@ export async function waitForPhase(program, phase, options = {}) {
 /** A key press ends the intro at once; resolves once it is gone. */
 export async function dismissIntro(program) {
   await program.session("POST", "/actions", {
-    actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE00C" }, { type: "keyUp", value: "\uE00C" }] }],
+    actions: [
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: "\uE00C" },
+          { type: "keyUp", value: "\uE00C" },
+        ],
+      },
+    ],
   });
   await program.session("DELETE", "/actions");
   await waitFor(() => program.execute("return !document.querySelector('[data-intro]')"), { what: "the intro to end" });
@@ -72,12 +84,18 @@ export async function startSignedIn({ userId = VIEWER_ID, fake: given, ...option
     // The first page must have finished its own start (signed out, or restored a session an
     // earlier test left in the keyring) before a new session is stored; otherwise it may find the
     // new session and spend its one-time refresh token, and the reloaded page's restore is refused.
-    await waitFor(() => program.execute("const p = document.documentElement.dataset.phase; return !!p && p !== 'checking'"), {
-      what: "the first page's start",
-      timeout: 60000,
-    });
+    await waitFor(
+      () => program.execute("const p = document.documentElement.dataset.phase; return !!p && p !== 'checking'"),
+      {
+        what: "the first page's start",
+        timeout: 60000,
+      },
+    );
     const session = await fakeSession(fake, userId);
-    const saved = await program.invoke("session_save", { refreshToken: session.refresh_token, deviceId: session.device_id });
+    const saved = await program.invoke("session_save", {
+      refreshToken: session.refresh_token,
+      deviceId: session.device_id,
+    });
     if (saved.error) throw new Error(`session_save failed: ${saved.error}`);
     await program.session("POST", "/refresh", {});
     await program.pageLoaded();

@@ -123,11 +123,12 @@ export function waitUntil(program, script, ...args) {
 
 export function waitForText(program, text, options = {}) {
   return waitFor(
-    () => program.execute(
-      "const [want] = arguments; const have = document.body.innerText.replace(/\\s+/g, ' ');" +
-        "return typeof want === 'string' ? have.includes(want.replace(/\\s+/g, ' ')) : new RegExp(want.source, want.flags).test(have);",
-      wire(text),
-    ),
+    () =>
+      program.execute(
+        "const [want] = arguments; const have = document.body.innerText.replace(/\\s+/g, ' ');" +
+          "return typeof want === 'string' ? have.includes(want.replace(/\\s+/g, ' ')) : new RegExp(want.source, want.flags).test(have);",
+        wire(text),
+      ),
     { what: `the text ${text}`, ...options },
   );
 }
@@ -159,7 +160,8 @@ export async function pixel(program, x, y) {
 
 // A pointerMove to an element's centre or to viewport coordinates.
 const moveTo = (target, duration = 0) =>
-  ELEMENT in target ? { type: "pointerMove", origin: target, x: 0, y: 0, duration }
+  ELEMENT in target
+    ? { type: "pointerMove", origin: target, x: 0, y: 0, duration }
     : { type: "pointerMove", origin: "viewport", x: Math.round(target.x), y: Math.round(target.y), duration };
 
 async function perform(program, actions) {
@@ -193,18 +195,42 @@ export async function pressAtRest(program, element) {
 
 // `from` and `to` as for press; element targets are taken at their centres when the drag starts.
 export async function drag(program, from, to, { steps = 5, button = 0 } = {}) {
-  const centre = (target) => ELEMENT in target
-    ? program.execute("const r = arguments[0].getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }", target)
-    : target;
+  const centre = (target) =>
+    ELEMENT in target
+      ? program.execute(
+          "const r = arguments[0].getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }",
+          target,
+        )
+      : target;
   const [a, b] = [await centre(from), await centre(to)];
-  const path = Array.from({ length: steps }, (_, i) => moveTo({ x: a.x + ((b.x - a.x) * (i + 1)) / steps, y: a.y + ((b.y - a.y) * (i + 1)) / steps }, 20));
-  return perform(program, pointer([moveTo(a), { type: "pointerDown", button }, ...path, { type: "pointerUp", button }]));
+  const path = Array.from({ length: steps }, (_, i) =>
+    moveTo({ x: a.x + ((b.x - a.x) * (i + 1)) / steps, y: a.y + ((b.y - a.y) * (i + 1)) / steps }, 20),
+  );
+  return perform(
+    program,
+    pointer([moveTo(a), { type: "pointerDown", button }, ...path, { type: "pointerUp", button }]),
+  );
 }
 
 const KEYS = {
-  Control: "\uE009", Shift: "\uE008", Alt: "\uE00A", Meta: "\uE03D", Enter: "\uE007", Tab: "\uE004",
-  Escape: "\uE00C", Backspace: "\uE003", Delete: "\uE017", Space: " ", Home: "\uE011", End: "\uE010",
-  PageUp: "\uE00E", PageDown: "\uE00F", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015",
+  Control: "\uE009",
+  Shift: "\uE008",
+  Alt: "\uE00A",
+  Meta: "\uE03D",
+  Enter: "\uE007",
+  Tab: "\uE004",
+  Escape: "\uE00C",
+  Backspace: "\uE003",
+  Delete: "\uE017",
+  Space: " ",
+  Home: "\uE011",
+  End: "\uE010",
+  PageUp: "\uE00E",
+  PageDown: "\uE00F",
+  ArrowLeft: "\uE012",
+  ArrowUp: "\uE013",
+  ArrowRight: "\uE014",
+  ArrowDown: "\uE015",
   ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, String.fromCharCode(0xe031 + i)])),
 };
 
@@ -217,20 +243,33 @@ function keyValue(name) {
 const keyboard = (steps) => [{ type: "key", id: "keyboard", actions: steps }];
 
 export function type(program, text) {
-  return perform(program, keyboard([...text].flatMap((c) => [{ type: "keyDown", value: c }, { type: "keyUp", value: c }])));
+  return perform(
+    program,
+    keyboard(
+      [...text].flatMap((c) => [
+        { type: "keyDown", value: c },
+        { type: "keyUp", value: c },
+      ]),
+    ),
+  );
 }
 
 export function keys(program, chord) {
   const values = chord.split(/\+(?!$)/).map(keyValue);
-  return perform(program, keyboard([
-    ...values.map((value) => ({ type: "keyDown", value })),
-    ...values.reverse().map((value) => ({ type: "keyUp", value })),
-  ]));
+  return perform(
+    program,
+    keyboard([
+      ...values.map((value) => ({ type: "keyDown", value })),
+      ...values.reverse().map((value) => ({ type: "keyUp", value })),
+    ]),
+  );
 }
 
 export async function saveFailure(program, name) {
-  const folder = join(process.env.VORAM_E2E_FAILURES ?? join(tmpdir(), "voram-e2e-failures"),
-    `${name.replace(/[^\w.-]+/g, "-").slice(0, 80)}-${Date.now()}`);
+  const folder = join(
+    process.env.VORAM_E2E_FAILURES ?? join(tmpdir(), "voram-e2e-failures"),
+    `${name.replace(/[^\w.-]+/g, "-").slice(0, 80)}-${Date.now()}`,
+  );
   mkdirSync(folder, { recursive: true });
   try {
     if (await mapped(program)) writeFileSync(join(folder, "screenshot.png"), await screenshot(program));

@@ -37,10 +37,16 @@ function publish(scratch, root, served, folder, key, { version, channel, damage 
   mkdirSync(join(served, folder), { recursive: true });
   execFileSync("tar", ["-czf", join(served, folder, packageName), "-C", content, "voram", "voram-updater"]);
   const bytes = readFileSync(join(served, folder, packageName));
-  const manifest = Buffer.from(JSON.stringify({
-    version, channel, platform: "linux-x64", package: packageName, size: bytes.length,
-    sha256: createHash("sha256").update(bytes).digest("hex"),
-  }));
+  const manifest = Buffer.from(
+    JSON.stringify({
+      version,
+      channel,
+      platform: "linux-x64",
+      package: packageName,
+      size: bytes.length,
+      sha256: createHash("sha256").update(bytes).digest("hex"),
+    }),
+  );
   writeFileSync(join(served, folder, "manifest.json"), manifest);
   const signature = sign(null, manifest, key);
   if (damage === "signature") signature[signature.length >> 1] ^= 1;
@@ -67,9 +73,18 @@ export async function installWithFeed() {
 
   const served = join(scratch, "served");
   publish(scratch, root, served, "beta-linux-x64", privateKey, { version: "0.1.0-beta.8", channel: "beta" });
-  publish(scratch, root, served, "tampered-linux-x64", privateKey, { version: "0.1.0-beta.9", channel: "tampered", damage: "signature" });
-  publish(scratch, root, served, "damaged-linux-x64", privateKey, { version: "0.1.0-beta.9", channel: "damaged", damage: "package" });
-  const cert = join(scratch, "feed.pem"), certKey = join(scratch, "feed-key.pem");
+  publish(scratch, root, served, "tampered-linux-x64", privateKey, {
+    version: "0.1.0-beta.9",
+    channel: "tampered",
+    damage: "signature",
+  });
+  publish(scratch, root, served, "damaged-linux-x64", privateKey, {
+    version: "0.1.0-beta.9",
+    channel: "damaged",
+    damage: "package",
+  });
+  const cert = join(scratch, "feed.pem"),
+    certKey = join(scratch, "feed-key.pem");
   const feedServer = spawn("node", [join(fixtures, "update-feed-server.mjs"), served, cert, certKey, cert, certKey], {
     // The server ends when its standard input closes: with this process, however it ends.
     stdio: ["pipe", "pipe", "inherit"],
@@ -78,8 +93,10 @@ export async function installWithFeed() {
 
   mkdirSync(join(root, "test-trust"));
   copyFileSync(join(scratch, "feed-ca.pem"), join(root, "test-trust/ca.pem"));
-  writeFileSync(join(root, "test-trust/update-key.hex"),
-    publicKey.export({ type: "spki", format: "der" }).subarray(-32).toString("hex"));
+  writeFileSync(
+    join(root, "test-trust/update-key.hex"),
+    publicKey.export({ type: "spki", format: "der" }).subarray(-32).toString("hex"),
+  );
   writeFileSync(join(root, "test-trust/update-base-url"), `https://localhost:${ports.https}/`);
 
   return {

@@ -52,7 +52,8 @@ TEST(LayoutStoreConcurrency, ChangesRaceTheFlushThreadWithoutLosingTheLastState)
   auto shared = parse_layout_file(testing::read_file(scratch.path() / "shared.json"));
   ASSERT_TRUE(shared);
   EXPECT_EQ(shared->panel_state.revision, static_cast<std::uint64_t>(kWriters * kChanges));
-  EXPECT_EQ(shared->panel_state.value, json({{"user-0", kChanges - 1}, {"user-1", kChanges - 1}, {"user-2", kChanges - 1}}));
+  EXPECT_EQ(shared->panel_state.value,
+            json({{"user-0", kChanges - 1}, {"user-1", kChanges - 1}, {"user-2", kChanges - 1}}));
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST(LayoutFileReader, RejectsInvalidFiles) {
       R"([[9,null],[4,{}],[1,null]])",
       R"([[9,null]])",
       R"([[9,null,1],[4,{}]])",
-      R"({"tree":[1,"\u00e9 ok"],"panel_state":[0,{"p":"bad )" "\xff" R"("}]})",
+      R"({"tree":[1,"\u00e9 ok"],"panel_state":[0,{"p":"bad )"
+      "\xff"
+      R"("}]})",
       "5",
       R"({"tree":[0,)" + testing::nested_arrays(126) + R"(],"panel_state":[0,{}]})",
       R"({"tree":[0,null],"panel_state":[0,{"p":)" + testing::nested_arrays(125) + R"(}]})",
@@ -82,11 +84,10 @@ TEST(LayoutFileWriter, WritesCompactRecordsInOrderWithValuesByKey) {
   layout.tree = {3, json::parse(R"({"root":null,"focused":null,"floating":[],"é":"\u0001/"})")};
   layout.panel_state = {18446744073709551615u, json::parse(R"({"p1":{"b":1.5,"a":-2}})")};
   const std::string text = layout_file_text(layout);
-  EXPECT_EQ(text,
-            R"({"tree":{"revision":3,"value":{"floating":[],"focused":null,"root":null,"é":"\u0001/"}},)"
-            R"("panel_state":{"revision":18446744073709551615,"value":{"p1":{"a":-2,"b":1.5}}}})");
-  EXPECT_EQ(read_back(text), "3/18446744073709551615 " + layout.tree.value.dump() + " " +
-                                 layout.panel_state.value.dump());
+  EXPECT_EQ(text, R"({"tree":{"revision":3,"value":{"floating":[],"focused":null,"root":null,"é":"\u0001/"}},)"
+                  R"("panel_state":{"revision":18446744073709551615,"value":{"p1":{"a":-2,"b":1.5}}}})");
+  EXPECT_EQ(read_back(text),
+            "3/18446744073709551615 " + layout.tree.value.dump() + " " + layout.panel_state.value.dump());
   EXPECT_EQ(layout_file_text(IdentityLayout{}),
             R"({"tree":{"revision":0,"value":null},"panel_state":{"revision":0,"value":{}}})");
 }
@@ -99,10 +100,10 @@ TEST(LayoutFilePath, OnlyPlainFileNamesHaveAFile) {
     ASSERT_TRUE(path.ok()) << identity;
     EXPECT_EQ(path.value(), std::filesystem::path("/data/layout") / (identity + ".json"));
   }
-  const std::string not_plain[] = {"",    ".",     "..",     "a/b",  "a\\b", "a:b",  "a*b",     "a?b",
-                                   "a\"b", "a<b",  "a>b",    "a|b",  "a\tb", std::string("a\0b", 3),
-                                   "CON",  "con",  "Nul.x",  "aux ", "PRN",  "COM1", "com0",    "lpt9",
-                                   "COM\xc2\xb9"};
+  const std::string not_plain[] = {"",     ".",          "..",    "a/b",  "a\\b", "a:b",  "a*b",
+                                   "a?b",  "a\"b",       "a<b",   "a>b",  "a|b",  "a\tb", std::string("a\0b", 3),
+                                   "CON",  "con",        "Nul.x", "aux ", "PRN",  "COM1", "com0",
+                                   "lpt9", "COM\xc2\xb9"};
   for (const auto& identity : not_plain) EXPECT_FALSE(layout_file_path(folder, identity).ok()) << identity;
   EXPECT_EQ(layout_file_path(Error{"no folder"}, "user").error(), "no folder");
 }
@@ -114,10 +115,12 @@ TEST(LayoutFilePath, FollowsXdgDataHome) {
   EXPECT_EQ(resolve_layout_folder().value(), std::filesystem::path("/tmp/xdg-data/com.voram.desktop/layout"));
   ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
   if (const char* home = std::getenv("HOME")) {
-    EXPECT_EQ(resolve_layout_folder().value(),
-              std::filesystem::path(home) / ".local/share/com.voram.desktop/layout");
+    EXPECT_EQ(resolve_layout_folder().value(), std::filesystem::path(home) / ".local/share/com.voram.desktop/layout");
   }
-  if (saved) ::setenv("XDG_DATA_HOME", restore.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+  if (saved)
+    ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(LayoutFileStorage, LoadsWhatItWroteAndTheDefaultForAnythingElse) {

@@ -21,7 +21,9 @@ using testing::RecordingSink;
 using testing::ScratchFolder;
 
 LayoutMutation tree(json value, std::uint64_t base) { return {LayoutMutation::Tree{std::move(value), base}}; }
-LayoutMutation panel(std::string id, json value) { return {LayoutMutation::PanelState{std::move(id), std::move(value)}}; }
+LayoutMutation panel(std::string id, json value) {
+  return {LayoutMutation::PanelState{std::move(id), std::move(value)}};
+}
 
 ino_t inode_of(const std::filesystem::path& path) {
   struct stat info {};
@@ -126,8 +128,8 @@ TEST_F(LayoutStoreTest, AFailedFlushReportsOnceAndRetriesUntilItSucceeds) {
     std::function<void()> fail, mend;
   };
   const Case cases[] = {
-      {"a file where the data folder should be",
-       [&] { testing::write_file(data, "not a folder"); }, [&] { std::filesystem::remove(data); }},
+      {"a file where the data folder should be", [&] { testing::write_file(data, "not a folder"); },
+       [&] { std::filesystem::remove(data); }},
       {"a folder where the layout file should be",
        [&] { std::filesystem::create_directories(folder / "u1.json" / "in-the-way"); },
        [&] { std::filesystem::remove_all(folder / "u1.json"); }},

@@ -25,8 +25,10 @@ TEST(Dispatcher, UpdateCommandRows) {
   };
   const std::vector<Case> cases = {
       {"set_update_channel", {{"channel", "stable"}}, "Rnull"},  // unchanged: no check starts
-      {"set_update_channel", {{"channel", 7}},
-       rejected("invalid args `channel` for command `set_update_channel`: invalid type: integer `7`, expected a string")},
+      {"set_update_channel",
+       {{"channel", 7}},
+       rejected(
+           "invalid args `channel` for command `set_update_channel`: invalid type: integer `7`, expected a string")},
       {"set_update_channel", nlohmann::json::object(),
        rejected("invalid args `channel` for command `set_update_channel`: command set_update_channel missing required "
                 "key channel")},

@@ -133,9 +133,10 @@ TEST(PanelWindows, SizesPlacesAndLabelsOutOfRangeAreRefused) {
   }
   EXPECT_EQ(labels(h), std::vector<std::string>{"main"});
   // The edges themselves are accepted.
-  EXPECT_EQ(h.call("main", "open_panel_window",
-                   {{"instanceId", id}, {"section", "home"}, {"width", 32767}, {"height", 1}, {"x", -32768}, {"y", 32767}}),
-            resolved(nullptr));
+  EXPECT_EQ(
+      h.call("main", "open_panel_window",
+             {{"instanceId", id}, {"section", "home"}, {"width", 32767}, {"height", 1}, {"x", -32768}, {"y", 32767}}),
+      resolved(nullptr));
 }
 
 TEST(PanelWindows, CloseAndFocusActOnEveryWindowOfTheInstance) {
@@ -208,7 +209,8 @@ class SecondLaunch : public ::testing::Test {
   InstanceClaim::Outcome launch(const std::vector<std::string>& args) {
     auto paths = instance_paths("com.voram.desktop");
     EXPECT_TRUE(paths);
-    auto second = std::async(std::launch::async, [&] { return claim_instance(paths.value(), encode_hand_over("/tmp", args), {}); });
+    auto second = std::async(std::launch::async,
+                             [&] { return claim_instance(paths.value(), encode_hand_over("/tmp", args), {}); });
     while (second.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) h.backend->run_pending();
     h.backend->run_pending();
     auto claim = second.get();
@@ -248,9 +250,9 @@ TEST(ForwardDeepLinks, DropsPayloadsThatAreNotArraysOfUrls) {
   auto h = start_headless([](AppBuilder&) {});
   h.call("main", "plugin:event|listen", {{"event", "deep-link"}});
   auto app = h.app->handle();
-  for (const nlohmann::json& payload : {nlohmann::json("voram://a"), nlohmann::json{{"url", "voram://a"}},
-                                        nlohmann::json::array({"voram://a", 3}),
-                                        nlohmann::json::array({"voram://a", "not a url"})}) {
+  for (const nlohmann::json& payload :
+       {nlohmann::json("voram://a"), nlohmann::json{{"url", "voram://a"}}, nlohmann::json::array({"voram://a", 3}),
+        nlohmann::json::array({"voram://a", "not a url"})}) {
     forward_deep_links(app, payload);
   }
   forward_deep_links(app, nlohmann::json::array({"VORAM://a", "https://x.example/p"}));

@@ -35,13 +35,16 @@ class ConsentDialogTest : public ::testing::Test {
   // Runs `act` on the open dialog once it shows, from the dialog's own main loop.
   void when_shown(std::function<void(GtkDialog*)> act) {
     action_ = std::move(act);
-    g_timeout_add(20, [](gpointer self) -> gboolean {
-      auto* test = static_cast<ConsentDialogTest*>(self);
-      GtkDialog* dialog = open_dialog();
-      if (dialog == nullptr) return G_SOURCE_CONTINUE;
-      test->action_(dialog);
-      return G_SOURCE_REMOVE;
-    }, this);
+    g_timeout_add(
+        20,
+        [](gpointer self) -> gboolean {
+          auto* test = static_cast<ConsentDialogTest*>(self);
+          GtkDialog* dialog = open_dialog();
+          if (dialog == nullptr) return G_SOURCE_CONTINUE;
+          test->action_(dialog);
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
   std::function<void(GtkDialog*)> action_;
   ConsentDialog dialog_;
@@ -63,7 +66,9 @@ TEST_F(ConsentDialogTest, NamesTheRelyingPartyAndAccountAndAnswersItsButtons) {
   EXPECT_EQ(secondary, "Account: Ada (ada@voram.test)");
   EXPECT_EQ(open_dialog(), nullptr) << "the dialog is gone once answered";
 
-  when_shown([](GtkDialog* dialog) { gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CANCEL))); });
+  when_shown([](GtkDialog* dialog) {
+    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CANCEL)));
+  });
   EXPECT_EQ(dialog_.confirm(kRequest, 60000ms), Consent::cancelled);
 
   when_shown([](GtkDialog* dialog) { gtk_window_close(GTK_WINDOW(dialog)); });
@@ -72,7 +77,8 @@ TEST_F(ConsentDialogTest, NamesTheRelyingPartyAndAccountAndAnswersItsButtons) {
 
 TEST_F(ConsentDialogTest, AParentWindowDestroyedMeanwhileIsACancel) {
   // A use of the dialog after its window went with the parent would be a critical warning.
-  const GLogLevelFlags fatal = g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
+  const GLogLevelFlags fatal =
+      g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
   GtkWidget* parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_show(parent);
   gtk_window_present(GTK_WINDOW(parent));

@@ -20,8 +20,8 @@ using verifier::Cbor;
 
 constexpr const char* kRpId = "voram.test";
 constexpr const char* kOrigin = "https://voram.test";
-const std::string kChallenge = "3q2-7w";           // 4 bytes: exercises the unpadded tail
-const std::string kUserId = "dXNlci0x";            // "user-1"
+const std::string kChallenge = "3q2-7w";  // 4 bytes: exercises the unpadded tail
+const std::string kUserId = "dXNlci0x";   // "user-1"
 
 class ScriptedPresence : public UserPresence {
  public:
@@ -76,16 +76,19 @@ class PasskeyCommands : public ::testing::Test {
     const auto& record = result.json();
     auto client_data = verifier::from_base64url(record["response"]["clientDataJSON"]);
     EXPECT_EQ(std::string(client_data->begin(), client_data->end()),
-              R"({"type":"webauthn.create","challenge":")" + kChallenge + R"(","origin":"https://voram.test","crossOrigin":false})");
+              R"({"type":"webauthn.create","challenge":")" + kChallenge +
+                  R"(","origin":"https://voram.test","crossOrigin":false})");
     auto object = verifier::decode_cbor(*verifier::from_base64url(record["response"]["attestationObject"]));
     EXPECT_TRUE(object.has_value());
     // Canonical CBOR: map keys in length-then-byte order, as relying parties may re-encode and compare.
     std::vector<Cbor> keys;
     for (const auto& [k, v] : std::get<verifier::CborMap>(object->value)) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<Cbor>{Cbor{std::string("fmt")}, Cbor{std::string("attStmt")}, Cbor{std::string("authData")}}));
+    EXPECT_EQ(keys, (std::vector<Cbor>{Cbor{std::string("fmt")}, Cbor{std::string("attStmt")},
+                                       Cbor{std::string("authData")}}));
     EXPECT_EQ(*object->get(Cbor{std::string("fmt")}), Cbor{std::string("none")});
     EXPECT_EQ(*object->get(Cbor{std::string("attStmt")}), Cbor{verifier::CborMap{}});
-    auto data = verifier::parse_authenticator_data(std::get<verifier::Bytes>(object->get(Cbor{std::string("authData")})->value));
+    auto data = verifier::parse_authenticator_data(
+        std::get<verifier::Bytes>(object->get(Cbor{std::string("authData")})->value));
     EXPECT_TRUE(data.has_value());
     EXPECT_EQ(data->rp_id_hash, verifier::sha256(verifier::bytes_of(kRpId)));
     EXPECT_EQ(data->flags, 0x41) << "user present and attested credential data; never user verified";
@@ -106,7 +109,8 @@ class PasskeyCommands : public ::testing::Test {
     auto auth_data = *verifier::from_base64url(response["authenticatorData"]);
     auto client_data = *verifier::from_base64url(response["clientDataJSON"]);
     EXPECT_EQ(std::string(client_data.begin(), client_data.end()),
-              R"({"type":"webauthn.get","challenge":")" + kChallenge + R"(","origin":"https://voram.test","crossOrigin":false})");
+              R"({"type":"webauthn.get","challenge":")" + kChallenge +
+                  R"(","origin":"https://voram.test","crossOrigin":false})");
     verifier::Bytes message = auth_data;
     auto hash = verifier::sha256(client_data);
     message.insert(message.end(), hash.begin(), hash.end());
@@ -199,8 +203,10 @@ TEST_F(PasskeyCommands, OriginsOutsideTheRelyingPartyAreRejectedBeforeAnyDialog)
       {"", "invalid RP origin: relative URL without a base"},
       {"https://", "invalid RP origin: empty host"},
       {"https://other.test", "invalid RP origin: host other.test is not the RP id voram.test or a subdomain of it"},
-      {"https://notvoram.test", "invalid RP origin: host notvoram.test is not the RP id voram.test or a subdomain of it"},
-      {"https://voram.test.evil", "invalid RP origin: host voram.test.evil is not the RP id voram.test or a subdomain of it"},
+      {"https://notvoram.test",
+       "invalid RP origin: host notvoram.test is not the RP id voram.test or a subdomain of it"},
+      {"https://voram.test.evil",
+       "invalid RP origin: host voram.test.evil is not the RP id voram.test or a subdomain of it"},
       {"http://voram.test", "invalid RP origin: scheme http is not https"},
       {"https://voram.test:99999", "invalid RP origin: invalid port number"},
       {"https://voram.test", "", "https://voram.test"},
@@ -295,16 +301,33 @@ TEST_F(PasskeyCommands, RefusedCeremoniesRejectWithTheKindInternal) {
       {"user cancels", Consent::cancelled, json::object(), json::object(), true},
       {"dialog times out", Consent::timed_out, json::object(), json::object(), true},
       // Refused only after the user was asked, so an excluded passkey shows no sooner than a new one.
-      {"excluded credential", Consent::allowed, {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}}, nullptr, true},
-      {"excluded credential, user cancels", Consent::cancelled, {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}},
-       nullptr, true},
+      {"excluded credential",
+       Consent::allowed,
+       {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}},
+       nullptr,
+       true},
+      {"excluded credential, user cancels",
+       Consent::cancelled,
+       {{"excludeCredentials", {{{"type", "public-key"}, {"id", id}}}}},
+       nullptr,
+       true},
       {"unknown allowed credential", Consent::allowed, nullptr, allow("AAAA"), false},
       {"credential of another relying party", Consent::allowed, nullptr, allow(other_id), false},
-      {"user verification required", Consent::allowed, {{"authenticatorSelection", {{"userVerification", "required"}}}},
-       {{"userVerification", "required"}}, false},
-      {"cross-platform attachment", Consent::allowed, {{"authenticatorSelection", {{"authenticatorAttachment", "cross-platform"}}}},
-       nullptr, false},
-      {"no supported algorithm", Consent::allowed, {{"pubKeyCredParams", {{{"type", "public-key"}, {"alg", -257}}}}}, nullptr, false},
+      {"user verification required",
+       Consent::allowed,
+       {{"authenticatorSelection", {{"userVerification", "required"}}}},
+       {{"userVerification", "required"}},
+       false},
+      {"cross-platform attachment",
+       Consent::allowed,
+       {{"authenticatorSelection", {{"authenticatorAttachment", "cross-platform"}}}},
+       nullptr,
+       false},
+      {"no supported algorithm",
+       Consent::allowed,
+       {{"pubKeyCredParams", {{{"type", "public-key"}, {"alg", -257}}}}},
+       nullptr,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,7 +369,8 @@ TEST_F(PasskeyCommands, CredentialStoreFailuresRejectWithTheKindInternal) {
   bad_key["private_key"] = "not base64url!";
   negative["sign_count"] = -1;
   huge["sign_count"] = 4294967296u;
-  for (const std::string damaged : {std::string("not json"), no_key.dump(), bad_key.dump(), negative.dump(), huge.dump()}) {
+  for (const std::string damaged :
+       {std::string("not json"), no_key.dump(), bad_key.dump(), negative.dump(), huge.dump()}) {
     SCOPED_TRACE(damaged);
     store.entries[entry_key] = damaged;
     EXPECT_EQ(authenticate(request_options(allow(id))).error_text(), "passkey auth failed: Internal");
@@ -371,7 +395,8 @@ class NoUserHandleAuthenticator : public Authenticator {
                                          std::chrono::milliseconds) override {
     return MadeCredential{{1, 2, 3}, {0xa0}, {}, std::nullopt};
   }
-  Result<Assertion> get_assertion(const Bytes&, const std::string&, const RequestOptions&, std::chrono::milliseconds) override {
+  Result<Assertion> get_assertion(const Bytes&, const std::string&, const RequestOptions&,
+                                  std::chrono::milliseconds) override {
     return Assertion{{1, 2, 3}, {4}, {5}, std::nullopt};
   }
 };
@@ -413,22 +438,28 @@ TEST(PasskeyChallenges, ReadersRejectIllFormedOptionsWithTheirMember) {
       {json::object(), true, "missing field `publicKey`"},
       {json::object(), false, "missing field `publicKey`"},
       {no_user_id, true, "missing field `id` in `publicKey.user`"},
-      {creation_options({{"challenge", 5}}), true, "invalid type: integer `5`, expected a string at `publicKey.challenge`"},
-      {creation_options({{"challenge", "a=="}}), true, "invalid value: not base64url text, expected base64url at `publicKey.challenge`"},
-      {creation_options({{"challenge", "a+b/"}}), true, "invalid value: not base64url text, expected base64url at `publicKey.challenge`"},
+      {creation_options({{"challenge", 5}}), true,
+       "invalid type: integer `5`, expected a string at `publicKey.challenge`"},
+      {creation_options({{"challenge", "a=="}}), true,
+       "invalid value: not base64url text, expected base64url at `publicKey.challenge`"},
+      {creation_options({{"challenge", "a+b/"}}), true,
+       "invalid value: not base64url text, expected base64url at `publicKey.challenge`"},
       {creation_options({{"pubKeyCredParams", {{{"type", "public-key"}, {"alg", 1.5}}}}}), true,
        "invalid type: floating point `1.5`, expected i64 at `publicKey.pubKeyCredParams[0].alg`"},
       {creation_options({{"excludeCredentials", {{{"type", "public-key"}}}}}), true,
        "missing field `id` in `publicKey.excludeCredentials[0]`"},
-      {request_options({{"allowCredentials", "x"}}), false, "invalid type: string \"x\", expected a sequence at `publicKey.allowCredentials`"},
+      {request_options({{"allowCredentials", "x"}}), false,
+       "invalid type: string \"x\", expected a sequence at `publicKey.allowCredentials`"},
       {request_options({{"extensions", {{"hmacGetSecret", {{"salt1", true}}}}}}), false,
        "invalid type: boolean `true`, expected a string at `publicKey.extensions.hmacGetSecret.salt1`"},
-      {{{"publicKey", request_options()["publicKey"]}, {"mediation", 1}}, false,
+      {{{"publicKey", request_options()["publicKey"]}, {"mediation", 1}},
+       false,
        "invalid type: integer `1`, expected a string at `mediation`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.dump());
-    std::string error = c.creation ? read_passkey_creation_challenge(c.value).error() : read_passkey_request_challenge(c.value).error();
+    std::string error =
+        c.creation ? read_passkey_creation_challenge(c.value).error() : read_passkey_request_challenge(c.value).error();
     EXPECT_EQ(error, c.error);
   }
 }

@@ -50,7 +50,8 @@ Answer run_probe(const std::string& command, const json& challenge, const char* 
 class PasskeyKeyring : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("VORAM_TEST_ENV") == nullptr) GTEST_SKIP() << "runs only inside scripts/test-env.sh (a private keyring)";
+    if (std::getenv("VORAM_TEST_ENV") == nullptr)
+      GTEST_SKIP() << "runs only inside scripts/test-env.sh (a private keyring)";
   }
 };
 
@@ -64,7 +65,8 @@ TEST_F(PasskeyKeyring, APasskeyRegisteredInOneRunSignsInTheNextWithARisingCounte
   ASSERT_EQ(registration.error, "");
   const std::string id = registration.value["id"];
   auto object = verifier::decode_cbor(*verifier::from_base64url(registration.value["response"]["attestationObject"]));
-  auto data = verifier::parse_authenticator_data(std::get<verifier::Bytes>(object->get(Cbor{std::string("authData")})->value));
+  auto data =
+      verifier::parse_authenticator_data(std::get<verifier::Bytes>(object->get(Cbor{std::string("authData")})->value));
   const Cbor key = *data->credential_public_key;
 
   // The credential lives in the keyring under its own entry.
@@ -75,7 +77,8 @@ TEST_F(PasskeyKeyring, APasskeyRegisteredInOneRunSignsInTheNextWithARisingCounte
 
   std::uint32_t last = 0;
   for (const json& allow : {json{{{"type", "public-key"}, {"id", id}}}, json::array()}) {
-    const json request = {{"publicKey", {{"challenge", "c2lnbi1pbg"}, {"rpId", "keyring.voram.test"}, {"allowCredentials", allow}}}};
+    const json request = {
+        {"publicKey", {{"challenge", "c2lnbi1pbg"}, {"rpId", "keyring.voram.test"}, {"allowCredentials", allow}}}};
     Answer assertion = run_probe("authenticate", request, "approve");
     ASSERT_EQ(assertion.error, "");
     EXPECT_EQ(assertion.value["id"], id);
@@ -84,7 +87,8 @@ TEST_F(PasskeyKeyring, APasskeyRegisteredInOneRunSignsInTheNextWithARisingCounte
     auto message = auth_data;
     auto hash = verifier::sha256(*verifier::from_base64url(assertion.value["response"]["clientDataJSON"]));
     message.insert(message.end(), hash.begin(), hash.end());
-    EXPECT_TRUE(verifier::verify_es256(key, message, *verifier::from_base64url(assertion.value["response"]["signature"])));
+    EXPECT_TRUE(
+        verifier::verify_es256(key, message, *verifier::from_base64url(assertion.value["response"]["signature"])));
     const std::uint32_t count = verifier::parse_authenticator_data(auth_data)->sign_count;
     EXPECT_GT(count, last);
     last = count;

@@ -112,7 +112,8 @@ std::optional<AuthenticatorData> parse_authenticator_data(const Bytes& data) {
   AuthenticatorData out;
   out.rp_id_hash.assign(data.begin(), data.begin() + 32);
   out.flags = data[32];
-  out.sign_count = (std::uint32_t(data[33]) << 24) | (std::uint32_t(data[34]) << 16) | (std::uint32_t(data[35]) << 8) | data[36];
+  out.sign_count =
+      (std::uint32_t(data[33]) << 24) | (std::uint32_t(data[34]) << 16) | (std::uint32_t(data[35]) << 8) | data[36];
   if ((out.flags & 0x40) == 0) {
     if (data.size() != 37) return std::nullopt;
     return out;

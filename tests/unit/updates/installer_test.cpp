@@ -133,7 +133,8 @@ class Updater : public ::testing::Test {
   void SetUp() override {
     ScratchFolder content;
     write_file(content.path() / "voram",
-               "#!/bin/sh\necho \"0.1.0-beta.8 $*\" >> \"" + (root.root() / "program-calls.log").string() + "\"\n", true);
+               "#!/bin/sh\necho \"0.1.0-beta.8 $*\" >> \"" + (root.root() / "program-calls.log").string() + "\"\n",
+               true);
     fs::copy_file(VORAM_UPDATER_PROGRAM, content.path() / "voram-updater");
     shell("tar -czf " + (content.path() / "package.tar.gz").string() + " -C " + content.path().string() +
           " voram voram-updater");
@@ -155,7 +156,7 @@ class Updater : public ::testing::Test {
 
 TEST_F(Updater, WaitsForTheProgramThenInstallsOnceSwitchesAndRestarts) {
   write_file(root.root() / "packages" / "0.1.0-beta.6" / "manifest.json", "{}");  // an old download
-  write_file(root.root() / "versions" / ".incoming-x1y2z3" / "voram", "");      // an interrupted unpacking
+  write_file(root.root() / "versions" / ".incoming-x1y2z3" / "voram", "");        // an interrupted unpacking
   pid_t program = start({"/bin/sleep", "30"});
   // The check's silent request and the interactive one of apply_update, for one release.
   pid_t silent = start(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(program), "--silent"}));
@@ -189,7 +190,8 @@ TEST_F(Updater, RefusesAPackageChangedAfterStaging) {
   waitpid(ended, nullptr, 0);
 
   ::testing::internal::CaptureStderr();
-  auto code = platform::run_and_wait(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(ended), "--silent"}));
+  auto code =
+      platform::run_and_wait(updater({"--release", "0.1.0-beta.8", "--wait-pid", std::to_string(ended), "--silent"}));
   auto err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(code);
   EXPECT_EQ(code.value(), 1);

@@ -23,7 +23,8 @@ std::string run_check(TestApp& app) {
 std::vector<std::string> downloaded(const InstallRoot& root) {
   std::vector<std::string> names;
   for (const auto& e : fs::recursive_directory_iterator(root.root() / "packages"))
-    if (e.is_regular_file() && e.path().filename() != ".claim") names.push_back(e.path().lexically_relative(root.root() / "packages").string());
+    if (e.is_regular_file() && e.path().filename() != ".claim")
+      names.push_back(e.path().lexically_relative(root.root() / "packages").string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -83,8 +84,8 @@ TEST_F(UpdateCheck, RefusesWhatCannotBeTrusted) {
     const char* name;
     std::string base_url;  // empty: the trusted feed
     std::string channel;
-    FeedRelease release;   // published in stable-linux-x64
-    const char* error;     // part of the refusal's text
+    FeedRelease release;  // published in stable-linux-x64
+    const char* error;    // part of the refusal's text
   };
   std::vector<Row> rows{
       {"unknown CA", feed.base_url_untrusted(), "stable", {}, "SSL certificate problem"},
@@ -93,11 +94,17 @@ TEST_F(UpdateCheck, RefusesWhatCannotBeTrusted) {
       {"hash mismatch", "", "stable", {.declared_sha256 = hash_of("another package")}, "does not match its SHA-256"},
       {"redirect to http", feed.base_url("redirect-http/"), "stable", {}, "Protocol \"http\" not supported"},
       {"over the size cap", "", "stable", {.declared_size = platform::kMaxPackageBytes + 1}, "larger than"},
-      {"longer than declared", "", "stable",
+      {"longer than declared",
+       "",
+       "stable",
        {.package_bytes = "a package and more", .declared_size = 9, .declared_sha256 = hash_of("a package")},
        "larger than 9 bytes"},
       {"path in the package name", "", "stable", {.package = "../voram.tar.gz"}, "not a plain file name"},
-      {"other channel in the manifest", "", "stable", {.channel = "beta"}, "is for beta-linux-x64, not stable-linux-x64"},
+      {"other channel in the manifest",
+       "",
+       "stable",
+       {.channel = "beta"},
+       "is for beta-linux-x64, not stable-linux-x64"},
       {"other platform in the manifest", "", "stable", {.platform = "win-x64"}, "is for stable-win-x64"},
       {"version not semantic", "", "stable", {.version = "0.2"}, "not a semantic version"},
       {"channel with a path", "", "beta/../stable", {}, "update channel is not a plain name"},

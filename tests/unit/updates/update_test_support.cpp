@@ -82,7 +82,9 @@ UpdateFeed::~UpdateFeed() {
 std::string UpdateFeed::base_url(const std::string& prefix) const {
   return "https://localhost:" + std::to_string(https_port_) + "/" + prefix;
 }
-std::string UpdateFeed::base_url_untrusted() const { return "https://localhost:" + std::to_string(untrusted_port_) + "/"; }
+std::string UpdateFeed::base_url_untrusted() const {
+  return "https://localhost:" + std::to_string(untrusted_port_) + "/";
+}
 std::string UpdateFeed::base_url_wrong_host() const { return "https://127.0.0.1:" + std::to_string(https_port_) + "/"; }
 
 void UpdateFeed::publish(const std::string& folder, const FeedRelease& r) {
@@ -111,11 +113,13 @@ InstallRoot::InstallRoot(const UpdateFeed& feed, const std::string& base_url, bo
   write_file(root() / ".installed", "com.voram.desktop\n");
   fs::create_directories(root() / "packages");
   fs::create_symlink("versions/0.1.0-beta.7", root() / "current");
-  write_file(v / "voram", "#!/bin/sh\necho \"0.1.0-beta.7 $*\" >> \"" + (root() / "program-calls.log").string() + "\"\n", true);
+  write_file(v / "voram",
+             "#!/bin/sh\necho \"0.1.0-beta.7 $*\" >> \"" + (root() / "program-calls.log").string() + "\"\n", true);
   if (real_updater) {
     fs::copy_file(VORAM_UPDATER_PROGRAM, v / "voram-updater");
   } else {
-    write_file(v / "voram-updater", "#!/bin/sh\necho \"$*\" >> \"" + (root() / "updater-calls.log").string() + "\"\n", true);
+    write_file(v / "voram-updater", "#!/bin/sh\necho \"$*\" >> \"" + (root() / "updater-calls.log").string() + "\"\n",
+               true);
   }
   write_file(root() / "test-trust" / "ca.pem", read_file(feed.ca_file()));
   write_file(root() / "test-trust" / "update-key.hex", feed.key().public_hex());

@@ -92,10 +92,7 @@ query OnboardingStatus($userId: UUID!) {
   }
 }
 `);
-export const UsernameAvailable = gqlDocument<
-  { usernameAvailable: boolean },
-  { username: string }
->(`
+export const UsernameAvailable = gqlDocument<{ usernameAvailable: boolean }, { username: string }>(`
 query UsernameAvailable($username: String!) {
   usernameAvailable(username: $username)
 }
@@ -110,10 +107,7 @@ mutation CompleteOnboarding($userId: UUID!, $input: CompleteOnboardingInput!) {
   }
 }
 `);
-export const UpdateUsername = gqlDocument<
-  { updateUsername: UserFull },
-  { userId: string; newUsername: string }
->(`
+export const UpdateUsername = gqlDocument<{ updateUsername: UserFull }, { userId: string; newUsername: string }>(`
 mutation UpdateUsername($userId: UUID!, $newUsername: String!) {
   updateUsername(userId: $userId, newUsername: $newUsername) {
     ...UserFullFields
@@ -221,34 +215,22 @@ query UnifiedFeed($first: Int! = 20, $after: String, $filters: UnifiedFeedFilter
   }
 }
 `);
-export const LikePost = gqlDocument<
-  { likePost: boolean },
-  { postId: string; requestId?: string | null }
->(`
+export const LikePost = gqlDocument<{ likePost: boolean }, { postId: string; requestId?: string | null }>(`
 mutation LikePost($postId: ID!, $requestId: String) {
   likePost(postId: $postId, requestId: $requestId)
 }
 `);
-export const UnlikePost = gqlDocument<
-  { unlikePost: boolean },
-  { postId: string }
->(`
+export const UnlikePost = gqlDocument<{ unlikePost: boolean }, { postId: string }>(`
 mutation UnlikePost($postId: ID!) {
   unlikePost(postId: $postId)
 }
 `);
-export const SavePost = gqlDocument<
-  { savePost: boolean },
-  { postId: string; requestId?: string | null }
->(`
+export const SavePost = gqlDocument<{ savePost: boolean }, { postId: string; requestId?: string | null }>(`
 mutation SavePost($postId: ID!, $requestId: String) {
   savePost(postId: $postId, requestId: $requestId)
 }
 `);
-export const UnsavePost = gqlDocument<
-  { unsavePost: boolean },
-  { postId: string }
->(`
+export const UnsavePost = gqlDocument<{ unsavePost: boolean }, { postId: string }>(`
 mutation UnsavePost($postId: ID!) {
   unsavePost(postId: $postId)
 }
@@ -271,10 +253,7 @@ query PostComments($postId: ID!, $limit: Int! = 20, $offset: Int! = 0, $sort: Co
   }
 }
 `);
-export const CreateComment = gqlDocument<
-  { createComment: Comment },
-  { input: { postId: string; content: string } }
->(`
+export const CreateComment = gqlDocument<{ createComment: Comment }, { input: { postId: string; content: string } }>(`
 mutation CreateComment($input: CreateCommentInput!) {
   createComment(input: $input) {
     ...CommentFields
@@ -283,10 +262,7 @@ mutation CreateComment($input: CreateCommentInput!) {
 `);
 
 // Flares and games
-export const Games = gqlDocument<
-  { games: Game[] },
-  { search?: string | null }
->(`
+export const Games = gqlDocument<{ games: Game[] }, { search?: string | null }>(`
 query Games($search: String) {
   games(search: $search) {
     id
@@ -306,10 +282,7 @@ query Games($search: String) {
   }
 }
 `);
-export const SearchGames = gqlDocument<
-  { searchGames: GameSummary[] },
-  { query: string; limit?: number | null }
->(`
+export const SearchGames = gqlDocument<{ searchGames: GameSummary[] }, { query: string; limit?: number | null }>(`
 query SearchGames($query: String!, $limit: Int) {
   searchGames(query: $query, limit: $limit) {
     igdbId
@@ -348,20 +321,14 @@ mutation JoinFlare($flareId: UUID!) {
   }
 }
 `);
-export const LeaveFlare = gqlDocument<
-  { leaveFlare: { success: boolean } },
-  { flareId: string }
->(`
+export const LeaveFlare = gqlDocument<{ leaveFlare: { success: boolean } }, { flareId: string }>(`
 mutation LeaveFlare($flareId: UUID!) {
   leaveFlare(flareId: $flareId) {
     success
   }
 }
 `);
-export const CreateFlare = gqlDocument<
-  { createFlare: Flare },
-  { input: CreateFlareInput }
->(`
+export const CreateFlare = gqlDocument<{ createFlare: Flare }, { input: CreateFlareInput }>(`
 mutation CreateFlare($input: CreateFlareInput!) {
   createFlare(input: $input) {
     ...FlareFields
@@ -394,30 +361,21 @@ query CircleMembers($circleId: UUID!, $limit: Int!, $offset: Int!) {
   }
 }
 `);
-export const CreateCircle = gqlDocument<
-  { createCircle: Circle },
-  CreateCircleVariables
->(`
+export const CreateCircle = gqlDocument<{ createCircle: Circle }, CreateCircleVariables>(`
 mutation CreateCircle($name: String!, $emoji: String, $color: String, $memberIds: [UUID!]!) {
   createCircle(name: $name, emoji: $emoji, color: $color, memberIds: $memberIds) {
     ...CircleFields
   }
 }
 `);
-export const UpdateCircle = gqlDocument<
-  { updateCircle: Circle },
-  { id: string } & CircleChanges
->(`
+export const UpdateCircle = gqlDocument<{ updateCircle: Circle }, { id: string } & CircleChanges>(`
 mutation UpdateCircle($id: UUID!, $name: String, $emoji: String, $color: String, $avatarUrl: String) {
   updateCircle(id: $id, name: $name, emoji: $emoji, color: $color, avatarUrl: $avatarUrl) {
     ...CircleFields
   }
 }
 `);
-export const DeleteCircle = gqlDocument<
-  { deleteCircle: { success: boolean } },
-  { id: string }
->(`
+export const DeleteCircle = gqlDocument<{ deleteCircle: { success: boolean } }, { id: string }>(`
 mutation DeleteCircle($id: UUID!) {
   deleteCircle(id: $id) {
     success
@@ -451,10 +409,7 @@ mutation RemoveCircleMember($circleId: UUID!, $userId: UUID!) {
   }
 }
 `);
-export const UploadStatus = gqlDocument<
-  { uploadStatus: UploadState },
-  { uploadId: string }
->(`
+export const UploadStatus = gqlDocument<{ uploadStatus: UploadState }, { uploadId: string }>(`
 query UploadStatus($uploadId: ID!) {
   uploadStatus(uploadId: $uploadId) {
     uploadId
@@ -465,10 +420,7 @@ query UploadStatus($uploadId: ID!) {
 `);
 
 // Profile
-export const Profile = gqlDocument<
-  { profile: ProfileData | null },
-  { userId: string }
->(`
+export const Profile = gqlDocument<{ profile: ProfileData | null }, { userId: string }>(`
 query Profile($userId: UUID!) {
   profile(userId: $userId) {
     id
@@ -579,7 +531,10 @@ query ProfileXpHistory($userId: UUID!, $limit: Int, $offset: Int) {
 `);
 /** The three post lists of a profile differ only in the name and the connection they read. */
 function profilePosts<TField extends string>(operation: string, field: TField) {
-  return gqlDocument<{ profile: ({ id: string } & { [F in TField]: PostConnection | null }) | null }, ProfilePostsVariables>(`
+  return gqlDocument<
+    { profile: ({ id: string } & { [F in TField]: PostConnection | null }) | null },
+    ProfilePostsVariables
+  >(`
 query ${operation}($userId: UUID!, $first: Int, $after: String) {
   profile(userId: $userId) {
     id
@@ -603,7 +558,17 @@ export const ProfileMoments = profilePosts("ProfileMoments", "posts");
 export const ProfileSaved = profilePosts("ProfileSaved", "savedPosts");
 export const ProfileLikes = profilePosts("ProfileLikes", "likedPosts");
 export const UpdateProfile = gqlDocument<
-  { updateProfile: { id: string; displayName: string | null; bio: string | null; avatarUrl: string | null; bannerUrl: string | null; language: string | null; timezone: string | null } },
+  {
+    updateProfile: {
+      id: string;
+      displayName: string | null;
+      bio: string | null;
+      avatarUrl: string | null;
+      bannerUrl: string | null;
+      language: string | null;
+      timezone: string | null;
+    };
+  },
   { input: UpdateProfileInput }
 >(`
 mutation UpdateProfile($input: UpdateProfileInput!) {
@@ -619,7 +584,15 @@ mutation UpdateProfile($input: UpdateProfileInput!) {
 }
 `);
 export const UpdateGameProfile = gqlDocument<
-  { updateGameProfile: { id: string; gameId: string; preferredRoles: string[]; preferredModes: string[]; lookingForGroup: boolean } },
+  {
+    updateGameProfile: {
+      id: string;
+      gameId: string;
+      preferredRoles: string[];
+      preferredModes: string[];
+      lookingForGroup: boolean;
+    };
+  },
   { input: { gameId: string; lookingForGroup?: boolean } }
 >(`
 mutation UpdateGameProfile($input: UpdateGameProfileInput!) {
@@ -639,16 +612,23 @@ mutation RefreshGameRanks {
   }
 }
 `);
-export const SetFavoriteGames = gqlDocument<
-  { setFavoriteGames: unknown },
-  { igdbIds: number[] }
->(`
+export const SetFavoriteGames = gqlDocument<{ setFavoriteGames: unknown }, { igdbIds: number[] }>(`
 mutation SetFavoriteGames($igdbIds: [Int!]!) {
   setFavoriteGames(igdbIds: $igdbIds)
 }
 `);
 export const ReportUser = gqlDocument<
-  { reportUser: { id: string; targetType: string; targetId: string; reporterId: string; reason: number; description: string | null; createdAt: string } },
+  {
+    reportUser: {
+      id: string;
+      targetType: string;
+      targetId: string;
+      reporterId: string;
+      reason: number;
+      description: string | null;
+      createdAt: string;
+    };
+  },
   { input: { userId: string; reason: number; description?: string | null } }
 >(`
 mutation ReportUser($input: ReportUserInput!) {
@@ -665,10 +645,7 @@ mutation ReportUser($input: ReportUserInput!) {
 `);
 
 // Social graph
-export const Friends = gqlDocument<
-  { friends: Friendship[] },
-  { limit: number; offset: number }
->(`
+export const Friends = gqlDocument<{ friends: Friendship[] }, { limit: number; offset: number }>(`
 query Friends($limit: Int!, $offset: Int!) {
   friends(limit: $limit, offset: $offset) {
     user1Id
@@ -710,20 +687,14 @@ query ProfileFollowing($userId: UUID!, $limit: Int, $offset: Int) {
   }
 }
 `);
-export const FollowUser = gqlDocument<
-  { followUser: { following: boolean } },
-  { userId: string }
->(`
+export const FollowUser = gqlDocument<{ followUser: { following: boolean } }, { userId: string }>(`
 mutation FollowUser($userId: UUID!) {
   followUser(userId: $userId) {
     following
   }
 }
 `);
-export const UnfollowUser = gqlDocument<
-  { unfollowUser: { following: boolean } },
-  { userId: string }
->(`
+export const UnfollowUser = gqlDocument<{ unfollowUser: { following: boolean } }, { userId: string }>(`
 mutation UnfollowUser($userId: UUID!) {
   unfollowUser(userId: $userId) {
     following
@@ -758,10 +729,7 @@ mutation CompleteConnectAccount($provider: String!, $code: String!, $state: Stri
   }
 }
 `);
-export const DisconnectAccount = gqlDocument<
-  { disconnectAccount: { success: boolean } },
-  { provider: string }
->(`
+export const DisconnectAccount = gqlDocument<{ disconnectAccount: { success: boolean } }, { provider: string }>(`
 mutation DisconnectAccount($provider: String!) {
   disconnectAccount(provider: $provider) {
     success

@@ -7,7 +7,14 @@ export const FlareStatus = ["ACTIVE", "CANCELLED", "COMPLETED", "EXPIRED", "FULL
 export const FriendSource = ["CIRCLE_MEMBER", "FRIEND"] as const;
 export const GenderFilter = ["ANY", "DIVERSE", "FEMALE", "MALE"] as const;
 export const ReviewStatus = ["APPROVED", "DENIED", "PENDING", "REVIEWING"] as const;
-export const ConsentType = ["ANALYTICS", "MARKETING", "PERSONALIZED_ADS", "PRIVACY_POLICY", "TERMS_OF_SERVICE", "THIRD_PARTY_SHARING"] as const;
+export const ConsentType = [
+  "ANALYTICS",
+  "MARKETING",
+  "PERSONALIZED_ADS",
+  "PRIVACY_POLICY",
+  "TERMS_OF_SERVICE",
+  "THIRD_PARTY_SHARING",
+] as const;
 export const ContentFilterLevel = ["LIMITED", "MODERATE", "OFF", "PG_13", "RESTRICTED"] as const;
 export const AudienceListType = ["CLOSE_FRIENDS", "CUSTOM", "RESTRICTED"] as const;
 export const ExportFormat = ["JSON", "ZIP"] as const;

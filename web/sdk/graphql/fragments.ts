@@ -224,7 +224,10 @@ export function gqlDocument<TData, TVariables = Record<string, never>>(operation
     needed.push(name);
     pending.push(...spreadFragments(definition));
   }
-  return [operation.trim(), ...needed.map((name) => (FRAGMENTS[name] as string).trim())].join("\n\n") as Document<TData, TVariables>;
+  return [operation.trim(), ...needed.map((name) => (FRAGMENTS[name] as string).trim())].join("\n\n") as Document<
+    TData,
+    TVariables
+  >;
 }
 
 /** Names spread with "...Name"; inline fragments ("... on Type") are not spreads. */

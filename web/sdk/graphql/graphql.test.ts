@@ -31,12 +31,20 @@ describe("execute", () => {
   });
 
   it.each([
-    ["errors beside data: the first error's message", () => reply(200, { data: { myCircles: [] }, errors: [{ message: "partial failure" }] }), "partial failure"],
+    [
+      "errors beside data: the first error's message",
+      () => reply(200, { data: { myCircles: [] }, errors: [{ message: "partial failure" }] }),
+      "partial failure",
+    ],
     ["an empty errors list and no data", () => reply(200, { errors: [] }), "empty GraphQL response (status 200)"],
     ["null data on an HTTP error", () => reply(502, { data: null }), "empty GraphQL response (status 502)"],
-    ["the service refusing the token (401)", () => {
-      client = new GraphQLClient(client.endpoint, () => "not-a-token");
-    }, "Unauthorized"],
+    [
+      "the service refusing the token (401)",
+      () => {
+        client = new GraphQLClient(client.endpoint, () => "not-a-token");
+      },
+      "Unauthorized",
+    ],
   ])("fails with VoramGraphQLError on %s", async (_name, arrange, message) => {
     await arrange();
     const error = await client.execute(documents.MyCircles).catch((e: unknown) => e);
@@ -60,40 +68,144 @@ describe("execute", () => {
     const noToken = new GraphQLClient(client.endpoint, () => {
       throw new VoramSDKError("No access token. Call setTokens() or login first.");
     });
-    await expect(noToken.execute(documents.MyCircles)).rejects.toThrow("No access token. Call setTokens() or login first.");
+    await expect(noToken.execute(documents.MyCircles)).rejects.toThrow(
+      "No access token. Call setTokens() or login first.",
+    );
     expect(await lastGraphQLRequest()).toBeUndefined();
   });
 });
 
 describe("wrappers send", () => {
   it.each<[string, () => Promise<unknown>, string, Record<string, unknown>]>([
-    ["UnifiedFeed: first 5, no filters", () => gql.unifiedFeed(client, "HOME"), "UnifiedFeed", { first: 5, surface: "HOME" }],
-    ["PostComments: limit 30, no sort", () => gql.postComments(client, "bbbbbbbb-0000-4000-8000-000000000001"), "PostComments", { postId: "bbbbbbbb-0000-4000-8000-000000000001", limit: 30, offset: 0 }],
+    [
+      "UnifiedFeed: first 5, no filters",
+      () => gql.unifiedFeed(client, "HOME"),
+      "UnifiedFeed",
+      { first: 5, surface: "HOME" },
+    ],
+    [
+      "PostComments: limit 30, no sort",
+      () => gql.postComments(client, "bbbbbbbb-0000-4000-8000-000000000001"),
+      "PostComments",
+      { postId: "bbbbbbbb-0000-4000-8000-000000000001", limit: 30, offset: 0 },
+    ],
     ["Games: an empty object", () => gql.games(client), "Games", {}],
     ["SearchGames: limit 24", () => gql.searchGames(client, "val"), "SearchGames", { query: "val", limit: 24 }],
-    ["FlareFeed without a game: an empty filter", () => gql.flareFeed(client), "FlareFeed", { filter: {}, limit: 30, offset: 0 }],
-    ["FlareFeed with a game", () => gql.flareFeed(client, VALORANT), "FlareFeed", { filter: { gameId: VALORANT }, limit: 30, offset: 0 }],
-    ["CircleMembers: limit 50", () => gql.circleMembers(client, NIGHT_OWLS), "CircleMembers", { circleId: NIGHT_OWLS, limit: 50, offset: 0 }],
-    ["UpdateCircle: only the given change", () => gql.updateCircle(client, NIGHT_OWLS, { avatarUrl: "https://cdn.voram.test/c.png" }), "UpdateCircle", { id: NIGHT_OWLS, avatarUrl: "https://cdn.voram.test/c.png" }],
-    ["ProfileXpHistory: limit 50, no offset", () => gql.profileXpHistory(client, ADA), "ProfileXpHistory", { userId: ADA, limit: 50 }],
-    ["moments tab", () => gql.fetchProfilePosts(client, ADA, "moments"), "ProfileMoments", { userId: ADA, first: 20, after: null }],
-    ["saved tab", () => gql.fetchProfilePosts(client, ADA, "saved", "abc"), "ProfileSaved", { userId: ADA, first: 20, after: "abc" }],
-    ["likes tab", () => gql.fetchProfilePosts(client, ADA, "likes"), "ProfileLikes", { userId: ADA, first: 20, after: null }],
-    ["an unknown tab: the likes", () => gql.fetchProfilePosts(client, ADA, "reposts"), "ProfileLikes", { userId: ADA, first: 20, after: null }],
-    ["followers", () => gql.fetchPeople(client, ADA, "followers"), "ProfileFollowers", { userId: ADA, limit: 50, offset: 0 }],
-    ["following, for any other list", () => gql.fetchPeople(client, ADA, "whoever"), "ProfileFollowing", { userId: ADA, limit: 50, offset: 0 }],
+    [
+      "FlareFeed without a game: an empty filter",
+      () => gql.flareFeed(client),
+      "FlareFeed",
+      { filter: {}, limit: 30, offset: 0 },
+    ],
+    [
+      "FlareFeed with a game",
+      () => gql.flareFeed(client, VALORANT),
+      "FlareFeed",
+      { filter: { gameId: VALORANT }, limit: 30, offset: 0 },
+    ],
+    [
+      "CircleMembers: limit 50",
+      () => gql.circleMembers(client, NIGHT_OWLS),
+      "CircleMembers",
+      { circleId: NIGHT_OWLS, limit: 50, offset: 0 },
+    ],
+    [
+      "UpdateCircle: only the given change",
+      () => gql.updateCircle(client, NIGHT_OWLS, { avatarUrl: "https://cdn.voram.test/c.png" }),
+      "UpdateCircle",
+      { id: NIGHT_OWLS, avatarUrl: "https://cdn.voram.test/c.png" },
+    ],
+    [
+      "ProfileXpHistory: limit 50, no offset",
+      () => gql.profileXpHistory(client, ADA),
+      "ProfileXpHistory",
+      { userId: ADA, limit: 50 },
+    ],
+    [
+      "moments tab",
+      () => gql.fetchProfilePosts(client, ADA, "moments"),
+      "ProfileMoments",
+      { userId: ADA, first: 20, after: null },
+    ],
+    [
+      "saved tab",
+      () => gql.fetchProfilePosts(client, ADA, "saved", "abc"),
+      "ProfileSaved",
+      { userId: ADA, first: 20, after: "abc" },
+    ],
+    [
+      "likes tab",
+      () => gql.fetchProfilePosts(client, ADA, "likes"),
+      "ProfileLikes",
+      { userId: ADA, first: 20, after: null },
+    ],
+    [
+      "an unknown tab: the likes",
+      () => gql.fetchProfilePosts(client, ADA, "reposts"),
+      "ProfileLikes",
+      { userId: ADA, first: 20, after: null },
+    ],
+    [
+      "followers",
+      () => gql.fetchPeople(client, ADA, "followers"),
+      "ProfileFollowers",
+      { userId: ADA, limit: 50, offset: 0 },
+    ],
+    [
+      "following, for any other list",
+      () => gql.fetchPeople(client, ADA, "whoever"),
+      "ProfileFollowing",
+      { userId: ADA, limit: 50, offset: 0 },
+    ],
     ["friends", () => gql.fetchPeople(client, ADA, "friends", 200), "Friends", { limit: 200, offset: 0 }],
     ["unfollow", () => gql.setFollowing(client, NYX, false), "UnfollowUser", { userId: NYX }],
-    ["unlike", () => gql.setPostLiked(client, "bbbbbbbb-0000-4000-8000-000000000001", false, "req-1"), "UnlikePost", { postId: "bbbbbbbb-0000-4000-8000-000000000001" }],
-    ["save", () => gql.setPostSaved(client, "bbbbbbbb-0000-4000-8000-000000000001", true, "req-1"), "SavePost", { postId: "bbbbbbbb-0000-4000-8000-000000000001", requestId: "req-1" }],
-    ["ConnectAccount: no scopes", () => gql.connectAccount(client, "riot", "pc"), "ConnectAccount", { provider: "riot", platform: "pc", scopes: [] }],
-    ["UpdateGameProfile", () => gql.updateGameProfile(client, VALORANT, false), "UpdateGameProfile", { input: { gameId: VALORANT, lookingForGroup: false } }],
+    [
+      "unlike",
+      () => gql.setPostLiked(client, "bbbbbbbb-0000-4000-8000-000000000001", false, "req-1"),
+      "UnlikePost",
+      { postId: "bbbbbbbb-0000-4000-8000-000000000001" },
+    ],
+    [
+      "save",
+      () => gql.setPostSaved(client, "bbbbbbbb-0000-4000-8000-000000000001", true, "req-1"),
+      "SavePost",
+      { postId: "bbbbbbbb-0000-4000-8000-000000000001", requestId: "req-1" },
+    ],
+    [
+      "ConnectAccount: no scopes",
+      () => gql.connectAccount(client, "riot", "pc"),
+      "ConnectAccount",
+      { provider: "riot", platform: "pc", scopes: [] },
+    ],
+    [
+      "UpdateGameProfile",
+      () => gql.updateGameProfile(client, VALORANT, false),
+      "UpdateGameProfile",
+      { input: { gameId: VALORANT, lookingForGroup: false } },
+    ],
     ["RefreshGameRanks: an empty object", () => gql.refreshGameRanks(client), "RefreshGameRanks", {}],
     [
       "CreateFlare: LFG on PC for anyone, nothing else",
-      () => gql.createFlare(client, { title: "Duo", gameId: VALORANT, maxParticipants: 2, requiresMic: true, extra: "dropped" } as gql.NewFlare),
+      () =>
+        gql.createFlare(client, {
+          title: "Duo",
+          gameId: VALORANT,
+          maxParticipants: 2,
+          requiresMic: true,
+          extra: "dropped",
+        } as gql.NewFlare),
       "CreateFlare",
-      { input: { title: "Duo", gameId: VALORANT, platform: "PC", genderFilter: "ANY", maxParticipants: 2, mode: "LFG", requiresMic: true } },
+      {
+        input: {
+          title: "Duo",
+          gameId: VALORANT,
+          platform: "PC",
+          genderFilter: "ANY",
+          maxParticipants: 2,
+          mode: "LFG",
+          requiresMic: true,
+        },
+      },
     ],
   ])("%s", async (_name, call, operationName, variables) => {
     await call();
@@ -108,11 +220,27 @@ describe("wrappers shape", () => {
     fake.fail({ service: "graphql", path: "/graphql", operationName, status: 200, body: { data } });
 
   it("gives a feed card without a creator `creator: null` and passes other cards untouched", async () => {
-    const pymk = { __typename: "PymkCardGql", userId: NYX, username: "nyx", displayName: "Nyx", pymkAvatarUrl: null, followerCount: 3, reason: "x" };
+    const pymk = {
+      __typename: "PymkCardGql",
+      userId: NYX,
+      username: "nyx",
+      displayName: "Nyx",
+      pymkAvatarUrl: null,
+      followerCount: 3,
+      reason: "x",
+    };
     const moment = { __typename: "MomentCardGql", postId: "p1", caption: "hi" };
     const flare = { __typename: "FlareCardGql", flareId: "f1", creator: { id: NYX } };
     await replyWith("UnifiedFeed", {
-      unifiedFeed: { requestId: "r1", pageInfo: { hasNextPage: false, endCursor: null }, edges: [{ cursor: "a", node: moment }, { cursor: "b", node: pymk }, { cursor: "c", node: flare }] },
+      unifiedFeed: {
+        requestId: "r1",
+        pageInfo: { hasNextPage: false, endCursor: null },
+        edges: [
+          { cursor: "a", node: moment },
+          { cursor: "b", node: pymk },
+          { cursor: "c", node: flare },
+        ],
+      },
     });
     const page = await gql.unifiedFeed(client, "HOME");
     expect(page.edges.map((e) => e.node)).toEqual([{ ...moment, creator: null }, pymk, flare]);
@@ -133,7 +261,12 @@ describe("wrappers shape", () => {
 
   it.each([
     ["Profile", () => gql.profile(client, ADA), { profile: null }, "profile not found"],
-    ["OnboardingStatus", () => gql.onboardingStatus(client, ADA), { user: null }, "roster user not provisioned yet not found"],
+    [
+      "OnboardingStatus",
+      () => gql.onboardingStatus(client, ADA),
+      { user: null },
+      "roster user not provisioned yet not found",
+    ],
   ])("fails %s on a null root with its own text", async (operationName, call, data, message) => {
     await replyWith(operationName, data);
     const error = await call().catch((e: unknown) => e);
@@ -146,7 +279,11 @@ describe("wrappers shape", () => {
     ["a null connection", { profile: { id: ADA, likedPosts: null } }],
   ])("gives an empty page of profile posts for %s", async (_name, data) => {
     await replyWith("ProfileLikes", data);
-    expect(await gql.fetchProfilePosts(client, ADA, "likes")).toEqual({ posts: [], endCursor: null, hasNextPage: false });
+    expect(await gql.fetchProfilePosts(client, ADA, "likes")).toEqual({
+      posts: [],
+      endCursor: null,
+      hasNextPage: false,
+    });
   });
 
   it("drops addedBy from memberships and reads what the seeded world holds", async () => {

@@ -130,7 +130,13 @@ export interface Comment {
   isPinned: boolean;
   isDeleted: boolean;
   createdAt: DateTime;
-  author: { id: Id; username: string | null; displayName: string | null; avatarUrl: string | null; verified: boolean } | null;
+  author: {
+    id: Id;
+    username: string | null;
+    displayName: string | null;
+    avatarUrl: string | null;
+    verified: boolean;
+  } | null;
 }
 
 export interface Flare {

@@ -36,7 +36,12 @@ describe("the seeded world through the wrappers", () => {
     expect((await gql.myFlares(client)).map((f) => f.id)).toContain(OPEN_FLARE);
     await gql.leaveFlare(client, OPEN_FLARE);
     expect((await gql.myFlares(client)).map((f) => f.id)).not.toContain(OPEN_FLARE);
-    const flare = await gql.createFlare(client, { title: "Late night ranked", gameId: "cccccccc-0000-4000-8000-000000000001", maxParticipants: 3, requiresMic: false });
+    const flare = await gql.createFlare(client, {
+      title: "Late night ranked",
+      gameId: "cccccccc-0000-4000-8000-000000000001",
+      maxParticipants: 3,
+      requiresMic: false,
+    });
     expect(flare).toMatchObject({ mode: "LFG", platform: "PC", genderFilter: "ANY", currentParticipants: 1 });
   });
 
@@ -46,7 +51,13 @@ describe("the seeded world through the wrappers", () => {
     expect(await gql.sharePost(client, FIRST_POST, 1)).toBe(true);
     await gql.createComment(client, FIRST_POST, "nice");
     const card = (await gql.unifiedFeed(client, "HOME")).edges[0]?.node;
-    expect(card).toMatchObject({ postId: FIRST_POST, likedByViewer: false, savedByViewer: true, shareCount: 1, commentCount: 3 });
+    expect(card).toMatchObject({
+      postId: FIRST_POST,
+      likedByViewer: false,
+      savedByViewer: true,
+      shareCount: 1,
+      commentCount: 3,
+    });
     expect((await gql.postComments(client, FIRST_POST)).map((c) => c.content)).toContain("nice");
     expect((await gql.fetchProfilePosts(client, ADA, "saved")).posts.map((p) => p.id)).toEqual([FIRST_POST]);
   });
@@ -72,14 +83,22 @@ describe("the seeded world through the wrappers", () => {
     expect(callback.searchParams.get("state")).toBe(state);
     await expect(gql.completeConnectAccount(client, "epic", "forged", state)).rejects.toBeInstanceOf(VoramGraphQLError);
     const { authorizeUrl: again, state: state2 } = await gql.connectAccount(client, "epic", "pc");
-    const code = new URL((await fetch(again, { redirect: "manual" })).headers.get("location") ?? "").searchParams.get("code") ?? "";
+    const code =
+      new URL((await fetch(again, { redirect: "manual" })).headers.get("location") ?? "").searchParams.get("code") ??
+      "";
     await gql.completeConnectAccount(client, "epic", code, state2);
     expect((await gql.profile(client, ADA)).connections.map((c) => c.provider)).toContain("epic");
     expect(await gql.disconnectAccount(client, "epic")).toBe(true);
   });
 
   it("answers the update check", async () => {
-    const data = await client.execute(documents.DesktopUpdate, { installId: "i", currentVersion: "0.1.0-beta.7", os: "linux", arch: "x86_64", buildChannel: "stable" });
+    const data = await client.execute(documents.DesktopUpdate, {
+      installId: "i",
+      currentVersion: "0.1.0-beta.7",
+      os: "linux",
+      arch: "x86_64",
+      buildChannel: "stable",
+    });
     expect(data.desktopUpdate).toEqual({ channel: "stable", minSupportedVersion: "0.1.0-beta.1" });
   });
 
@@ -88,8 +107,15 @@ describe("the seeded world through the wrappers", () => {
     await expect(gql.profile(client, NEWCOMER)).rejects.toThrow("profile not found");
     const { access_token } = await fake.devSession(NEWCOMER);
     const newcomer = new GraphQLClient(client.endpoint, () => access_token);
-    await expect(gql.completeOnboarding(newcomer, NEWCOMER, { username: "nyx", birthDate: "2004-05-06" })).rejects.toThrow("username is taken");
-    await gql.completeOnboarding(newcomer, NEWCOMER, { username: "rookie", birthDate: "2004-05-06", displayName: null, bio: null });
+    await expect(
+      gql.completeOnboarding(newcomer, NEWCOMER, { username: "nyx", birthDate: "2004-05-06" }),
+    ).rejects.toThrow("username is taken");
+    await gql.completeOnboarding(newcomer, NEWCOMER, {
+      username: "rookie",
+      birthDate: "2004-05-06",
+      displayName: null,
+      bio: null,
+    });
     expect(await gql.onboardingStatus(newcomer, NEWCOMER)).toEqual({ onboardingCompleted: true, username: "rookie" });
     expect((await gql.profile(newcomer, NEWCOMER)).displayName).toBe("rookie");
   });

@@ -6,7 +6,13 @@
 import { VoramGraphQLError } from "../errors";
 import type { GraphQLClient } from "./client";
 import * as doc from "./documents";
-import type { CircleChanges, CircleMemberReply, CompleteOnboardingInput, CreateCircleVariables, UpdateProfileInput } from "./documents";
+import type {
+  CircleChanges,
+  CircleMemberReply,
+  CompleteOnboardingInput,
+  CreateCircleVariables,
+  UpdateProfileInput,
+} from "./documents";
 import type { FeedSurfaceGql } from "./enums";
 import type { CircleMember, FeedPage, Post, PostConnection, PublicUser } from "./types";
 
@@ -30,7 +36,11 @@ export async function usernameAvailable(client: GraphQLClient, username: string)
   return (await client.execute(doc.UsernameAvailable, { username })).usernameAvailable;
 }
 
-export async function completeOnboarding(client: GraphQLClient, userId: string, input: CompleteOnboardingInput): Promise<void> {
+export async function completeOnboarding(
+  client: GraphQLClient,
+  userId: string,
+  input: CompleteOnboardingInput,
+): Promise<void> {
   await client.execute(doc.CompleteOnboarding, { userId, input });
 }
 
@@ -72,7 +82,12 @@ export async function setPostSaved(client: GraphQLClient, postId: string, saved:
     : (await client.execute(doc.UnsavePost, { postId })).unsavePost;
 }
 
-export async function sharePost(client: GraphQLClient, postId: string, shareType: number, targetUserId?: string | null) {
+export async function sharePost(
+  client: GraphQLClient,
+  postId: string,
+  shareType: number,
+  targetUserId?: string | null,
+) {
   return (await client.execute(doc.SharePost, { postId, shareType, targetUserId })).sharePost;
 }
 
@@ -125,7 +140,17 @@ export interface NewFlare {
 /** Looking for a group on PC, open to anyone; other members of `flare` are not sent. */
 export async function createFlare(client: GraphQLClient, flare: NewFlare) {
   const { title, description, gameId, maxParticipants, requiresMic, expiresAt } = flare;
-  const input = { title, description, gameId, platform: "PC", genderFilter: "ANY", maxParticipants, mode: "LFG", requiresMic, expiresAt } as const;
+  const input = {
+    title,
+    description,
+    gameId,
+    platform: "PC",
+    genderFilter: "ANY",
+    maxParticipants,
+    mode: "LFG",
+    requiresMic,
+    expiresAt,
+  } as const;
   return (await client.execute(doc.CreateFlare, { input })).createFlare;
 }
 
@@ -139,7 +164,12 @@ export async function myCircles(client: GraphQLClient) {
   return (await client.execute(doc.MyCircles, {})).myCircles;
 }
 
-export async function circleMembers(client: GraphQLClient, circleId: string, limit = 50, offset = 0): Promise<CircleMember[]> {
+export async function circleMembers(
+  client: GraphQLClient,
+  circleId: string,
+  limit = 50,
+  offset = 0,
+): Promise<CircleMember[]> {
   return (await client.execute(doc.CircleMembers, { circleId, limit, offset })).circleMembers.map(membership);
 }
 
@@ -150,7 +180,8 @@ export async function createCircle(client: GraphQLClient, variables: CreateCircl
 /** Sends only the changes given. */
 export async function updateCircle(client: GraphQLClient, id: string, changes: CircleChanges) {
   const { name, emoji, color, avatarUrl } = changes;
-  return (await client.execute(doc.UpdateCircle, { id, ...definedOnly({ name, emoji, color, avatarUrl }) })).updateCircle;
+  return (await client.execute(doc.UpdateCircle, { id, ...definedOnly({ name, emoji, color, avatarUrl }) }))
+    .updateCircle;
 }
 
 export async function deleteCircle(client: GraphQLClient, id: string): Promise<void> {
@@ -212,8 +243,13 @@ export async function updateProfile(client: GraphQLClient, input: UpdateProfileI
   await client.execute(doc.UpdateProfile, { input });
 }
 
-export async function updateGameProfile(client: GraphQLClient, gameId: string, lookingForGroup: boolean): Promise<boolean> {
-  return (await client.execute(doc.UpdateGameProfile, { input: { gameId, lookingForGroup } })).updateGameProfile.lookingForGroup;
+export async function updateGameProfile(
+  client: GraphQLClient,
+  gameId: string,
+  lookingForGroup: boolean,
+): Promise<boolean> {
+  return (await client.execute(doc.UpdateGameProfile, { input: { gameId, lookingForGroup } })).updateGameProfile
+    .lookingForGroup;
 }
 
 export async function refreshGameRanks(client: GraphQLClient): Promise<number> {
@@ -226,7 +262,12 @@ export async function setFavoriteGames(client: GraphQLClient, igdbIds: number[])
 }
 
 /** `reason` is the number of one of the service's report reasons. */
-export async function reportUser(client: GraphQLClient, userId: string, reason: number, description?: string | null): Promise<void> {
+export async function reportUser(
+  client: GraphQLClient,
+  userId: string,
+  reason: number,
+  description?: string | null,
+): Promise<void> {
   await client.execute(doc.ReportUser, { input: { userId, reason, description } });
 }
 
@@ -236,7 +277,13 @@ export async function reportUser(client: GraphQLClient, userId: string, reason: 
  * "friends" lists the other side of each of the viewer's friendships (a missing side skipped);
  * "followers" and any other list read the profile's followers or following.
  */
-export async function fetchPeople(client: GraphQLClient, userId: string, list: string, limit = 50, offset = 0): Promise<PublicUser[]> {
+export async function fetchPeople(
+  client: GraphQLClient,
+  userId: string,
+  list: string,
+  limit = 50,
+  offset = 0,
+): Promise<PublicUser[]> {
   if (list === "friends") {
     const { friends } = await client.execute(doc.Friends, { limit, offset });
     return friends
@@ -265,11 +312,17 @@ export async function setFollowing(client: GraphQLClient, userId: string, follow
 
 /** Asks for no scopes: the service decides what it needs for the provider. */
 export async function connectAccount(client: GraphQLClient, provider: string, platform: string) {
-  const { authorizeUrl, state } = (await client.execute(doc.ConnectAccount, { provider, platform, scopes: [] })).connectAccount;
+  const { authorizeUrl, state } = (await client.execute(doc.ConnectAccount, { provider, platform, scopes: [] }))
+    .connectAccount;
   return { authorizeUrl, state };
 }
 
-export async function completeConnectAccount(client: GraphQLClient, provider: string, code: string, state: string): Promise<void> {
+export async function completeConnectAccount(
+  client: GraphQLClient,
+  provider: string,
+  code: string,
+  state: string,
+): Promise<void> {
   await client.execute(doc.CompleteConnectAccount, { provider, code, state });
 }
 

@@ -58,6 +58,8 @@ export function useFakeService(): FakeServiceHandle {
       return (requests as LoggedRequest[]).filter((r) => !r.path.startsWith("/__test/"));
     },
     devSession: (userId) =>
-      userId === undefined ? control("POST", "/v1/dev/session") : control("POST", "/__test/session", { user_id: userId }),
+      userId === undefined
+        ? control("POST", "/v1/dev/session")
+        : control("POST", "/__test/session", { user_id: userId }),
   };
 }

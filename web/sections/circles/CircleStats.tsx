@@ -15,7 +15,12 @@ const styles = {
   activity: css({ fontSize: "1.05rem", fontWeight: 700, color: "onSurface" }),
   activitySub: css({ fontSize: "0.8rem", color: "onSurfaceMuted" }),
   grid: css({ display: "grid", gap: "10px" }),
-  card: css({ padding: "12px 14px", borderRadius: "12px", background: "surface", border: "1px solid token(colors.border)" }),
+  card: css({
+    padding: "12px 14px",
+    borderRadius: "12px",
+    background: "surface",
+    border: "1px solid token(colors.border)",
+  }),
   cardLabel: css({ fontSize: "0.72rem", color: "onSurfaceMuted" }),
   cardValue: css({ fontSize: "1.05rem", fontWeight: 700, color: "onSurface", marginTop: "2px" }),
   chart: css({ display: "flex", alignItems: "flex-end", marginTop: "10px" }),
@@ -41,7 +46,7 @@ export function CircleStats(props: { store: CirclesStore; circle: Circle }) {
   };
   const mostActive = () => {
     const id = stats()?.most_active_user_id;
-    return id ? store.userById().get(id)?.displayName ?? undefined : undefined;
+    return id ? (store.userById().get(id)?.displayName ?? undefined) : undefined;
   };
   const activityLabel = { active: m.circles.active, sleeping: m.circles.sleeping, inactive: m.circles.inactive };
 
@@ -57,10 +62,16 @@ export function CircleStats(props: { store: CirclesStore; circle: Circle }) {
           </div>
         )}
       </Show>
-      <div class={styles.grid} style={{ "grid-template-columns": `repeat(auto-fill, minmax(${sizes.cardMin}px, 1fr))` }}>
+      <div
+        class={styles.grid}
+        style={{ "grid-template-columns": `repeat(auto-fill, minmax(${sizes.cardMin}px, 1fr))` }}
+      >
         <Card label={m.circles.totalDrops()} value={props.circle.totalDrops} />
         <Card label={m.circles.totalPlaytime()} value={m.circles.minutes({ minutes: props.circle.totalDropMinutes })} />
-        <Card label={m.circles.avgDropTime()} value={m.circles.minutes({ minutes: averageDropMinutes(props.circle) })} />
+        <Card
+          label={m.circles.avgDropTime()}
+          value={m.circles.minutes({ minutes: averageDropMinutes(props.circle) })}
+        />
         <Card label={m.circles.totalMessages()} value={props.circle.totalMessages} />
         <Card label={m.circles.statsMembers()} value={props.circle.memberCount} />
         <Card label={m.circles.created()} value={formatRelativeTime(props.circle.createdAt)} />
@@ -92,12 +103,22 @@ export function CircleStats(props: { store: CirclesStore; circle: Circle }) {
         <Show
           when={store.myRole() === "owner"}
           fallback={
-            <button type="button" class={button({ tone: "plain" })} disabled={store.busyMember() !== undefined} onClick={() => void store.leave()}>
+            <button
+              type="button"
+              class={button({ tone: "plain" })}
+              disabled={store.busyMember() !== undefined}
+              onClick={() => void store.leave()}
+            >
               {m.circles.leave()}
             </button>
           }
         >
-          <button type="button" class={button({ tone: "danger" })} disabled={store.deleting()} onClick={() => void store.deleteCircle()}>
+          <button
+            type="button"
+            class={button({ tone: "danger" })}
+            disabled={store.deleting()}
+            onClick={() => void store.deleteCircle()}
+          >
             {store.deleting() ? m.circles.deleting() : m.circles.delete()}
           </button>
         </Show>

@@ -14,7 +14,14 @@ import { createButton, listPane, listRow } from "../../ui/listPane";
 import { readyValue } from "../../ui/load";
 import { Failed, LoadView } from "../../ui/LoadView";
 import { CircleBadge } from "./CircleBadge";
-import { circlesApi, createCirclesStore, PICTURE_TYPES, type CirclesApi, type CircleTab, type CirclesStore } from "./circlesStore";
+import {
+  circlesApi,
+  createCirclesStore,
+  PICTURE_TYPES,
+  type CirclesApi,
+  type CircleTab,
+  type CirclesStore,
+} from "./circlesStore";
 import { CreateCircleDialog } from "./CreateCircleDialog";
 import { CircleStats } from "./CircleStats";
 
@@ -25,7 +32,14 @@ const styles = {
   time: css({ fontSize: "0.72rem", color: "onSurfaceSubtle" }),
   header: css({ display: "flex", alignItems: "center", gap: "16px", padding: "18px 20px 12px" }),
   pictureBox: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "6px" }),
-  hiddenInput: css({ position: "absolute", width: "1px", height: "1px", opacity: 0, overflow: "hidden", pointerEvents: "none" }),
+  hiddenInput: css({
+    position: "absolute",
+    width: "1px",
+    height: "1px",
+    opacity: 0,
+    overflow: "hidden",
+    pointerEvents: "none",
+  }),
   small: css({
     padding: "3px 9px",
     borderRadius: "7px",
@@ -47,14 +61,42 @@ const styles = {
   members: css({ padding: "10px 16px", display: "flex", flexDirection: "column", gap: "4px" }),
   member: css({ display: "flex", alignItems: "center", gap: "10px", padding: "6px 4px" }),
   memberText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column" }),
-  badge: css({ marginLeft: "6px", padding: "1px 6px", borderRadius: "6px", fontSize: "0.68rem", background: "accentContainer", color: "onAccentContainer" }),
-  caption: css({ marginTop: "14px", fontSize: "0.72rem", fontWeight: 700, textTransform: "uppercase", letterSpacing: "0.06em", color: "onSurfaceMuted" }),
+  badge: css({
+    marginLeft: "6px",
+    padding: "1px 6px",
+    borderRadius: "6px",
+    fontSize: "0.68rem",
+    background: "accentContainer",
+    color: "onAccentContainer",
+  }),
+  caption: css({
+    marginTop: "14px",
+    fontSize: "0.72rem",
+    fontWeight: 700,
+    textTransform: "uppercase",
+    letterSpacing: "0.06em",
+    color: "onSurfaceMuted",
+  }),
   avatarBox: css({ position: "relative", display: "inline-flex" }),
-  dot: css({ position: "absolute", right: 0, bottom: 0, borderRadius: "50%", border: "2px solid token(colors.canvas)" }),
+  dot: css({
+    position: "absolute",
+    right: 0,
+    bottom: 0,
+    borderRadius: "50%",
+    border: "2px solid token(colors.canvas)",
+  }),
 };
 
 const tabButton = cva({
-  base: { padding: "10px 12px", border: "none", background: "transparent", color: "onSurfaceMuted", fontWeight: 600, cursor: "pointer", borderBottom: "2px solid transparent" },
+  base: {
+    padding: "10px 12px",
+    border: "none",
+    background: "transparent",
+    color: "onSurfaceMuted",
+    fontWeight: 600,
+    cursor: "pointer",
+    borderBottom: "2px solid transparent",
+  },
   variants: { current: { true: { color: "onSurface", borderBottomColor: "feature.circles" }, false: {} } },
 });
 
@@ -169,7 +211,12 @@ function CirclePage(props: { store: CirclesStore; circle: Circle }) {
         fallback={<p class={listPane.pick}>{chat.state.status === "ready" ? m.chat.empty() : m.chat.connecting()}</p>}
       >
         {(conversation) => (
-          <ChatThread conversationId={conversation().id} title={props.circle.name} userById={store.userById()} showSenders />
+          <ChatThread
+            conversationId={conversation().id}
+            title={props.circle.name}
+            userById={store.userById()}
+            showSenders
+          />
         )}
       </Show>
     ),
@@ -262,7 +309,8 @@ function MembersTab(props: { store: CirclesStore }) {
                     style={{
                       width: `${sizes.presenceDot}px`,
                       height: `${sizes.presenceDot}px`,
-                      background: presence() === "offline" ? "var(--colors-status-offline)" : "var(--colors-status-online)",
+                      background:
+                        presence() === "offline" ? "var(--colors-status-offline)" : "var(--colors-status-online)",
                     }}
                   />
                 </Show>
@@ -274,10 +322,17 @@ function MembersTab(props: { store: CirclesStore }) {
                     <span class={styles.badge}>{member.role === "owner" ? m.circles.owner() : m.circles.admin()}</span>
                   </Show>
                 </span>
-                <Show when={member.user}>{(user) => <span class={`${styles.sub} ${serviceText.line}`}>@{user().username}</span>}</Show>
+                <Show when={member.user}>
+                  {(user) => <span class={`${styles.sub} ${serviceText.line}`}>@{user().username}</span>}
+                </Show>
               </span>
               <Show when={store.canManage() && member.userId !== auth.identityId() && member.role !== "owner"}>
-                <button type="button" class={styles.small} disabled={busy()} onClick={() => void store.removeMember(member.userId)}>
+                <button
+                  type="button"
+                  class={styles.small}
+                  disabled={busy()}
+                  onClick={() => void store.removeMember(member.userId)}
+                >
                   {m.circles.remove()}
                 </button>
               </Show>
@@ -290,12 +345,21 @@ function MembersTab(props: { store: CirclesStore }) {
         <For each={store.suggestions()}>
           {(friend) => (
             <div class={styles.member} data-suggestion-id={friend.id}>
-              <Avatar label={initialOf(friend.displayName)} src={friend.avatarUrl ?? undefined} size={sizes.memberAvatar} />
+              <Avatar
+                label={initialOf(friend.displayName)}
+                src={friend.avatarUrl ?? undefined}
+                size={sizes.memberAvatar}
+              />
               <span class={styles.memberText}>
                 <span class={listPane.title}>{friend.displayName || m.chat.unknown()}</span>
                 <span class={`${styles.sub} ${serviceText.line}`}>@{friend.username}</span>
               </span>
-              <button type="button" class={styles.small} disabled={busy()} onClick={() => void store.addMember(friend.id)}>
+              <button
+                type="button"
+                class={styles.small}
+                disabled={busy()}
+                onClick={() => void store.addMember(friend.id)}
+              >
                 {m.circles.addMember()}
               </button>
             </div>

@@ -26,13 +26,25 @@ const styles = {
   row: css({ display: "flex", flexWrap: "wrap", gap: "8px" }),
   swatch: css({ borderRadius: "50%", border: "none", cursor: "pointer" }),
   empty: css({ fontSize: "0.85rem", color: "onSurfaceMuted" }),
-  footer: css({ display: "flex", alignItems: "center", gap: "8px", padding: "14px 22px 18px", borderTop: "1px solid token(colors.border)" }),
+  footer: css({
+    display: "flex",
+    alignItems: "center",
+    gap: "8px",
+    padding: "14px 22px 18px",
+    borderTop: "1px solid token(colors.border)",
+  }),
   error: css({ flex: 1, fontSize: "0.8rem", color: "danger" }),
   spacer: css({ flex: 1 }),
 };
 
 const emojiButton = cva({
-  base: { borderRadius: "10px", border: "1px solid token(colors.border)", background: "transparent", fontSize: "1.1rem", cursor: "pointer" },
+  base: {
+    borderRadius: "10px",
+    border: "1px solid token(colors.border)",
+    background: "transparent",
+    fontSize: "1.1rem",
+    cursor: "pointer",
+  },
   variants: { chosen: { true: { background: "overlay.14", borderColor: "accent" }, false: {} } },
 });
 const chip = cva({
@@ -49,7 +61,9 @@ const chip = cva({
     fontSize: "0.82rem",
     cursor: "pointer",
   },
-  variants: { chosen: { true: { background: "accentContainer", color: "onAccentContainer", borderColor: "accent" }, false: {} } },
+  variants: {
+    chosen: { true: { background: "accentContainer", color: "onAccentContainer", borderColor: "accent" }, false: {} },
+  },
 });
 const button = modalButton;
 
@@ -86,7 +100,12 @@ export function CreateCircleDialog(props: CreateCircleDialogProps) {
   };
 
   return (
-    <Modal label={m.circles.createTitle()} onClose={props.onClose} maxWidth={sizes.maxWidth} maxHeightPercent={sizes.maxHeightPercent}>
+    <Modal
+      label={m.circles.createTitle()}
+      onClose={props.onClose}
+      maxWidth={sizes.maxWidth}
+      maxHeightPercent={sizes.maxHeightPercent}
+    >
       <form
         class={css({ display: "flex", flexDirection: "column", minHeight: 0 })}
         onSubmit={(event) => {
@@ -166,7 +185,11 @@ export function CreateCircleDialog(props: CreateCircleDialogProps) {
                       data-friend-id={friend.id}
                       onClick={() => toggle(friend.id)}
                     >
-                      <Avatar label={initialOf(friend.displayName)} src={friend.avatarUrl ?? undefined} size={sizes.chipAvatar} />
+                      <Avatar
+                        label={initialOf(friend.displayName)}
+                        src={friend.avatarUrl ?? undefined}
+                        size={sizes.chipAvatar}
+                      />
                       <span class={serviceText.line}>{friend.displayName}</span>
                     </button>
                   )}

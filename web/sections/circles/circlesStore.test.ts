@@ -1,9 +1,23 @@
 import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { RequestTimeoutError, VoramGraphQLError, type Circle, type CircleMember, type PublicUser, type VoramClient } from "../../sdk";
+import {
+  RequestTimeoutError,
+  VoramGraphQLError,
+  type Circle,
+  type CircleMember,
+  type PublicUser,
+  type VoramClient,
+} from "../../sdk";
 import { createChatStore } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
-import { activityOf, averageDropMinutes, barHeights, circlesApi, createCirclesStore, type CirclesApi } from "./circlesStore";
+import {
+  activityOf,
+  averageDropMinutes,
+  barHeights,
+  circlesApi,
+  createCirclesStore,
+  type CirclesApi,
+} from "./circlesStore";
 
 const ME = "u-me";
 const circle = (id: string, extra: Partial<Circle> = {}): Circle => ({
@@ -21,8 +35,24 @@ const circle = (id: string, extra: Partial<Circle> = {}): Circle => ({
   updatedAt: "2025-01-01T00:00:00Z",
   ...extra,
 });
-const user = (id: string): PublicUser => ({ id, username: id, displayName: id, avatarUrl: null, verified: false, level: 1, isFollowedByMe: false, followsMe: false, isFriend: true });
-const member = (userId: string, role = "member"): CircleMember => ({ circleId: "k1", userId, role, addedAt: "", user: user(userId) });
+const user = (id: string): PublicUser => ({
+  id,
+  username: id,
+  displayName: id,
+  avatarUrl: null,
+  verified: false,
+  level: 1,
+  isFollowedByMe: false,
+  followsMe: false,
+  isFriend: true,
+});
+const member = (userId: string, role = "member"): CircleMember => ({
+  circleId: "k1",
+  userId,
+  role,
+  addedAt: "",
+  user: user(userId),
+});
 
 function fakeApi(overrides: Partial<CirclesApi> = {}): CirclesApi & { calls: string[] } {
   const calls: string[] = [];
@@ -45,7 +75,9 @@ function fakeApi(overrides: Partial<CirclesApi> = {}): CirclesApi & { calls: str
 async function setup(api: CirclesApi) {
   const gateway = new FakeGateway();
   gateway.auto.set("UPDATE_PRESENCE", () => ({}));
-  gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("conv-k1", { conversation_type: "Group", circle_id: "k1" })] }));
+  gateway.auto.set("FETCH_CONVERSATIONS", () => ({
+    conversations: [conversation("conv-k1", { conversation_type: "Group", circle_id: "k1" })],
+  }));
   gateway.auto.set("FETCH_DM_REQUESTS", () => ({ requests: [] }));
   gateway.auto.set("FETCH_HISTORY", () => ({ messages: [], has_more: false }));
   gateway.auto.set("SUBSCRIBE_PRESENCE", () => ({ presences: [{ user_id: "u-nyx", status: "dnd" }] }));
@@ -79,7 +111,12 @@ describe("circles store", () => {
   });
 
   it("leaving clears the selection and reloads the list; removing another reloads only the members", async () => {
-    const api = fakeApi({ circleMembers: async () => (api.calls.push("circleMembers"), [member("u-own", "owner"), member(ME, "admin"), member("u-nyx")]) });
+    const api = fakeApi({
+      circleMembers: async () => (
+        api.calls.push("circleMembers"),
+        [member("u-own", "owner"), member(ME, "admin"), member("u-nyx")]
+      ),
+    });
     const { store } = await setup(api);
     await vi.waitFor(() => expect(store.circles().state).toBe("ready"));
     store.select("k1");
@@ -96,7 +133,9 @@ describe("circles store", () => {
   it("a picture counts only once processed: the address is stored and the list reloaded; 30 polls without it fail", async () => {
     vi.useFakeTimers();
     let status = "processing";
-    const api = fakeApi({ uploadStatus: async () => ({ status, optimizedUrls: status === "processed" ? ["https://cdn/p.webp"] : null }) });
+    const api = fakeApi({
+      uploadStatus: async () => ({ status, optimizedUrls: status === "processed" ? ["https://cdn/p.webp"] : null }),
+    });
     const { store } = await setup(api);
     await vi.waitFor(() => expect(store.circles().state).toBe("ready"));
     store.select("k1");
@@ -142,7 +181,11 @@ describe("circle figures", () => {
     [1, "😴", "sleeping"],
     [0, "💀", "inactive"],
   ])("%i messages in 7 days read %s %s", (count, emoji, label) => {
-    expect(activityOf({ messages_last_7_days: count, most_active_user_id: null, daily: [] })).toEqual({ emoji, label, count });
+    expect(activityOf({ messages_last_7_days: count, most_active_user_id: null, daily: [] })).toEqual({
+      emoji,
+      label,
+      count,
+    });
   });
 
   it("draws bars against the largest day, never under 2 %, and all-zero days at 2 %", () => {
@@ -156,9 +199,24 @@ describe("circle figures", () => {
   });
 
   it.each([
-    ["its answer was lost and it landed: the landed circle, none made again", new TypeError("Load failed"), true, ["myCircles", "createCircle", "myCircles"]],
-    ["it timed out and did not land: made once more", new RequestTimeoutError(), false, ["myCircles", "createCircle", "myCircles", "createCircle"]],
-    ["the service refused it: made again without looking", new VoramGraphQLError([{ message: "slow down" }]), false, ["myCircles", "createCircle", "createCircle"]],
+    [
+      "its answer was lost and it landed: the landed circle, none made again",
+      new TypeError("Load failed"),
+      true,
+      ["myCircles", "createCircle", "myCircles"],
+    ],
+    [
+      "it timed out and did not land: made once more",
+      new RequestTimeoutError(),
+      false,
+      ["myCircles", "createCircle", "myCircles", "createCircle"],
+    ],
+    [
+      "the service refused it: made again without looking",
+      new VoramGraphQLError([{ message: "slow down" }]),
+      false,
+      ["myCircles", "createCircle", "createCircle"],
+    ],
   ])("a retried creation never makes a second circle: %s", async (_name, failure, landed, expected) => {
     const made = circle("k9", { name: "Duo", emoji: "🔥", color: "#ff0000" });
     let held = [circle("k1", { name: "Duo", emoji: "🔥", color: "#ff0000" })];
@@ -188,12 +246,21 @@ describe("circle figures", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const replies: Record<string, unknown> = {
       MyCircles: { myCircles: [circle("k1"), { ...circle("k2"), name: { long: "x" } }, null] },
-      CircleMembers: { circleMembers: [{ ...member("u-nyx"), addedBy: null }, { ...member("u-x"), userId: 7 }] },
+      CircleMembers: {
+        circleMembers: [
+          { ...member("u-nyx"), addedBy: null },
+          { ...member("u-x"), userId: 7 },
+        ],
+      },
     };
     const graphql = { execute: async (document: string) => replies[/(?:query|mutation) (\w+)/.exec(document)![1]!] };
     const api = circlesApi({ graphql } as unknown as VoramClient);
     expect((await api.myCircles()).map((c) => c.id)).toEqual(["k1"]);
     expect((await api.circleMembers("k1")).map((m) => m.userId)).toEqual(["u-nyx"]);
-    expect(warn.mock.calls.map((call) => call[0])).toEqual(["dropped a malformed circle", "dropped a malformed circle", "dropped a malformed circle member"]);
+    expect(warn.mock.calls.map((call) => call[0])).toEqual([
+      "dropped a malformed circle",
+      "dropped a malformed circle",
+      "dropped a malformed circle member",
+    ]);
   });
 });

@@ -33,7 +33,8 @@ export function circlesApi(client: VoramClient): CirclesApi {
   const gql = client.graphql;
   return {
     myCircles: async () => validItems(await sdk.myCircles(gql), isCircle, "circle"),
-    circleMembers: async (circleId) => validItems(await sdk.circleMembers(gql, circleId, MEMBERS_LIMIT, 0), isCircleMember, "circle member"),
+    circleMembers: async (circleId) =>
+      validItems(await sdk.circleMembers(gql, circleId, MEMBERS_LIMIT, 0), isCircleMember, "circle member"),
     friends: (viewerId) => sdk.fetchFriends(gql, viewerId),
     createCircle: (variables) => sdk.createCircle(gql, variables),
     setCirclePicture: async (id, avatarUrl) => void (await sdk.updateCircle(gql, id, { avatarUrl })),
@@ -106,7 +107,9 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
   const [uploadFailed, setUploadFailed] = createSignal(false);
 
   const viewerAtMount = viewerId();
-  const [friends] = createResource(() => (viewerAtMount ? settle(api.friends(viewerAtMount)) : Promise.resolve({ state: "ready" as const, value: [] })));
+  const [friends] = createResource(() =>
+    viewerAtMount ? settle(api.friends(viewerAtMount)) : Promise.resolve({ state: "ready" as const, value: [] }),
+  );
   const [members, { refetch: reloadMembers }] = createResource(selectedId, (id) => settle(api.circleMembers(id)));
 
   const selected = createMemo(() => {
@@ -294,7 +297,8 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
 
   createEffect(
     on([conversationId, tab], ([id, current]) => {
-      if (id && current === "chat") chat.openConversation(id).catch((error: unknown) => console.warn("opening the circle chat failed", error));
+      if (id && current === "chat")
+        chat.openConversation(id).catch((error: unknown) => console.warn("opening the circle chat failed", error));
     }),
   );
   createEffect(

@@ -6,7 +6,15 @@ import { m } from "../../i18n";
 import { LengthNote } from "../../ui/lengthLimit";
 import { serviceText } from "../../ui/serviceText";
 import { Modal, modalInput, modalLabel } from "../../ui/Modal";
-import { BURN_HOURS, createFlareForm, MAX_DETAILS, MAX_TITLE, SQUAD_SIZES, type FlareGame, type FlaresApi } from "./flaresStore";
+import {
+  BURN_HOURS,
+  createFlareForm,
+  MAX_DETAILS,
+  MAX_TITLE,
+  SQUAD_SIZES,
+  type FlareGame,
+  type FlaresApi,
+} from "./flaresStore";
 import { GamePicture } from "./GamePicture";
 
 const sizes = { maxWidth: 480, maxHeightPercent: 86 };
@@ -15,12 +23,26 @@ const styles = {
   header: css({ padding: "22px 22px 4px" }),
   title: css({ fontFamily: "display", fontSize: "1.2rem", fontWeight: 700 }),
   hint: css({ fontSize: "0.85rem", color: "onSurfaceMuted", marginTop: "4px" }),
-  body: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "14px 22px 8px", display: "flex", flexDirection: "column", gap: "16px" }),
+  body: css({
+    flex: 1,
+    minHeight: 0,
+    overflowY: "auto",
+    padding: "14px 22px 8px",
+    display: "flex",
+    flexDirection: "column",
+    gap: "16px",
+  }),
   label: modalLabel,
   input: modalInput,
   row: css({ display: "flex", flexWrap: "wrap", gap: "8px" }),
   inline: css({ display: "flex", alignItems: "center", justifyContent: "space-between", gap: "12px" }),
-  footer: css({ display: "flex", alignItems: "center", gap: "8px", padding: "14px 22px 18px", borderTop: "1px solid token(colors.border)" }),
+  footer: css({
+    display: "flex",
+    alignItems: "center",
+    gap: "8px",
+    padding: "14px 22px 18px",
+    borderTop: "1px solid token(colors.border)",
+  }),
   error: css({ flex: 1, fontSize: "0.8rem", color: "danger" }),
   spacer: css({ flex: 1 }),
 };
@@ -46,7 +68,14 @@ const option = cva({
   },
 });
 const button = cva({
-  base: { padding: "8px 16px", borderRadius: "10px", border: "none", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.45, cursor: "default" } },
+  base: {
+    padding: "8px 16px",
+    borderRadius: "10px",
+    border: "none",
+    fontWeight: 600,
+    cursor: "pointer",
+    _disabled: { opacity: 0.45, cursor: "default" },
+  },
   variants: {
     kind: {
       // Light text is too faint on the flare orange.
@@ -68,7 +97,12 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
   const submit = () => void form.submit(m.flares.sendFailed());
 
   return (
-    <Modal label={m.flares.composeTitle()} onClose={() => props.onClose()} maxWidth={sizes.maxWidth} maxHeightPercent={sizes.maxHeightPercent}>
+    <Modal
+      label={m.flares.composeTitle()}
+      onClose={() => props.onClose()}
+      maxWidth={sizes.maxWidth}
+      maxHeightPercent={sizes.maxHeightPercent}
+    >
       <div class={styles.header}>
         <h2 class={styles.title}>{m.flares.composeTitle()}</h2>
         <p class={styles.hint}>{m.flares.composeHint()}</p>
@@ -93,7 +127,12 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
           <div class={styles.row}>
             <For each={props.games}>
               {(game) => (
-                <button type="button" class={option({ chosen: form.gameId() === game.id })} aria-pressed={form.gameId() === game.id} onClick={() => form.setGameId(game.id)}>
+                <button
+                  type="button"
+                  class={option({ chosen: form.gameId() === game.id })}
+                  aria-pressed={form.gameId() === game.id}
+                  onClick={() => form.setGameId(game.id)}
+                >
                   <GamePicture game={game} />
                   <span class={serviceText.line}>{game.name}</span>
                 </button>
@@ -120,7 +159,12 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
           <div class={styles.row}>
             <For each={SQUAD_SIZES}>
               {(size) => (
-                <button type="button" class={option({ chosen: form.squadSize() === size })} aria-pressed={form.squadSize() === size} onClick={() => form.setSquadSize(size)}>
+                <button
+                  type="button"
+                  class={option({ chosen: form.squadSize() === size })}
+                  aria-pressed={form.squadSize() === size}
+                  onClick={() => form.setSquadSize(size)}
+                >
                   {String(size)}
                 </button>
               )}
@@ -132,7 +176,12 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
           <div class={styles.row}>
             <For each={BURN_HOURS}>
               {(hours) => (
-                <button type="button" class={option({ chosen: form.burnHours() === hours })} aria-pressed={form.burnHours() === hours} onClick={() => form.setBurnHours(hours)}>
+                <button
+                  type="button"
+                  class={option({ chosen: form.burnHours() === hours })}
+                  aria-pressed={form.burnHours() === hours}
+                  onClick={() => form.setBurnHours(hours)}
+                >
                   {m.flares.hours({ hours })}
                 </button>
               )}
@@ -141,7 +190,12 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
         </div>
         <div class={styles.inline}>
           <span class={styles.label}>{m.home.micRequired()}</span>
-          <button type="button" class={option({ chosen: form.requiresMic() })} aria-pressed={form.requiresMic()} onClick={() => form.setRequiresMic((on) => !on)}>
+          <button
+            type="button"
+            class={option({ chosen: form.requiresMic() })}
+            aria-pressed={form.requiresMic()}
+            onClick={() => form.setRequiresMic((on) => !on)}
+          >
             {form.requiresMic() ? m.flares.required() : m.flares.optional()}
           </button>
         </div>

@@ -8,7 +8,14 @@ import { button } from "../../ui/button";
 import { LoadView } from "../../ui/LoadView";
 import { CreateFlareDialog } from "./CreateFlareDialog";
 import { GamePicture } from "./GamePicture";
-import { burnLabel, createFlaresStore, flaresApi, type FlaresApi, type FlaresStore, type ListedFlare } from "./flaresStore";
+import {
+  burnLabel,
+  createFlaresStore,
+  flaresApi,
+  type FlaresApi,
+  type FlaresStore,
+  type ListedFlare,
+} from "./flaresStore";
 import { serviceText } from "../../ui/serviceText";
 
 const sizes = { minColumn: 320, gridGap: 14, cardCorner: 14 };
@@ -29,15 +36,43 @@ const styles = {
     cursor: "pointer",
   }),
   tabs: css({ display: "flex", gap: "8px" }),
-  chips: css({ display: "flex", gap: "8px", overflowX: "auto", scrollbarWidth: "none", "&::-webkit-scrollbar": { display: "none" } }),
+  chips: css({
+    display: "flex",
+    gap: "8px",
+    overflowX: "auto",
+    scrollbarWidth: "none",
+    "&::-webkit-scrollbar": { display: "none" },
+  }),
   grid: css({ display: "grid" }),
-  note: css({ padding: "40px 12px", display: "flex", flexDirection: "column", alignItems: "center", gap: "12px", color: "onSurfaceMuted", textAlign: "center" }),
-  card: css({ display: "flex", flexDirection: "column", gap: "8px", padding: "16px", background: "surfaceElevated", color: "onSurface", border: "1px solid token(colors.border)" }),
+  note: css({
+    padding: "40px 12px",
+    display: "flex",
+    flexDirection: "column",
+    alignItems: "center",
+    gap: "12px",
+    color: "onSurfaceMuted",
+    textAlign: "center",
+  }),
+  card: css({
+    display: "flex",
+    flexDirection: "column",
+    gap: "8px",
+    padding: "16px",
+    background: "surfaceElevated",
+    color: "onSurface",
+    border: "1px solid token(colors.border)",
+  }),
   cardTitle: css({ fontWeight: 700, fontSize: "1.05rem" }),
   description: css({ fontSize: "0.88rem", color: "onSurfaceMuted", lineClamp: 2 }),
   line: css({ display: "flex", flexWrap: "wrap", gap: "10px", fontSize: "0.82rem", color: "onSurfaceMuted" }),
   slots: css({ fontWeight: 700, color: "onSurface" }),
-  actions: css({ display: "flex", alignItems: "center", justifyContent: "space-between", marginTop: "auto", paddingTop: "4px" }),
+  actions: css({
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "space-between",
+    marginTop: "auto",
+    paddingTop: "4px",
+  }),
   yours: css({ fontSize: "0.85rem", fontWeight: 600, color: "feature.flare" }),
   burn: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
   action: css(button.raw(), { padding: "7px 14px" }),
@@ -81,21 +116,43 @@ export function FlaresView(props: { api?: FlaresApi }) {
           </button>
         </div>
         <div class={styles.tabs} role="tablist">
-          <button type="button" role="tab" class={pill({ chosen: store.tab() === "open" })} aria-selected={store.tab() === "open"} onClick={() => store.chooseTab("open")}>
+          <button
+            type="button"
+            role="tab"
+            class={pill({ chosen: store.tab() === "open" })}
+            aria-selected={store.tab() === "open"}
+            onClick={() => store.chooseTab("open")}
+          >
             {m.flares.filterOpen()}
           </button>
-          <button type="button" role="tab" class={pill({ chosen: store.tab() === "mine" })} aria-selected={store.tab() === "mine"} onClick={() => store.chooseTab("mine")}>
+          <button
+            type="button"
+            role="tab"
+            class={pill({ chosen: store.tab() === "mine" })}
+            aria-selected={store.tab() === "mine"}
+            onClick={() => store.chooseTab("mine")}
+          >
             {m.flares.filterMine()}
           </button>
         </div>
         <Show when={store.tab() === "open" && store.games().length > 0}>
           <div class={styles.chips} data-game-chips>
-            <button type="button" class={pill({ chosen: store.gameFilter() === undefined })} aria-pressed={store.gameFilter() === undefined} onClick={() => store.chooseGame(undefined)}>
+            <button
+              type="button"
+              class={pill({ chosen: store.gameFilter() === undefined })}
+              aria-pressed={store.gameFilter() === undefined}
+              onClick={() => store.chooseGame(undefined)}
+            >
               {m.flares.allGames()}
             </button>
             <For each={store.games()}>
               {(game) => (
-                <button type="button" class={pill({ chosen: store.gameFilter() === game.id })} aria-pressed={store.gameFilter() === game.id} onClick={() => store.chooseGame(game.id)}>
+                <button
+                  type="button"
+                  class={pill({ chosen: store.gameFilter() === game.id })}
+                  aria-pressed={store.gameFilter() === game.id}
+                  onClick={() => store.chooseGame(game.id)}
+                >
                   <GamePicture game={game} />
                   {game.name}
                 </button>
@@ -105,7 +162,12 @@ export function FlaresView(props: { api?: FlaresApi }) {
         </Show>
         <FlareList store={store} />
         <Show when={dialogOpen()}>
-          <CreateFlareDialog games={store.games()} api={api} onCreated={() => store.created()} onClose={() => setDialogOpen(false)} />
+          <CreateFlareDialog
+            games={store.games()}
+            api={api}
+            onCreated={() => store.created()}
+            onClose={() => setDialogOpen(false)}
+          />
         </Show>
       </div>
     </Show>
@@ -125,7 +187,13 @@ function FlareList(props: { store: FlaresStore }) {
       isEmpty={(flares) => flares.length === 0}
     >
       {(flares) => (
-        <div class={styles.grid} style={{ "grid-template-columns": `repeat(auto-fill, minmax(${sizes.minColumn}px, 1fr))`, gap: `${sizes.gridGap}px` }}>
+        <div
+          class={styles.grid}
+          style={{
+            "grid-template-columns": `repeat(auto-fill, minmax(${sizes.minColumn}px, 1fr))`,
+            gap: `${sizes.gridGap}px`,
+          }}
+        >
           <For each={flares()}>{(flare) => <FlareCard store={store} flare={flare} />}</For>
         </div>
       )}
@@ -141,9 +209,13 @@ function FlareCard(props: { store: FlaresStore; flare: ListedFlare }) {
   return (
     <article class={styles.card} style={{ "border-radius": `${sizes.cardCorner}px` }} data-flare-id={flare.id}>
       <span class={`${styles.cardTitle} ${serviceText.twoLines}`}>{flare.title}</span>
-      <Show when={flare.description}>{(text) => <span class={`${styles.description} ${serviceText.twoLines}`}>{text()}</span>}</Show>
+      <Show when={flare.description}>
+        {(text) => <span class={`${styles.description} ${serviceText.twoLines}`}>{text()}</span>}
+      </Show>
       <div class={styles.line}>
-        <span class={styles.slots}>{m.home.flareSlots({ current: flare.currentParticipants, max: flare.maxParticipants })}</span>
+        <span class={styles.slots}>
+          {m.home.flareSlots({ current: flare.currentParticipants, max: flare.maxParticipants })}
+        </span>
         <Show when={store.gameName(flare.gameId)}>{(name) => <span class={serviceText.line}>{name()}</span>}</Show>
         <Show when={flare.requiresMic}>
           <span>{m.home.micRequired()}</span>
@@ -152,7 +224,12 @@ function FlareCard(props: { store: FlaresStore; flare: ListedFlare }) {
       <div class={styles.actions}>
         <Switch
           fallback={
-            <button type="button" class={styles.action} disabled={busy() || store.isFull(flare)} onClick={() => void store.dropIn(flare.id)}>
+            <button
+              type="button"
+              class={styles.action}
+              disabled={busy() || store.isFull(flare)}
+              onClick={() => void store.dropIn(flare.id)}
+            >
               {store.isFull(flare) ? m.flares.full() : m.flares.dropIn()}
             </button>
           }
@@ -169,7 +246,11 @@ function FlareCard(props: { store: FlaresStore; flare: ListedFlare }) {
         <Show when={burn}>
           {(label) => {
             const value = label();
-            return <span class={styles.burn}>{"minutes" in value ? m.flares.burnsMinutes(value) : m.flares.burnsHours(value)}</span>;
+            return (
+              <span class={styles.burn}>
+                {"minutes" in value ? m.flares.burnsMinutes(value) : m.flares.burnsHours(value)}
+              </span>
+            );
           }}
         </Show>
       </div>

@@ -7,5 +7,7 @@ import { gamePicture, type FlareGame } from "./flaresStore";
 const picture = css({ width: "22px", height: "22px", borderRadius: "50%", objectFit: "cover", flexShrink: 0 });
 
 export function GamePicture(props: { game: FlareGame }) {
-  return <Show when={gamePicture(props.game)}>{(src) => <img class={picture} src={src()} alt="" data-game-picture />}</Show>;
+  return (
+    <Show when={gamePicture(props.game)}>{(src) => <img class={picture} src={src()} alt="" data-game-picture />}</Show>
+  );
 }

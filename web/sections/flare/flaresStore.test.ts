@@ -2,11 +2,27 @@ import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { NewFlare } from "../../sdk/graphql/wrappers";
 import type { VoramClient } from "../../sdk";
-import { burnLabel, createFlareForm, createFlaresStore, flaresApi, type FlaresApi, type ListedFlare } from "./flaresStore";
+import {
+  burnLabel,
+  createFlareForm,
+  createFlaresStore,
+  flaresApi,
+  type FlaresApi,
+  type ListedFlare,
+} from "./flaresStore";
 
 const ME = "u-me";
 const flare = (id: string, extra: Partial<ListedFlare> = {}): ListedFlare => ({
-  id, creatorId: "u-other", title: `flare ${id}`, description: null, gameId: "g1", maxParticipants: 5, currentParticipants: 1, requiresMic: false, expiresAt: null, ...extra,
+  id,
+  creatorId: "u-other",
+  title: `flare ${id}`,
+  description: null,
+  gameId: "g1",
+  maxParticipants: 5,
+  currentParticipants: 1,
+  requiresMic: false,
+  expiresAt: null,
+  ...extra,
 });
 
 function fakeApi(overrides: Partial<FlaresApi> = {}): FlaresApi & { calls: string[] } {
@@ -89,7 +105,10 @@ describe("flares view", () => {
 
   it("games that fail to load leave an empty list; a failed list shows until loaded again", async () => {
     let fail = true;
-    const api = fakeApi({ games: async () => Promise.reject(new Error("down")), open: async () => (fail ? Promise.reject(new Error("down")) : []) });
+    const api = fakeApi({
+      games: async () => Promise.reject(new Error("down")),
+      open: async () => (fail ? Promise.reject(new Error("down")) : []),
+    });
     const store = setup(api);
     await settle();
     expect(store.games()).toEqual([]);
@@ -123,7 +142,14 @@ describe("lighting a flare", () => {
     const sent: NewFlare[] = [];
     const events: string[] = [];
     const api = fakeApi({ create: async (f) => (sent.push(f), create(f)) });
-    const f = createRoot(() => createFlareForm({ api, now: () => now, onCreated: () => events.push("created"), onClose: () => events.push("closed") }));
+    const f = createRoot(() =>
+      createFlareForm({
+        api,
+        now: () => now,
+        onCreated: () => events.push("created"),
+        onClose: () => events.push("closed"),
+      }),
+    );
     return { f, sent, events };
   }
 
@@ -147,7 +173,16 @@ describe("lighting a flare", () => {
     f.setSquadSize(10);
     f.setRequiresMic(true);
     await f.submit("fallback");
-    expect(sent).toEqual([{ title: "abc", description: undefined, gameId: "g1", maxParticipants: 10, requiresMic: true, expiresAt: "2025-06-01T20:00:00.000Z" }]);
+    expect(sent).toEqual([
+      {
+        title: "abc",
+        description: undefined,
+        gameId: "g1",
+        maxParticipants: 10,
+        requiresMic: true,
+        expiresAt: "2025-06-01T20:00:00.000Z",
+      },
+    ]);
     expect(events).toEqual(["created", "closed"]);
   });
 
@@ -187,7 +222,10 @@ describe("flare answers from the service", () => {
 
   it("drops a game whose name is not text", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const games = [{ id: "g1", name: "Valorant", iconUrl: null, coverUrl: null }, { id: "g2", name: null, iconUrl: null, coverUrl: null }];
+    const games = [
+      { id: "g1", name: "Valorant", iconUrl: null, coverUrl: null },
+      { id: "g2", name: null, iconUrl: null, coverUrl: null },
+    ];
     expect((await api({ games }).games()).map((g) => g.id)).toEqual(["g1"]);
     expect(warn).toHaveBeenCalledTimes(1);
     warn.mockRestore();

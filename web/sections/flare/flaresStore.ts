@@ -20,7 +20,15 @@ const HOUR_MS = 3_600_000;
 export type FlareGame = Pick<Game, "id" | "name" | "iconUrl" | "coverUrl">;
 export type ListedFlare = Pick<
   Flare,
-  "id" | "creatorId" | "title" | "description" | "gameId" | "maxParticipants" | "currentParticipants" | "requiresMic" | "expiresAt"
+  | "id"
+  | "creatorId"
+  | "title"
+  | "description"
+  | "gameId"
+  | "maxParticipants"
+  | "currentParticipants"
+  | "requiresMic"
+  | "expiresAt"
 >;
 
 /** The service calls of the view, replaceable in tests. */
@@ -74,7 +82,6 @@ export function createFlaresStore(options: { api: FlaresApi; viewerId: Accessor<
   // A reload drops the answer of the tab or filter before it.
   const flares = createLoad(() => (tab() === "mine" ? api.mine() : api.open(gameFilter())));
   const load = flares.reload;
-
 
   const chooseTab = (next: FlareTab) => {
     if (next === tab()) return;
@@ -140,7 +147,10 @@ export function createFlaresStore(options: { api: FlaresApi; viewerId: Accessor<
 export type FlaresStore = ReturnType<typeof createFlaresStore>;
 
 /** "burns {m}m" under an hour, "burns {h}h" from then on, nothing once burnt out or unknown. */
-export function burnLabel(expiresAt: string | null | undefined, now: number): { minutes: number } | { hours: number } | undefined {
+export function burnLabel(
+  expiresAt: string | null | undefined,
+  now: number,
+): { minutes: number } | { hours: number } | undefined {
   if (!expiresAt) return undefined;
   const at = Date.parse(expiresAt);
   if (Number.isNaN(at)) return undefined;
@@ -150,7 +160,12 @@ export function burnLabel(expiresAt: string | null | undefined, now: number): { 
 }
 
 /** The dialog's form: it lives as long as the dialog, so every opening starts from the defaults. */
-export function createFlareForm(options: { api: FlaresApi; onCreated: () => void; onClose: () => void; now?: () => number }) {
+export function createFlareForm(options: {
+  api: FlaresApi;
+  onCreated: () => void;
+  onClose: () => void;
+  now?: () => number;
+}) {
   const { api } = options;
   const now = options.now ?? Date.now;
   const [title, setTitle] = createSignal("");
@@ -163,7 +178,11 @@ export function createFlareForm(options: { api: FlaresApi; onCreated: () => void
   const [error, setError] = createSignal<string>();
 
   const canSend = () =>
-    !submitting() && title().trim().length >= MIN_TITLE && !overLimit(title(), MAX_TITLE) && !overLimit(details(), MAX_DETAILS) && gameId() !== undefined;
+    !submitting() &&
+    title().trim().length >= MIN_TITLE &&
+    !overLimit(title(), MAX_TITLE) &&
+    !overLimit(details(), MAX_DETAILS) &&
+    gameId() !== undefined;
 
   const submit = async (fallbackError: string) => {
     const game = gameId();
@@ -190,7 +209,21 @@ export function createFlareForm(options: { api: FlaresApi; onCreated: () => void
   };
 
   return {
-    title, setTitle, gameId, setGameId, details, setDetails, squadSize, setSquadSize,
-    burnHours, setBurnHours, requiresMic, setRequiresMic, submitting, error, canSend, submit,
+    title,
+    setTitle,
+    gameId,
+    setGameId,
+    details,
+    setDetails,
+    squadSize,
+    setSquadSize,
+    burnHours,
+    setBurnHours,
+    requiresMic,
+    setRequiresMic,
+    submitting,
+    error,
+    canSend,
+    submit,
   };
 }

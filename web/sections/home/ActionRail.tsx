@@ -76,19 +76,45 @@ export function ActionRail(props: ActionRailProps) {
           {(src) => <img class={styles.picture} src={src()} alt="" />}
         </Show>
       </button>
-      <button type="button" class={action({ on: props.liked })} aria-label={named(props.labels.like, props.likeCount)} aria-pressed={props.liked} data-action="like" onClick={() => props.onToggleLike()}>
+      <button
+        type="button"
+        class={action({ on: props.liked })}
+        aria-label={named(props.labels.like, props.likeCount)}
+        aria-pressed={props.liked}
+        data-action="like"
+        onClick={() => props.onToggleLike()}
+      >
         <span aria-hidden="true">{props.liked ? "♥" : "♡"}</span>
         <span class={styles.count}>{formatCount(props.likeCount)}</span>
       </button>
-      <button type="button" class={action({ on: false })} aria-label={named(props.labels.comments, props.commentCount)} data-action="comments" onClick={() => props.onOpenComments()}>
+      <button
+        type="button"
+        class={action({ on: false })}
+        aria-label={named(props.labels.comments, props.commentCount)}
+        data-action="comments"
+        onClick={() => props.onOpenComments()}
+      >
         <span aria-hidden="true">💬</span>
         <span class={styles.count}>{formatCount(props.commentCount)}</span>
       </button>
-      <button type="button" class={action({ on: false })} aria-label={named(props.labels.share, props.shareCount)} data-action="share" onClick={() => props.onShare()}>
+      <button
+        type="button"
+        class={action({ on: false })}
+        aria-label={named(props.labels.share, props.shareCount)}
+        data-action="share"
+        onClick={() => props.onShare()}
+      >
         <span aria-hidden="true">↪</span>
         <span class={styles.count}>{formatCount(props.shareCount)}</span>
       </button>
-      <button type="button" class={action({ on: props.saved })} aria-label={named(props.labels.save, props.saveCount)} aria-pressed={props.saved} data-action="save" onClick={() => props.onToggleSave()}>
+      <button
+        type="button"
+        class={action({ on: props.saved })}
+        aria-label={named(props.labels.save, props.saveCount)}
+        aria-pressed={props.saved}
+        data-action="save"
+        onClick={() => props.onToggleSave()}
+      >
         <span aria-hidden="true">{props.saved ? "★" : "☆"}</span>
         <span class={styles.count}>{formatCount(props.saveCount)}</span>
       </button>

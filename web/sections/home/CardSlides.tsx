@@ -20,7 +20,13 @@ const styles = {
     color: "onSurface",
     border: "1px solid token(colors.border)",
   }),
-  label: css({ fontSize: "0.7rem", fontWeight: 700, textTransform: "uppercase", letterSpacing: "0.08em", color: "onSurfaceMuted" }),
+  label: css({
+    fontSize: "0.7rem",
+    fontWeight: 700,
+    textTransform: "uppercase",
+    letterSpacing: "0.08em",
+    color: "onSurfaceMuted",
+  }),
   title: css({ fontFamily: "display", fontSize: "1.3rem", fontWeight: 700 }),
   body: css({ fontSize: "0.9rem", color: "onSurfaceMuted" }),
   line: css({ display: "flex", gap: "12px", fontSize: "0.85rem" }),
@@ -67,7 +73,9 @@ export function FlareCardSlide(props: { card: FlareCard; onOpen: () => void }) {
   return (
     <Card label={props.card.reason ?? ""}>
       <span class={`${styles.title} ${serviceText.twoLines}`}>{props.card.title}</span>
-      <Show when={props.card.description}>{(text) => <span class={`${styles.body} ${serviceText.threeLines}`}>{text()}</span>}</Show>
+      <Show when={props.card.description}>
+        {(text) => <span class={`${styles.body} ${serviceText.threeLines}`}>{text()}</span>}
+      </Show>
       <div class={styles.line}>
         <span>{m.home.flareSlots({ current: props.card.currentParticipants, max: props.card.maxParticipants })}</span>
         <Show when={props.card.requiresMic}>
@@ -137,7 +145,9 @@ export function AdCardSlide(props: { card: AdCard; onOpen: (url: string) => void
           />
         )}
       </Show>
-      <Show when={props.card.headline}>{(text) => <span class={`${styles.title} ${serviceText.twoLines}`}>{text()}</span>}</Show>
+      <Show when={props.card.headline}>
+        {(text) => <span class={`${styles.title} ${serviceText.twoLines}`}>{text()}</span>}
+      </Show>
       <Show when={props.card.ctaUrl}>
         {(url) => (
           <div class={styles.buttons}>

@@ -22,7 +22,13 @@ const styles = {
     background: "surface",
     borderLeft: "1px solid token(colors.border)",
   }),
-  header: css({ display: "flex", alignItems: "center", justifyContent: "space-between", padding: "14px 16px", fontWeight: 700 }),
+  header: css({
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "space-between",
+    padding: "14px 16px",
+    fontWeight: 700,
+  }),
   close: css({
     display: "flex",
     alignItems: "center",
@@ -33,7 +39,14 @@ const styles = {
     color: "onSurface",
     cursor: "pointer",
   }),
-  body: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "4px 16px 16px", display: "flex", flexDirection: "column" }),
+  body: css({
+    flex: 1,
+    minHeight: 0,
+    overflowY: "auto",
+    padding: "4px 16px 16px",
+    display: "flex",
+    flexDirection: "column",
+  }),
   note: css({ color: "onSurfaceMuted", fontSize: "0.88rem", textAlign: "center", padding: "24px 0" }),
   row: css({ display: "flex", gap: "10px" }),
   avatar: css({
@@ -50,7 +63,13 @@ const styles = {
   picture: css({ width: "100%", height: "100%", objectFit: "cover" }),
   text: css({ display: "flex", flexDirection: "column", gap: "2px", minWidth: 0, fontSize: "0.88rem" }),
   author: css({ fontWeight: 600 }),
-  limit: css({ padding: "8px 16px 0", fontSize: "0.78rem", color: "danger", margin: 0, borderTop: "1px solid token(colors.border)" }),
+  limit: css({
+    padding: "8px 16px 0",
+    fontSize: "0.78rem",
+    color: "danger",
+    margin: 0,
+    borderTop: "1px solid token(colors.border)",
+  }),
   likes: css({ fontSize: "0.75rem", color: "onSurfaceMuted" }),
   footer: css({ display: "flex", gap: "8px", padding: "12px 16px", borderTop: "1px solid token(colors.border)" }),
   field: css({
@@ -85,7 +104,12 @@ export function CommentRow(props: { comment: Comment }) {
 
 export function CommentsPanel(props: { postId: string; api: FeedApi; onClose: () => void }) {
   const store = createCommentsStore(props.api, () => props.postId);
-  createEffect(on(() => props.postId, () => void store.load()));
+  createEffect(
+    on(
+      () => props.postId,
+      () => void store.load(),
+    ),
+  );
   const state = store.state;
   const tooLong = () => overLimit(store.text(), MAX_COMMENT_LENGTH);
   const limitId = `comment-limit-${props.postId}`;
@@ -112,7 +136,12 @@ export function CommentsPanel(props: { postId: string; api: FeedApi; onClose: ()
           <Match when={state().status === "failed"}>
             <p class={styles.note}>{m.home.commentsFailed()}</p>
           </Match>
-          <Match when={(() => { const s = state(); return s.status === "loaded" ? s.comments : undefined; })()}>
+          <Match
+            when={(() => {
+              const s = state();
+              return s.status === "loaded" ? s.comments : undefined;
+            })()}
+          >
             {(comments) => (
               <Show when={comments().length > 0} fallback={<p class={styles.note}>{m.home.commentsEmpty()}</p>}>
                 <div style={{ display: "flex", "flex-direction": "column", gap: `${sizes.rowGap}px` }}>
@@ -139,7 +168,12 @@ export function CommentsPanel(props: { postId: string; api: FeedApi; onClose: ()
             }
           }}
         />
-        <button type="button" class={styles.send} disabled={store.sending() || !store.text().trim() || tooLong()} onClick={() => void store.post()}>
+        <button
+          type="button"
+          class={styles.send}
+          disabled={store.sending() || !store.text().trim() || tooLong()}
+          onClick={() => void store.post()}
+        >
           {m.home.send()}
         </button>
       </div>

@@ -19,7 +19,15 @@ const ACTIVE_SHARE = 0.6;
 const styles = {
   root: css({ display: "flex", height: "100%", minHeight: 0, width: "100%" }),
   column: css({ position: "relative", flex: 1, minWidth: 0, height: "100%" }),
-  tabs: css({ position: "absolute", left: 0, right: 0, zIndex: 2, display: "flex", justifyContent: "center", pointerEvents: "none" }),
+  tabs: css({
+    position: "absolute",
+    left: 0,
+    right: 0,
+    zIndex: 2,
+    display: "flex",
+    justifyContent: "center",
+    pointerEvents: "none",
+  }),
   list: css({
     height: "100%",
     overflowY: "auto",
@@ -42,7 +50,15 @@ const styles = {
 };
 
 const tab = cva({
-  base: { pointerEvents: "auto", border: "none", background: "transparent", fontWeight: 700, fontSize: "1rem", cursor: "pointer", padding: "4px 0" },
+  base: {
+    pointerEvents: "auto",
+    border: "none",
+    background: "transparent",
+    fontWeight: 700,
+    fontSize: "1rem",
+    cursor: "pointer",
+    padding: "4px 0",
+  },
   variants: { chosen: { true: { color: "onSurface" }, false: { color: "onSurfaceMuted" } } },
 });
 
@@ -53,7 +69,12 @@ export function FeedView(props: { api?: FeedApi }) {
   const openProfile = (_userId: string) => workspace.openSection("profile");
 
   const tabButton = (surface: FeedSurfaceGql, label: string) => (
-    <button type="button" class={tab({ chosen: store.surface() === surface })} aria-pressed={store.surface() === surface} onClick={() => store.chooseSurface(surface)}>
+    <button
+      type="button"
+      class={tab({ chosen: store.surface() === surface })}
+      aria-pressed={store.surface() === surface}
+      onClick={() => store.chooseSurface(surface)}
+    >
       {label}
     </button>
   );
@@ -123,7 +144,14 @@ function SlideList(props: { store: FeedStore; api: FeedApi; onOpenProfile: (user
     <div class={styles.list} ref={list}>
       <For each={store.items()}>
         {(item) => (
-          <FeedSlide item={item} position={() => positions().get(item) ?? -1} store={store} api={props.api} watch={watch} onOpenProfile={props.onOpenProfile} />
+          <FeedSlide
+            item={item}
+            position={() => positions().get(item) ?? -1}
+            store={store}
+            api={props.api}
+            watch={watch}
+            onOpenProfile={props.onOpenProfile}
+          />
         )}
       </For>
     </div>

@@ -7,10 +7,25 @@ import type { MomentCard } from "../../sdk";
 import { ActionRail } from "./ActionRail";
 import { createMomentMarks, shownCount, type FeedApi } from "./feedStore";
 
-const sizes = { gap: 18, frameHeightPercent: 94, widthVw: 64, portraitMax: 560, landscapeMax: 900, corner: 12, muteButton: 34 };
+const sizes = {
+  gap: 18,
+  frameHeightPercent: 94,
+  widthVw: 64,
+  portraitMax: 560,
+  landscapeMax: 900,
+  corner: 12,
+  muteButton: 34,
+};
 
 const styles = {
-  row: css({ display: "flex", alignItems: "center", justifyContent: "center", height: "100%", width: "100%", paddingInline: "16px" }),
+  row: css({
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    height: "100%",
+    width: "100%",
+    paddingInline: "16px",
+  }),
   // The frame gives way before the rail when the comments panel narrows the column.
   frame: css({ position: "relative", overflow: "hidden", background: "black", flexShrink: 1, minWidth: 0 }),
   media: css({ position: "absolute", inset: 0, width: "100%", height: "100%", objectFit: "cover" }),
@@ -56,7 +71,10 @@ const styles = {
 
 /** The media item shown: the lowest sort order, the first of equals. */
 export function leadMedia(card: MomentCard) {
-  return card.media.reduce<MomentCard["media"][number] | undefined>((lead, item) => (!lead || item.sortOrder < lead.sortOrder ? item : lead), undefined);
+  return card.media.reduce<MomentCard["media"][number] | undefined>(
+    (lead, item) => (!lead || item.sortOrder < lead.sortOrder ? item : lead),
+    undefined,
+  );
 }
 
 export interface MomentSlideProps {
@@ -71,7 +89,13 @@ export interface MomentSlideProps {
 
 export function MomentSlide(props: MomentSlideProps) {
   const card = props.card;
-  const marks = createMomentMarks({ api: props.api, postId: card.postId, requestId: props.requestId, liked: card.likedByViewer, saved: card.savedByViewer });
+  const marks = createMomentMarks({
+    api: props.api,
+    postId: card.postId,
+    requestId: props.requestId,
+    liked: card.likedByViewer,
+    saved: card.savedByViewer,
+  });
   const [muted, setMuted] = createSignal(true);
   const media = leadMedia(card);
   const landscape = card.isLandscape;
@@ -103,7 +127,10 @@ export function MomentSlide(props: MomentSlideProps) {
       <div class={styles.frame} style={frameStyle}>
         <Show when={media}>
           {(item) => (
-            <Show when={item().mediaType === "video"} fallback={<img class={styles.media} src={item().url ?? ""} alt={card.caption ?? ""} />}>
+            <Show
+              when={item().mediaType === "video"}
+              fallback={<img class={styles.media} src={item().url ?? ""} alt={card.caption ?? ""} />}
+            >
               <video
                 ref={video}
                 class={styles.media}
@@ -147,7 +174,13 @@ export function MomentSlide(props: MomentSlideProps) {
         onOpenComments={() => props.onOpenComments(card.postId)}
         onShare={() => props.onShare(card.postId)}
         onToggleSave={() => void marks.toggleSave()}
-        labels={{ author: m.home.openProfile(), like: m.home.like(), comments: m.home.comments(), share: m.home.share(), save: m.home.save() }}
+        labels={{
+          author: m.home.openProfile(),
+          like: m.home.like(),
+          comments: m.home.comments(),
+          share: m.home.share(),
+          save: m.home.save(),
+        }}
       />
     </div>
   );

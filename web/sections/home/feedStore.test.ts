@@ -1,12 +1,37 @@
 import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FeedPage, FeedSurfaceGql, MomentCard, VoramClient } from "../../sdk";
-import { createFeedStore, createMomentMarks, feedApi, formatCount, momentLink, shownCount, type FeedApi } from "./feedStore";
+import {
+  createFeedStore,
+  createMomentMarks,
+  feedApi,
+  formatCount,
+  momentLink,
+  shownCount,
+  type FeedApi,
+} from "./feedStore";
 
 const moment = (postId: string): MomentCard => ({
-  __typename: "MomentCardGql", postId, creatorId: "u1", contentType: "image", caption: null, category: null, momentGameId: null,
-  gameName: null, likeCount: 10, commentCount: 0, saveCount: 3, shareCount: 0, viewCount: 0, isLandscape: false,
-  createdAt: "2025-01-01T00:00:00Z", reason: null, likedByViewer: false, savedByViewer: false, media: [], creator: null,
+  __typename: "MomentCardGql",
+  postId,
+  creatorId: "u1",
+  contentType: "image",
+  caption: null,
+  category: null,
+  momentGameId: null,
+  gameName: null,
+  likeCount: 10,
+  commentCount: 0,
+  saveCount: 3,
+  shareCount: 0,
+  viewCount: 0,
+  isLandscape: false,
+  createdAt: "2025-01-01T00:00:00Z",
+  reason: null,
+  likedByViewer: false,
+  savedByViewer: false,
+  media: [],
+  creator: null,
 });
 
 /** Pages of `size` cards named after the surface; `hasNextPage` until `pages` pages. */
@@ -15,24 +40,32 @@ function page(surface: FeedSurfaceGql, after: string | null, size = 5, pages = 3
   return {
     requestId: `${surface}-r${index}`,
     pageInfo: { hasNextPage: index + 1 < pages, endCursor: `${surface}:${index}` },
-    edges: Array.from({ length: size }, (_, i) => ({ cursor: `c${index}-${i}`, node: moment(`${surface}-p${index}-${i}`) })),
+    edges: Array.from({ length: size }, (_, i) => ({
+      cursor: `c${index}-${i}`,
+      node: moment(`${surface}-p${index}-${i}`),
+    })),
   };
 }
 
-interface Call { surface: FeedSurfaceGql; after: string | null; resolve: (p: FeedPage) => void; reject: (e: unknown) => void }
+interface Call {
+  surface: FeedSurfaceGql;
+  after: string | null;
+  resolve: (p: FeedPage) => void;
+  reject: (e: unknown) => void;
+}
 
 /** Feed pages that answer only when the test says so. */
 function manualApi() {
   const calls: Call[] = [];
   const api = {
-    page: (surface: FeedSurfaceGql, after: string | null) => new Promise<FeedPage>((resolve, reject) => calls.push({ surface, after, resolve, reject })),
+    page: (surface: FeedSurfaceGql, after: string | null) =>
+      new Promise<FeedPage>((resolve, reject) => calls.push({ surface, after, resolve, reject })),
   } as unknown as FeedApi;
   return { api, calls };
 }
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
-const ids = (store: ReturnType<typeof createFeedStore>) =>
-  store.items().map((i) => (i.edge.node as MomentCard).postId);
+const ids = (store: ReturnType<typeof createFeedStore>) => store.items().map((i) => (i.edge.node as MomentCard).postId);
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -131,11 +164,31 @@ describe("like and save", () => {
   it.each([
     { case: "refused like springs back", came: false, steps: ["like", "refuse"], liked: false, count: 10 },
     { case: "refused unlike springs back", came: true, steps: ["like", "refuse"], liked: true, count: 10 },
-    { case: "presses during a refused like are ignored", came: false, steps: ["like", "like", "save", "like", "refuse"], liked: false, count: 10, saved: false },
+    {
+      case: "presses during a refused like are ignored",
+      came: false,
+      steps: ["like", "like", "save", "like", "refuse"],
+      liked: false,
+      count: 10,
+      saved: false,
+    },
     { case: "like then refused unlike", came: false, steps: ["like", "ok", "like", "refuse"], liked: true, count: 11 },
     { case: "liked card un-liked shows one less", came: true, steps: ["like", "ok"], liked: false, count: 9 },
-    { case: "liked card un-liked and liked again", came: true, steps: ["like", "ok", "like", "ok"], liked: true, count: 10 },
-    { case: "save refused after a like went through", came: false, steps: ["like", "ok", "save", "refuse"], liked: true, count: 11, saved: false },
+    {
+      case: "liked card un-liked and liked again",
+      came: true,
+      steps: ["like", "ok", "like", "ok"],
+      liked: true,
+      count: 10,
+    },
+    {
+      case: "save refused after a like went through",
+      came: false,
+      steps: ["like", "ok", "save", "refuse"],
+      liked: true,
+      count: 11,
+      saved: false,
+    },
   ] as Array<{ case: string; came: boolean; steps: Step[]; liked: boolean; count: number; saved?: boolean }>)(
     "$case",
     async ({ came, steps, liked, count, saved = false }) => {
@@ -148,7 +201,9 @@ describe("like and save", () => {
           answers.push({ resolve, reject, value });
         });
       const api = { setLiked: send("like"), setSaved: send("save") } as unknown as FeedApi;
-      const marks = createRoot(() => createMomentMarks({ api, postId: "p1", requestId: "r1", liked: came, saved: false }));
+      const marks = createRoot(() =>
+        createMomentMarks({ api, postId: "p1", requestId: "r1", liked: came, saved: false }),
+      );
       for (const step of steps) {
         if (step === "like") void marks.toggleLike();
         else if (step === "save") void marks.toggleSave();
@@ -170,8 +225,13 @@ describe("like and save", () => {
 
   it("the service's answer is the state, and a refusal says which mark failed", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const api = { setLiked: async () => false, setSaved: async () => Promise.reject(new Error("no")) } as unknown as FeedApi;
-    const marks = createRoot(() => createMomentMarks({ api, postId: "p1", requestId: "r1", liked: false, saved: true }));
+    const api = {
+      setLiked: async () => false,
+      setSaved: async () => Promise.reject(new Error("no")),
+    } as unknown as FeedApi;
+    const marks = createRoot(() =>
+      createMomentMarks({ api, postId: "p1", requestId: "r1", liked: false, saved: true }),
+    );
     await marks.toggleLike();
     expect(marks.liked()).toBe(false);
     await marks.toggleSave();
@@ -204,7 +264,10 @@ describe("share and follow", () => {
     const follows: string[] = [];
     const api = {
       ...manualApi().api,
-      follow: (id: string) => (follows.push(id), id === "bad" ? Promise.reject(new Error("no")) : new Promise<void>((r) => (release = r))),
+      follow: (id: string) => (
+        follows.push(id),
+        id === "bad" ? Promise.reject(new Error("no")) : new Promise<void>((r) => (release = r))
+      ),
     } as FeedApi;
     const store = createRoot(() => createFeedStore(api));
     const first = store.follow("u2");
@@ -220,14 +283,31 @@ describe("share and follow", () => {
 });
 
 it.each([
-  [999, "999"], [1_000, "1.0k"], [1_234, "1.2k"], [1_250, "1.3k"], [9_999, "10.0k"], [10_000, "10k"], [12_345, "12k"],
-  [999_999, "1000k"], [1_000_000, "1.0m"], [12_345_678, "12m"], [0, "0"],
+  [999, "999"],
+  [1_000, "1.0k"],
+  [1_234, "1.2k"],
+  [1_250, "1.3k"],
+  [9_999, "10.0k"],
+  [10_000, "10k"],
+  [12_345, "12k"],
+  [999_999, "1000k"],
+  [1_000_000, "1.0m"],
+  [12_345_678, "12m"],
+  [0, "0"],
 ])("formatCount(%i) is %s", (n, text) => expect(formatCount(n)).toBe(text));
 
 describe("feed answers from the service", () => {
   const api = (reply: unknown) => feedApi({ graphql: { execute: async () => reply } } as unknown as VoramClient);
   const edge = (node: unknown) => ({ cursor: "c", node });
-  const flareCard = { __typename: "FlareCardGql", flareId: "f1", title: "duo", description: null, reason: null, maxParticipants: 2, currentParticipants: 1 };
+  const flareCard = {
+    __typename: "FlareCardGql",
+    flareId: "f1",
+    title: "duo",
+    description: null,
+    reason: null,
+    maxParticipants: 2,
+    currentParticipants: 1,
+  };
 
   it.each([
     ["a post whose id is not a string", { ...moment("x"), postId: 7 }],
@@ -239,7 +319,13 @@ describe("feed answers from the service", () => {
     ["no card at all", null],
   ])("drops %s and keeps the well-formed cards, one console line", async (_, bad) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const reply = { unifiedFeed: { requestId: "r", pageInfo: { hasNextPage: false, endCursor: null }, edges: [edge(moment("p1")), edge(bad), edge(flareCard)] } };
+    const reply = {
+      unifiedFeed: {
+        requestId: "r",
+        pageInfo: { hasNextPage: false, endCursor: null },
+        edges: [edge(moment("p1")), edge(bad), edge(flareCard)],
+      },
+    };
     const page = await api(reply).page("HOME", null);
     expect(page.edges.map((e) => e.node.__typename)).toEqual(["MomentCardGql", "FlareCardGql"]);
     expect(warn).toHaveBeenCalledTimes(1);
@@ -248,9 +334,13 @@ describe("feed answers from the service", () => {
 
   it("fails a page that is not one, and drops malformed comments", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    await expect(api({ unifiedFeed: { requestId: "r", pageInfo: null, edges: [] } }).page("HOME", null)).rejects.toThrow();
+    await expect(
+      api({ unifiedFeed: { requestId: "r", pageInfo: null, edges: [] } }).page("HOME", null),
+    ).rejects.toThrow();
     const comment = { id: "k1", content: "hi", likeCount: 0, author: null };
-    const comments = await api({ postComments: [comment, { ...comment, id: 2 }, { ...comment, content: ["x"] }] }).comments("p1");
+    const comments = await api({
+      postComments: [comment, { ...comment, id: 2 }, { ...comment, content: ["x"] }],
+    }).comments("p1");
     expect(comments.map((c) => c.id)).toEqual(["k1"]);
     expect(warn).toHaveBeenCalledTimes(3);
     warn.mockRestore();

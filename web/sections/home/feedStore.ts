@@ -4,10 +4,30 @@
 import { batch, createSignal } from "solid-js";
 import { openUrl } from "../../platform";
 import * as sdk from "../../sdk";
-import type { AdCard, Comment, FeedCard, FeedPage, FeedSurfaceGql, FlareCard, MomentCard, PymkCard, VoramClient } from "../../sdk";
+import type {
+  AdCard,
+  Comment,
+  FeedCard,
+  FeedPage,
+  FeedSurfaceGql,
+  FlareCard,
+  MomentCard,
+  PymkCard,
+  VoramClient,
+} from "../../sdk";
 import { overLimit } from "../../ui/lengthLimit";
 import { createCursorPager } from "../../ui/load";
-import { isCount, isFlag, isObject, isText, optional, shape, validItems, validOrDropped, type Check } from "../../sdk/validate";
+import {
+  isCount,
+  isFlag,
+  isObject,
+  isText,
+  optional,
+  shape,
+  validItems,
+  validOrDropped,
+  type Check,
+} from "../../sdk/validate";
 
 export const PAGE_SIZE = 5;
 export const COMMENTS_LIMIT = 30;
@@ -41,13 +61,16 @@ export function feedApi(client: VoramClient): FeedApi {
     setLiked: (postId, liked, requestId) => sdk.setPostLiked(gql, postId, liked, liked ? requestId : undefined),
     setSaved: (postId, saved, requestId) => sdk.setPostSaved(gql, postId, saved, saved ? requestId : undefined),
     share: async (postId) => void (await sdk.sharePost(gql, postId, SHARE_TYPE)),
-    comments: async (postId) => validItems(await sdk.postComments(gql, postId, COMMENTS_LIMIT, 0), isComment, "comment"),
+    comments: async (postId) =>
+      validItems(await sdk.postComments(gql, postId, COMMENTS_LIMIT, 0), isComment, "comment"),
     createComment: async (postId, content) => void (await sdk.createComment(gql, postId, content)),
     follow: async (userId) => void (await sdk.setFollowing(gql, userId, true)),
     // The write starts within the press, as WebKit lets only a user's gesture write the clipboard;
     // its content follows once the share has gone through.
     copyText: (text) =>
-      navigator.clipboard.write([new ClipboardItem({ "text/plain": text.then((t) => new Blob([t], { type: "text/plain" })) })]),
+      navigator.clipboard.write([
+        new ClipboardItem({ "text/plain": text.then((t) => new Blob([t], { type: "text/plain" })) }),
+      ]),
     openLink: (url) => openUrl(url),
   };
 }
@@ -55,7 +78,12 @@ export function feedApi(client: VoramClient): FeedApi {
 // Only the fields the slides and the comments panel read.
 const text = optional(isText);
 const isPerson = optional(shape({ id: isText, username: text, displayName: text, avatarUrl: text }));
-const isMedia = shape<MomentCard["media"][number]>({ mediaType: isText, url: text, thumbnailUrl: text, sortOrder: Number.isFinite });
+const isMedia = shape<MomentCard["media"][number]>({
+  mediaType: isText,
+  url: text,
+  thumbnailUrl: text,
+  sortOrder: Number.isFinite,
+});
 const cardChecks: Record<string, Check<FeedCard>> = {
   MomentCardGql: shape<MomentCard>({
     postId: isText,
@@ -71,15 +99,40 @@ const cardChecks: Record<string, Check<FeedCard>> = {
     media: (media) => Array.isArray(media) && media.every(isMedia),
     creator: isPerson,
   }),
-  FlareCardGql: shape<FlareCard>({ flareId: isText, title: isText, description: text, reason: text, maxParticipants: isCount, currentParticipants: isCount }),
-  PymkCardGql: shape<PymkCard>({ userId: isText, username: text, displayName: text, pymkAvatarUrl: text, reason: text, followerCount: isCount }),
-  AdCardGql: shape<AdCard>({ adId: isText, headline: isText, mediaUrl: text, ctaText: text, ctaUrl: text, reason: text }),
+  FlareCardGql: shape<FlareCard>({
+    flareId: isText,
+    title: isText,
+    description: text,
+    reason: text,
+    maxParticipants: isCount,
+    currentParticipants: isCount,
+  }),
+  PymkCardGql: shape<PymkCard>({
+    userId: isText,
+    username: text,
+    displayName: text,
+    pymkAvatarUrl: text,
+    reason: text,
+    followerCount: isCount,
+  }),
+  AdCardGql: shape<AdCard>({
+    adId: isText,
+    headline: isText,
+    mediaUrl: text,
+    ctaText: text,
+    ctaUrl: text,
+    reason: text,
+  }),
 };
 // A card of a kind this client does not draw passes: the view leaves it out.
 const isCard = (node: unknown): node is FeedCard =>
   isObject(node) && isText(node.__typename) && (cardChecks[node.__typename]?.(node) ?? true);
 const isEdge = shape<FeedPage["edges"][number]>({ cursor: isText, node: isCard });
-const isPage = shape<FeedPage>({ requestId: isText, edges: Array.isArray, pageInfo: shape({ hasNextPage: isFlag, endCursor: text }) });
+const isPage = shape<FeedPage>({
+  requestId: isText,
+  edges: Array.isArray,
+  pageInfo: shape({ hasNextPage: isFlag, endCursor: text }),
+});
 const isComment = shape<Comment>({ id: isText, content: text, likeCount: isCount, author: isPerson });
 
 /** The page with its well-formed cards; a page that is not one fails like a failed load. */
@@ -187,7 +240,13 @@ type Mark = "liked" | "saved";
  * A Moment slide's own liked and saved state. One request at a time per slide: presses while one
  * is under way are ignored, so a refusal puts back exactly what was shown before the press.
  */
-export function createMomentMarks(options: { api: FeedApi; postId: string; requestId: string; liked: boolean; saved: boolean }) {
+export function createMomentMarks(options: {
+  api: FeedApi;
+  postId: string;
+  requestId: string;
+  liked: boolean;
+  saved: boolean;
+}) {
   const { api, postId, requestId } = options;
   const [liked, setLiked] = createSignal(options.liked);
   const [saved, setSaved] = createSignal(options.saved);
@@ -195,8 +254,7 @@ export function createMomentMarks(options: { api: FeedApi; postId: string; reque
 
   const toggle = async (mark: Mark) => {
     if (pending()) return;
-    const [current, set, send] =
-      mark === "liked" ? [liked, setLiked, api.setLiked] : [saved, setSaved, api.setSaved];
+    const [current, set, send] = mark === "liked" ? [liked, setLiked, api.setLiked] : [saved, setSaved, api.setSaved];
     const before = current();
     setPending(true);
     set(!before);
@@ -237,7 +295,9 @@ export const MAX_COMMENT_LENGTH = 500;
 
 /** The comments panel of one post: its list, the entered text and posting. */
 export function createCommentsStore(api: FeedApi, postId: () => string) {
-  const [state, setState] = createSignal<{ status: "loading" } | { status: "failed" } | { status: "loaded"; comments: Comment[] }>({ status: "loading" });
+  const [state, setState] = createSignal<
+    { status: "loading" } | { status: "failed" } | { status: "loaded"; comments: Comment[] }
+  >({ status: "loading" });
   const [text, setText] = createSignal("");
   const [sending, setSending] = createSignal(false);
   let generation = 0;

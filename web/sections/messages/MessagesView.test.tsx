@@ -9,7 +9,17 @@ import { MessagesView } from "./MessagesView";
 
 const api: MessagesApi = {
   friends: async () => [
-    { id: "u-nyx", username: "nyx", displayName: "Nyx", avatarUrl: null, verified: false, level: 1, isFollowedByMe: false, followsMe: false, isFriend: true },
+    {
+      id: "u-nyx",
+      username: "nyx",
+      displayName: "Nyx",
+      avatarUrl: null,
+      verified: false,
+      level: 1,
+      isFollowedByMe: false,
+      followsMe: false,
+      isFriend: true,
+    },
   ],
   person: async (userId) => {
     if (userId === "u-bramble") return { displayName: "Bramble", avatarUrl: null };
@@ -18,7 +28,15 @@ const api: MessagesApi = {
 };
 
 let dispose = () => {};
-beforeEach(() => vi.stubGlobal("ResizeObserver", class { observe() {} disconnect() {} }));
+beforeEach(() =>
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  ),
+);
 afterEach(() => {
   dispose();
   document.body.innerHTML = "";
@@ -58,10 +76,20 @@ async function mount(options: { conversations: Conversation[]; bootstrap: "ready
 const rows = (host: HTMLElement) => [...host.querySelectorAll("[data-conversation-id]")].map((row) => row.textContent);
 
 it.each([
-  { bootstrap: "connecting" as const, conversations: [conversation("c1", { dm_partner_id: "u-nyx" })], shown: ["NNyx"], note: undefined },
+  {
+    bootstrap: "connecting" as const,
+    conversations: [conversation("c1", { dm_partner_id: "u-nyx" })],
+    shown: ["NNyx"],
+    note: undefined,
+  },
   { bootstrap: "connecting" as const, conversations: [], shown: [], note: "Connecting…" },
   { bootstrap: "ready" as const, conversations: [], shown: [], note: "No DMs yet. Hit up your people." },
-  { bootstrap: "error" as const, conversations: [conversation("c1")], shown: [], note: "Chat didn't connect. Try again." },
+  {
+    bootstrap: "error" as const,
+    conversations: [conversation("c1")],
+    shown: [],
+    note: "Chat didn't connect. Try again.",
+  },
   {
     bootstrap: "ready" as const,
     conversations: [
@@ -79,9 +107,17 @@ it.each([
 });
 
 it("shows message requests with names, one action at a time, and typing under a row", async () => {
-  const { host, gateway } = await mount({ bootstrap: "ready", conversations: [conversation("c1", { dm_partner_id: "u-nyx" })] });
+  const { host, gateway } = await mount({
+    bootstrap: "ready",
+    conversations: [conversation("c1", { dm_partner_id: "u-nyx" })],
+  });
   await vi.waitFor(() => expect(rows(host)).toHaveLength(1));
-  gateway.emit("DM_REQUEST_RECEIVED", { request_id: "r1", requester_id: "u-bramble", conversation_id: "c4", first_message_preview: "castle?" });
+  gateway.emit("DM_REQUEST_RECEIVED", {
+    request_id: "r1",
+    requester_id: "u-bramble",
+    conversation_id: "c4",
+    first_message_preview: "castle?",
+  });
   gateway.emit("DM_REQUEST_RECEIVED", { request_id: "r2", requester_id: "u-ghost", conversation_id: "c5" });
   await vi.waitFor(() => expect(host.querySelector("[data-request-id=r1]")?.textContent).toContain("Bramble"));
   expect(host.querySelector("[data-request-id=r1]")?.textContent).toContain("castle?");

@@ -29,7 +29,13 @@ const styles = {
   requestBody: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "4px" }),
   preview: css({ fontSize: "0.8rem", color: "onSurfaceMuted", lineClamp: 2, overflowWrap: "anywhere" }),
   requestActions: css({ display: "flex", gap: "6px", marginTop: "4px" }),
-  typing: css({ fontSize: "0.75rem", color: "accent", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }),
+  typing: css({
+    fontSize: "0.75rem",
+    color: "accent",
+    overflow: "hidden",
+    textOverflow: "ellipsis",
+    whiteSpace: "nowrap",
+  }),
   meta: css({
     display: "flex",
     flexDirection: "column",
@@ -42,7 +48,6 @@ const styles = {
   }),
   dot: css({ borderRadius: "50%", background: "accent" }),
 };
-
 
 export function MessagesView(props: { api?: MessagesApi }) {
   const auth = useAuth();
@@ -78,7 +83,11 @@ export function MessagesView(props: { api?: MessagesApi }) {
                         const name = () => store.requester(request)?.displayName || m.chat.unknown();
                         return (
                           <div class={styles.request} data-request-id={request.id}>
-                            <Avatar label={initialOf(name())} src={store.requester(request)?.avatarUrl ?? undefined} size={sizes.avatar} />
+                            <Avatar
+                              label={initialOf(name())}
+                              src={store.requester(request)?.avatarUrl ?? undefined}
+                              size={sizes.avatar}
+                            />
                             <div class={styles.requestBody}>
                               <span class={listPane.title}>{name()}</span>
                               <Show when={request.first_message_preview}>
@@ -130,7 +139,11 @@ export function MessagesView(props: { api?: MessagesApi }) {
                         data-conversation-id={conversation.id}
                         onClick={() => open(conversation.id)}
                       >
-                        <Avatar label={initialOf(store.titleOf(conversation))} src={store.avatarOf(conversation)} size={sizes.avatar} />
+                        <Avatar
+                          label={initialOf(store.titleOf(conversation))}
+                          src={store.avatarOf(conversation)}
+                          size={sizes.avatar}
+                        />
                         <span class={listPane.rowText}>
                           <span class={listPane.title}>{store.titleOf(conversation)}</span>
                           <Show when={typingLine(chat.state.typing[conversation.id], store.nameOf)}>
@@ -155,16 +168,16 @@ export function MessagesView(props: { api?: MessagesApi }) {
             </>
           }
           pane={
-              <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
-                {(conversation) => (
-                  <ChatThread
-                    conversationId={conversation().id}
-                    title={store.titleOf(conversation())}
-                    avatarUrl={store.avatarOf(conversation())}
-                    userById={store.userById()}
-                  />
-                )}
-              </Show>
+            <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
+              {(conversation) => (
+                <ChatThread
+                  conversationId={conversation().id}
+                  title={store.titleOf(conversation())}
+                  avatarUrl={store.avatarOf(conversation())}
+                  userById={store.userById()}
+                />
+              )}
+            </Show>
           }
         >
           <Show when={dialogOpen()}>

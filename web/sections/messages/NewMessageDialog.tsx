@@ -34,7 +34,11 @@ const styles = {
   empty: css({ padding: "16px 20px 22px", color: "onSurfaceMuted", fontSize: "0.88rem" }),
 };
 
-export function NewMessageDialog(props: { friends: readonly PublicUser[]; onClose: () => void; onStarted: (conversationId: string) => void }) {
+export function NewMessageDialog(props: {
+  friends: readonly PublicUser[];
+  onClose: () => void;
+  onStarted: (conversationId: string) => void;
+}) {
   const chat = useChat();
   const [pending, setPending] = createSignal<string>();
 
@@ -50,7 +54,12 @@ export function NewMessageDialog(props: { friends: readonly PublicUser[]; onClos
   };
 
   return (
-    <Modal label={m.chat.newMessage()} onClose={props.onClose} maxWidth={sizes.maxWidth} maxHeightPercent={sizes.maxHeightPercent}>
+    <Modal
+      label={m.chat.newMessage()}
+      onClose={props.onClose}
+      maxWidth={sizes.maxWidth}
+      maxHeightPercent={sizes.maxHeightPercent}
+    >
       <div class={styles.head}>
         <h2 class={styles.title}>{m.chat.newMessage()}</h2>
         <p class={styles.hint}>{m.chat.startDm()}</p>
@@ -59,7 +68,12 @@ export function NewMessageDialog(props: { friends: readonly PublicUser[]; onClos
         <div class={styles.list}>
           <For each={props.friends}>
             {(friend) => (
-              <button type="button" class={styles.friend} disabled={pending() !== undefined} onClick={() => void start(friend)}>
+              <button
+                type="button"
+                class={styles.friend}
+                disabled={pending() !== undefined}
+                onClick={() => void start(friend)}
+              >
                 <Avatar label={initialOf(friend.displayName)} src={friend.avatarUrl ?? undefined} size={sizes.avatar} />
                 <span>
                   <span class={styles.name}>{friend.displayName}</span>

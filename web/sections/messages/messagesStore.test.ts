@@ -63,12 +63,15 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("the messages store", () => {
   it("lists direct and group conversations with their titles and pictures", async () => {
-    const { store } = await setup(fakeApi({ friends: async () => [{ ...user("u-nyx", "Nyx"), avatarUrl: "https://cdn.test/n.png" }] }), [
-      conversation("c1", { conversation_type: "Group", name: null, created_at: "2025-01-04T00:00:00Z" }),
-      conversation("c2", { conversation_type: "Group", name: "raid night", created_at: "2025-01-03T00:00:00Z" }),
-      conversation("c3", { dm_partner_id: "u-nyx", created_at: "2025-01-02T00:00:00Z" }),
-      conversation("c4", { conversation_type: "Circle", created_at: "2025-01-01T00:00:00Z" }),
-    ]);
+    const { store } = await setup(
+      fakeApi({ friends: async () => [{ ...user("u-nyx", "Nyx"), avatarUrl: "https://cdn.test/n.png" }] }),
+      [
+        conversation("c1", { conversation_type: "Group", name: null, created_at: "2025-01-04T00:00:00Z" }),
+        conversation("c2", { conversation_type: "Group", name: "raid night", created_at: "2025-01-03T00:00:00Z" }),
+        conversation("c3", { dm_partner_id: "u-nyx", created_at: "2025-01-02T00:00:00Z" }),
+        conversation("c4", { conversation_type: "Circle", created_at: "2025-01-01T00:00:00Z" }),
+      ],
+    );
     expect(store.listed().map((c) => [c.id, store.titleOf(c), store.avatarOf(c)])).toEqual([
       ["c1", "Group", undefined],
       ["c2", "raid night", undefined],
@@ -78,14 +81,20 @@ describe("the messages store", () => {
 
   it("reads failed friends as no one", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    const { store } = await setup(fakeApi({ friends: async () => Promise.reject(new Error("down")) }), [conversation("c1", { dm_partner_id: "u-nyx" })]);
+    const { store } = await setup(fakeApi({ friends: async () => Promise.reject(new Error("down")) }), [
+      conversation("c1", { dm_partner_id: "u-nyx" }),
+    ]);
     expect(store.friends()).toEqual([]);
     expect(store.titleOf(store.listed()[0]!)).toBe("Unknown");
   });
 
   it("looks up requesters who are not friends, once each, and names the rest Unknown", async () => {
     const api = fakeApi();
-    const { store, gateway } = await setup(api, [], [request("r1", "u-bramble"), request("r2", "u-nyx"), request("r3", "u-ghost")]);
+    const { store, gateway } = await setup(
+      api,
+      [],
+      [request("r1", "u-bramble"), request("r2", "u-nyx"), request("r3", "u-ghost")],
+    );
     await vi.waitFor(() => expect(store.requester(request("r1", "u-bramble"))?.displayName).toBe("Bramble"));
     expect(store.requester(request("r2", "u-nyx"))?.displayName).toBe("Nyx");
     expect(store.requester(request("r3", "u-ghost"))).toBeUndefined();
@@ -100,7 +109,9 @@ describe("the messages store", () => {
     const { store, gateway } = await setup(fakeApi(), [], [request("r1", "u-bramble")]);
     await vi.waitFor(() => expect(store.requester(request("r1", "u-bramble"))?.displayName).toBe("Bramble"));
     gateway.auto.set("APPROVE_DM", () => ({}));
-    gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("conv-r1", { dm_partner_id: "u-bramble" })] }));
+    gateway.auto.set("FETCH_CONVERSATIONS", () => ({
+      conversations: [conversation("conv-r1", { dm_partner_id: "u-bramble" })],
+    }));
     await store.act(request("r1", "u-bramble"), true);
     const opened = store.listed()[0]!;
     expect([store.titleOf(opened), store.avatarOf(opened)]).toEqual(["Bramble", "https://cdn.test/b.png"]);
@@ -119,7 +130,9 @@ describe("the messages store", () => {
   });
 
   it("opens the selected conversation and marks it read", async () => {
-    const { store, gateway } = await setup(fakeApi(), [conversation("c1", { dm_partner_id: "u-nyx", unread_count: 1 })]);
+    const { store, gateway } = await setup(fakeApi(), [
+      conversation("c1", { dm_partner_id: "u-nyx", unread_count: 1 }),
+    ]);
     gateway.auto.set("FETCH_HISTORY", () => ({ messages: [message("m1", "c1")], has_more: false }));
     const read = vi.fn(() => ({}));
     gateway.auto.set("MARK_READ", read);

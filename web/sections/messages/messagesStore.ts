@@ -45,7 +45,8 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
 
   // People who are not friends, each looked up once; a failed lookup gives no name.
   const [strangers, setStrangers] = createSignal<ReadonlyMap<string, ChatPerson | null>>(new Map());
-  const person = (userId: string): ChatPerson | undefined => friendsById().get(userId) ?? strangers().get(userId) ?? undefined;
+  const person = (userId: string): ChatPerson | undefined =>
+    friendsById().get(userId) ?? strangers().get(userId) ?? undefined;
   const nameOf = (userId: string) => person(userId)?.displayName || m.chat.unknown();
 
   const listed = createMemo(() => chat.state.conversations.filter((c) => LISTED_TYPES.has(c.conversation_type)));
@@ -56,7 +57,10 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
   const unknown = createMemo(
     (): readonly string[] => {
       if (friends() === undefined) return [];
-      const ids = [...chat.state.dmRequests.map((r) => r.requester_id), ...listed().flatMap((c) => (c.dm_partner_id ? [c.dm_partner_id] : []))];
+      const ids = [
+        ...chat.state.dmRequests.map((r) => r.requester_id),
+        ...listed().flatMap((c) => (c.dm_partner_id ? [c.dm_partner_id] : [])),
+      ];
       return [...new Set(ids)].filter((id) => !friendsById().has(id) && !strangers().has(id));
     },
     [],
@@ -66,7 +70,9 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
     () => (unknown().length > 0 ? unknown() : false),
     async (userIds) => {
       const answers = await Promise.all(userIds.map((userId) => api.person(userId).catch(() => null)));
-      setStrangers((known) => new Map([...known, ...userIds.map((userId, i) => [userId, answers[i] ?? null] as const)]));
+      setStrangers(
+        (known) => new Map([...known, ...userIds.map((userId, i) => [userId, answers[i] ?? null] as const)]),
+      );
       return true;
     },
   );
@@ -99,7 +105,7 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
     requester: (r: DmRequest) => person(r.requester_id),
     titleOf: (c: Conversation) =>
       c.conversation_type === "Group" ? c.name || m.chat.group() : partner(c)?.displayName || m.chat.unknown(),
-    avatarOf: (c: Conversation) => (c.conversation_type === "Dm" ? partner(c)?.avatarUrl ?? undefined : undefined),
+    avatarOf: (c: Conversation) => (c.conversation_type === "Dm" ? (partner(c)?.avatarUrl ?? undefined) : undefined),
     userById: createMemo(() => {
       const people = new Map<string, ChatPerson>(friendsById());
       for (const [userId, found] of strangers()) if (found) people.set(userId, found);

@@ -11,7 +11,14 @@ import { createAccountsStore, providerRows, type AccountsApi, type RowAction } f
 
 const styles = {
   list: css({ display: "flex", flexDirection: "column", gap: "8px" }),
-  row: css({ display: "flex", alignItems: "center", gap: "11px", padding: "10px 12px", borderRadius: "10px", background: "surfaceSunken" }),
+  row: css({
+    display: "flex",
+    alignItems: "center",
+    gap: "11px",
+    padding: "10px 12px",
+    borderRadius: "10px",
+    background: "surfaceSunken",
+  }),
   badge: css({
     width: "32px",
     height: "32px",
@@ -47,10 +54,22 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
   const store = createAccountsStore({ api: props.api, onChanged: () => props.onChanged() });
   const rows = createMemo(() => providerRows(props.connections));
   const label = (action: RowAction, waiting: boolean) =>
-    action === "connect" ? (waiting ? m.profile.waiting() : m.profile.connect()) : action === "reconnect" ? m.profile.reconnect() : m.profile.disconnect();
+    action === "connect"
+      ? waiting
+        ? m.profile.waiting()
+        : m.profile.connect()
+      : action === "reconnect"
+        ? m.profile.reconnect()
+        : m.profile.disconnect();
 
   return (
-    <Modal label={m.profile.accountsTitle()} onClose={props.onClose} dismissible={!store.busy()} maxWidth={520} maxHeightPercent={84}>
+    <Modal
+      label={m.profile.accountsTitle()}
+      onClose={props.onClose}
+      dismissible={!store.busy()}
+      maxWidth={520}
+      maxHeightPercent={84}
+    >
       <ModalHeader title={m.profile.accountsTitle()} subtitle={m.profile.accountsHint()} />
       <div class={cx(modalBody, styles.list)}>
         <For each={rows()}>
@@ -78,9 +97,14 @@ export default function ConnectedAccountsDialog(props: ConnectedAccountsDialogPr
                   {(action) => (
                     <button
                       type="button"
-                      class={css(modalButton.raw({ kind: action === "disconnect" ? "plain" : "primary" }), styles.rowButton)}
+                      class={css(
+                        modalButton.raw({ kind: action === "disconnect" ? "plain" : "primary" }),
+                        styles.rowButton,
+                      )}
                       disabled={store.busy() !== null}
-                      onClick={() => void (action === "disconnect" ? store.disconnect(row.provider) : store.link(row.provider))}
+                      onClick={() =>
+                        void (action === "disconnect" ? store.disconnect(row.provider) : store.link(row.provider))
+                      }
                     >
                       {label(action, store.busy() === row.provider)}
                     </button>

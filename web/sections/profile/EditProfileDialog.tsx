@@ -4,7 +4,14 @@ import { css, cx } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { Profile } from "../../sdk";
 import { Modal, ModalFooter, ModalHeader, modalBody, modalButton, modalInput, modalLabel } from "../../ui/Modal";
-import { BIO_MAX, DISPLAY_NAME_MAX, HANDLE_MAX, createProfileForm, type HandleNote, type ProfileEditApi } from "./profileEditing";
+import {
+  BIO_MAX,
+  DISPLAY_NAME_MAX,
+  HANDLE_MAX,
+  createProfileForm,
+  type HandleNote,
+  type ProfileEditApi,
+} from "./profileEditing";
 
 const sizes = { maxWidth: 520, maxHeightPercent: 86 };
 
@@ -12,7 +19,14 @@ const styles = {
   form: css({ display: "flex", flexDirection: "column", minHeight: 0, flex: 1 }),
   fields: css({ display: "flex", flexDirection: "column", gap: "16px" }),
   bio: css({ minHeight: "84px", resize: "vertical", lineHeight: 1.45, font: "inherit" }),
-  under: css({ display: "flex", gap: "8px", marginTop: "5px", fontSize: "0.72rem", color: "onSurfaceMuted", minHeight: "1.2em" }),
+  under: css({
+    display: "flex",
+    gap: "8px",
+    marginTop: "5px",
+    fontSize: "0.72rem",
+    color: "onSurfaceMuted",
+    minHeight: "1.2em",
+  }),
   grow: css({ flex: 1 }),
   danger: css({ color: "danger" }),
   accent: css({ color: "accent" }),
@@ -63,7 +77,12 @@ export function EditProfileDialog(props: EditProfileDialogProps) {
   };
 
   return (
-    <Modal label={m.profile.editTitle()} onClose={close} maxWidth={sizes.maxWidth} maxHeightPercent={sizes.maxHeightPercent}>
+    <Modal
+      label={m.profile.editTitle()}
+      onClose={close}
+      maxWidth={sizes.maxWidth}
+      maxHeightPercent={sizes.maxHeightPercent}
+    >
       <form
         class={styles.form}
         onSubmit={(event) => {

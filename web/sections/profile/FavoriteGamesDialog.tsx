@@ -95,7 +95,12 @@ export function FavoriteGamesDialog(props: FavoriteGamesDialogProps) {
   };
 
   return (
-    <Modal label={m.profile.gamesTitle()} onClose={props.onClose} maxWidth={sizes.maxWidth} maxHeightPercent={sizes.maxHeightPercent}>
+    <Modal
+      label={m.profile.gamesTitle()}
+      onClose={props.onClose}
+      maxWidth={sizes.maxWidth}
+      maxHeightPercent={sizes.maxHeightPercent}
+    >
       <ModalHeader title={m.profile.gamesTitle()} subtitle={m.profile.gamesHint()}>
         <input
           class={modalInput}
@@ -109,7 +114,12 @@ export function FavoriteGamesDialog(props: FavoriteGamesDialogProps) {
         <div class={styles.chips}>
           <For each={choice.picks()}>
             {(game, index) => (
-              <button type="button" class={styles.chip} title={m.profile.removeGame({ name: game.name })} onClick={() => choice.toggle(game)}>
+              <button
+                type="button"
+                class={styles.chip}
+                title={m.profile.removeGame({ name: game.name })}
+                onClick={() => choice.toggle(game)}
+              >
                 <Show when={game.coverUrl}>
                   {(src) => (
                     <img
@@ -140,7 +150,10 @@ export function FavoriteGamesDialog(props: FavoriteGamesDialogProps) {
           </Match>
           <Match when={found()}>
             {(games) => (
-              <Show when={games().length > 0} fallback={<p class={styles.message}>{m.profile.searchEmpty({ query: choice.query() })}</p>}>
+              <Show
+                when={games().length > 0}
+                fallback={<p class={styles.message}>{m.profile.searchEmpty({ query: choice.query() })}</p>}
+              >
                 <div class={styles.grid} data-game-results>
                   <For each={games()}>
                     {(game) => (
@@ -183,7 +196,12 @@ export function FavoriteGamesDialog(props: FavoriteGamesDialogProps) {
         <button type="button" class={modalButton()} onClick={() => props.onClose()}>
           {m.profile.gamesCancel()}
         </button>
-        <button type="button" class={modalButton({ kind: "primary" })} disabled={choice.saving()} onClick={() => void save()}>
+        <button
+          type="button"
+          class={modalButton({ kind: "primary" })}
+          disabled={choice.saving()}
+          onClick={() => void save()}
+        >
           {choice.saving() ? m.profile.gamesSaving() : m.profile.gamesSave()}
         </button>
       </ModalFooter>

@@ -34,7 +34,14 @@ const styles = {
     cursor: "pointer",
   }),
   title: css({ textAlign: "center", fontSize: "1.05rem", fontWeight: 700, color: "onSurface", margin: 0 }),
-  note: css({ color: "onSurfaceMuted", fontSize: "0.88rem", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "8px" }),
+  note: css({
+    color: "onSurfaceMuted",
+    fontSize: "0.88rem",
+    display: "flex",
+    flexDirection: "column",
+    alignItems: "flex-start",
+    gap: "8px",
+  }),
   row: css({
     width: "100%",
     display: "flex",
@@ -51,8 +58,24 @@ const styles = {
     _hover: { background: "surfaceElevated" },
   }),
   who: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: "2px" }),
-  name: css({ fontWeight: 600, display: "flex", alignItems: "center", gap: "6px", overflow: "hidden", whiteSpace: "nowrap", textOverflow: "ellipsis" }),
-  level: css({ flexShrink: 0, fontSize: "0.68rem", fontWeight: 700, padding: "1px 6px", borderRadius: "6px", background: "surfaceSunken", color: "onSurfaceMuted" }),
+  name: css({
+    fontWeight: 600,
+    display: "flex",
+    alignItems: "center",
+    gap: "6px",
+    overflow: "hidden",
+    whiteSpace: "nowrap",
+    textOverflow: "ellipsis",
+  }),
+  level: css({
+    flexShrink: 0,
+    fontSize: "0.68rem",
+    fontWeight: 700,
+    padding: "1px 6px",
+    borderRadius: "6px",
+    background: "surfaceSunken",
+    color: "onSurfaceMuted",
+  }),
   handle: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
   relation: css({ fontSize: "0.75rem", color: "onSurfaceMuted", flexShrink: 0 }),
 };
@@ -76,7 +99,11 @@ export function PeoplePanel(props: {
   onOpenProfile: (userId: string) => void;
   onBack: () => void;
 }) {
-  const people = createPeopleLoad(props.api, () => props.userId, () => props.list);
+  const people = createPeopleLoad(
+    props.api,
+    () => props.userId,
+    () => props.list,
+  );
   return (
     <aside class={styles.panel} aria-label={TEXTS[props.list].title()}>
       <div class={styles.head}>

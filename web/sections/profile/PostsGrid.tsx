@@ -7,15 +7,67 @@ import { createPostsLoad, tileBadge, tilePicture, type PostsApi } from "./postsS
 import type { ProfileTab } from "./profileStore";
 
 const styles = {
-  column: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "18px", padding: "20px 32px 32px" }),
-  note: css({ color: "onSurfaceMuted", fontSize: "0.88rem", display: "flex", flexDirection: "column", alignItems: "center", gap: "10px" }),
-  button: css({ border: "none", borderRadius: "10px", padding: "8px 16px", background: "surfaceSunken", color: "onSurface", fontWeight: 600, cursor: "pointer", _disabled: { opacity: 0.6, cursor: "default" } }),
+  column: css({
+    display: "flex",
+    flexDirection: "column",
+    alignItems: "center",
+    gap: "18px",
+    padding: "20px 32px 32px",
+  }),
+  note: css({
+    color: "onSurfaceMuted",
+    fontSize: "0.88rem",
+    display: "flex",
+    flexDirection: "column",
+    alignItems: "center",
+    gap: "10px",
+  }),
+  button: css({
+    border: "none",
+    borderRadius: "10px",
+    padding: "8px 16px",
+    background: "surfaceSunken",
+    color: "onSurface",
+    fontWeight: 600,
+    cursor: "pointer",
+    _disabled: { opacity: 0.6, cursor: "default" },
+  }),
   grid: css({ width: "100%", maxWidth: "690px", display: "grid", gridTemplateColumns: "repeat(3, 1fr)", gap: "3px" }),
-  tile: css({ position: "relative", aspectRatio: "1", background: "surface", overflow: "hidden", display: "grid", placeItems: "center", "&:hover > [data-overlay]": { opacity: 1 } }),
+  tile: css({
+    position: "relative",
+    aspectRatio: "1",
+    background: "surface",
+    overflow: "hidden",
+    display: "grid",
+    placeItems: "center",
+    "&:hover > [data-overlay]": { opacity: 1 },
+  }),
   picture: css({ position: "absolute", inset: 0, width: "100%", height: "100%", objectFit: "cover" }),
   caption: css({ margin: "14px", fontSize: "0.85rem", color: "onSurface", lineClamp: 3 }),
-  badge: css({ position: "absolute", top: "10px", right: "10px", padding: "2px 6px", borderRadius: "6px", fontSize: "0.68rem", fontWeight: 700, color: "white", background: "oklch(0.12 0.01 285 / 0.75)" }),
-  overlay: css({ position: "absolute", inset: 0, display: "flex", alignItems: "center", justifyContent: "center", gap: "14px", fontWeight: 700, color: "white", background: "oklch(0.12 0.01 285 / 0.55)", opacity: 0, transition: "opacity 140ms" }),
+  badge: css({
+    position: "absolute",
+    top: "10px",
+    right: "10px",
+    padding: "2px 6px",
+    borderRadius: "6px",
+    fontSize: "0.68rem",
+    fontWeight: 700,
+    color: "white",
+    background: "oklch(0.12 0.01 285 / 0.75)",
+  }),
+  overlay: css({
+    position: "absolute",
+    inset: 0,
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    gap: "14px",
+    fontWeight: 700,
+    color: "white",
+    background: "oklch(0.12 0.01 285 / 0.55)",
+    opacity: 0,
+    transition: "opacity 140ms",
+  }),
 };
 
 const EMPTY: Record<Exclude<ProfileTab, "profile">, () => string> = {
@@ -25,7 +77,11 @@ const EMPTY: Record<Exclude<ProfileTab, "profile">, () => string> = {
 };
 
 export function PostsGrid(props: { userId: string; tab: Exclude<ProfileTab, "profile">; api: PostsApi }) {
-  const posts = createPostsLoad(props.api, () => props.userId, () => props.tab);
+  const posts = createPostsLoad(
+    props.api,
+    () => props.userId,
+    () => props.tab,
+  );
   return (
     <div class={styles.column}>
       <LoadView
@@ -56,7 +112,12 @@ export function PostsGrid(props: { userId: string; tab: Exclude<ProfileTab, "pro
               </For>
             </div>
             <Show when={posts.hasNext()}>
-              <button type="button" class={styles.button} disabled={posts.loadingMore()} onClick={() => void posts.loadMore()}>
+              <button
+                type="button"
+                class={styles.button}
+                disabled={posts.loadingMore()}
+                onClick={() => void posts.loadMore()}
+              >
                 {posts.loadingMore() ? m.profile.loading() : m.profile.loadMore()}
               </button>
             </Show>

@@ -43,8 +43,21 @@ export function TrustRing(props: { score: number | null | undefined }) {
         transform="rotate(-90 38 38)"
         data-arc
       />
-      <polygon points="38,13 59,25.5 59,50.5 38,63 17,50.5 17,25.5" fill="oklch(0.175 0.008 285.5)" stroke={colour()} stroke-width="2.5" />
-      <text x="38" y="38" text-anchor="middle" dominant-baseline="central" font-size="19" font-weight="700" fill={colour()}>
+      <polygon
+        points="38,13 59,25.5 59,50.5 38,63 17,50.5 17,25.5"
+        fill="oklch(0.175 0.008 285.5)"
+        stroke={colour()}
+        stroke-width="2.5"
+      />
+      <text
+        x="38"
+        y="38"
+        text-anchor="middle"
+        dominant-baseline="central"
+        font-size="19"
+        font-weight="700"
+        fill={colour()}
+      >
         {score()}
       </text>
     </Badge>
@@ -68,7 +81,15 @@ export function StreakFlame(props: { days: number }) {
         </linearGradient>
       </defs>
       <path d={FLAME} fill={`url(#${fill})`} stroke={colour()} stroke-width="2" />
-      <text x="38" y="43" text-anchor="middle" dominant-baseline="central" font-size="19" font-weight="700" fill="oklch(0.12 0.02 40)">
+      <text
+        x="38"
+        y="43"
+        text-anchor="middle"
+        dominant-baseline="central"
+        font-size="19"
+        font-weight="700"
+        fill="oklch(0.12 0.02 40)"
+      >
         {days()}
       </text>
     </Badge>

@@ -14,7 +14,13 @@ import { StreakFlame, TrustRing } from "./ProfileBadges";
 import { serviceText } from "../../ui/serviceText";
 
 const styles = {
-  banner: css({ height: "100px", width: "100%", backgroundSize: "cover", backgroundPosition: "center", background: "surfaceSunken" }),
+  banner: css({
+    height: "100px",
+    width: "100%",
+    backgroundSize: "cover",
+    backgroundPosition: "center",
+    background: "surfaceSunken",
+  }),
   row: css({ display: "flex", justifyContent: "space-between", gap: "24px", padding: "0 32px" }),
   left: css({ display: "flex", flexDirection: "column", gap: "10px", minWidth: 0 }),
   avatarRow: css({ display: "flex", alignItems: "flex-end", gap: "16px", marginTop: "-46px" }),
@@ -25,7 +31,14 @@ const styles = {
     background: "linear-gradient(140deg, oklch(0.513 0.264 306.7), oklch(0.463 0.306 269))",
     flexShrink: 0,
   }),
-  name: css({ fontSize: "1.5rem", fontWeight: 700, color: "onSurface", display: "flex", alignItems: "center", gap: "6px" }),
+  name: css({
+    fontSize: "1.5rem",
+    fontWeight: 700,
+    color: "onSurface",
+    display: "flex",
+    alignItems: "center",
+    gap: "6px",
+  }),
   verified: css({
     width: "11px",
     height: "11px",
@@ -34,7 +47,13 @@ const styles = {
   }),
   handle: css({ color: "onSurfaceMuted", fontSize: "0.9rem" }),
   names: css({ minWidth: 0 }),
-  meta: css({ display: "flex", gap: "12px", color: "onSurfaceMuted", fontSize: "0.8rem", "& span": { display: "inline-flex", alignItems: "center", gap: "4px" } }),
+  meta: css({
+    display: "flex",
+    gap: "12px",
+    color: "onSurfaceMuted",
+    fontSize: "0.8rem",
+    "& span": { display: "inline-flex", alignItems: "center", gap: "4px" },
+  }),
   counters: css({ display: "flex", gap: "22px" }),
   counter: css({
     display: "flex",
@@ -53,7 +72,13 @@ const styles = {
   right: css({ display: "flex", flexDirection: "column", alignItems: "flex-end", gap: "12px", paddingTop: "14px" }),
   badges: css({ display: "flex", gap: "10px" }),
   actions: css({ display: "flex", alignItems: "center", gap: "8px" }),
-  tabs: css({ display: "flex", gap: "4px", marginTop: "18px", padding: "0 32px", borderBottom: "1px solid token(colors.border)" }),
+  tabs: css({
+    display: "flex",
+    gap: "4px",
+    marginTop: "18px",
+    padding: "0 32px",
+    borderBottom: "1px solid token(colors.border)",
+  }),
 };
 
 const actionButton = cva({
@@ -137,7 +162,11 @@ export function ProfileHeader(props: ProfileHeaderProps) {
       <div
         class={styles.banner}
         data-banner
-        style={props.profile.bannerUrl ? { "background-image": `url(${JSON.stringify(props.profile.bannerUrl)})` } : undefined}
+        style={
+          props.profile.bannerUrl
+            ? { "background-image": `url(${JSON.stringify(props.profile.bannerUrl)})` }
+            : undefined
+        }
       />
       <div class={styles.row}>
         <div class={styles.left}>
@@ -174,9 +203,21 @@ export function ProfileHeader(props: ProfileHeaderProps) {
             </div>
           </div>
           <div class={styles.counters}>
-            {counter(() => String(props.profile.followingCount), () => m.profileHeader.following(), () => props.onPeople("following"))}
-            {counter(() => String(props.profile.followerCount), () => m.profileHeader.followers(), () => props.onPeople("followers"))}
-            {counter(() => (props.profile.momentCount == null ? "—" : String(props.profile.momentCount)), () => m.profile.moments(), () => props.onTab("moments"))}
+            {counter(
+              () => String(props.profile.followingCount),
+              () => m.profileHeader.following(),
+              () => props.onPeople("following"),
+            )}
+            {counter(
+              () => String(props.profile.followerCount),
+              () => m.profileHeader.followers(),
+              () => props.onPeople("followers"),
+            )}
+            {counter(
+              () => (props.profile.momentCount == null ? "—" : String(props.profile.momentCount)),
+              () => m.profile.moments(),
+              () => props.onTab("moments"),
+            )}
             {counter(
               () => String(props.profile.friendCount),
               () => m.profileHeader.friends(),
@@ -209,7 +250,12 @@ export function ProfileHeader(props: ProfileHeaderProps) {
                 {m.profileHeader.editProfile()}
               </button>
             </Show>
-            <ProfileOptionsMenu self={props.self} username={props.profile.username ?? ""} onSettings={props.onSettings} onReport={props.onReport} />
+            <ProfileOptionsMenu
+              self={props.self}
+              username={props.profile.username ?? ""}
+              onSettings={props.onSettings}
+              onReport={props.onReport}
+            />
           </div>
         </div>
       </div>

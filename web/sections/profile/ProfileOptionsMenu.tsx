@@ -49,7 +49,12 @@ const styles = {
   copied: css({ padding: "9px 12px", color: "accent", fontWeight: 600 }),
 };
 
-export function ProfileOptionsMenu(props: { self: boolean; username: string; onSettings: () => void; onReport: () => void }) {
+export function ProfileOptionsMenu(props: {
+  self: boolean;
+  username: string;
+  onSettings: () => void;
+  onReport: () => void;
+}) {
   const [open, setOpen] = createSignal(false);
   const [copied, setCopied] = createSignal(false);
   let wrap: HTMLDivElement | undefined;
@@ -91,7 +96,15 @@ export function ProfileOptionsMenu(props: { self: boolean; username: string; onS
 
   return (
     <div class={styles.wrap} ref={wrap}>
-      <button ref={button} type="button" class={styles.button} aria-label={m.profile.options()} aria-expanded={open()} aria-haspopup="menu" onClick={toggle}>
+      <button
+        ref={button}
+        type="button"
+        class={styles.button}
+        aria-label={m.profile.options()}
+        aria-expanded={open()}
+        aria-haspopup="menu"
+        onClick={toggle}
+      >
         <EllipsisVertical size={18} aria-hidden="true" />
       </button>
       <Show when={open()}>
@@ -110,12 +123,24 @@ export function ProfileOptionsMenu(props: { self: boolean; username: string; onS
             <Show
               when={props.self}
               fallback={
-                <button type="button" role="menuitem" tabindex={-1} class={styles.entry} onClick={() => choose(props.onReport)}>
+                <button
+                  type="button"
+                  role="menuitem"
+                  tabindex={-1}
+                  class={styles.entry}
+                  onClick={() => choose(props.onReport)}
+                >
                   {m.profile.report()}
                 </button>
               }
             >
-              <button type="button" role="menuitem" tabindex={-1} class={styles.entry} onClick={() => choose(props.onSettings)}>
+              <button
+                type="button"
+                role="menuitem"
+                tabindex={-1}
+                class={styles.entry}
+                onClick={() => choose(props.onSettings)}
+              >
                 {m.profile.settings()}
               </button>
             </Show>

@@ -22,11 +22,22 @@ const waitFor = async (check: () => boolean) => {
   expect(check()).toBe(true);
 };
 
-const api = (xpHistory: ScreensApi["xpHistory"]): ScreensApi => ({ xpHistory, setLookingForGroup: async (_g, v) => v, refreshRanks: async () => 0 });
+const api = (xpHistory: ScreensApi["xpHistory"]): ScreensApi => ({
+  xpHistory,
+  setLookingForGroup: async (_g, v) => v,
+  refreshRanks: async () => 0,
+});
 
 const profile = {
   id: "u-1",
-  gamingCv: { level: 7, totalXp: 2350, currentStreak: 2, longestStreak: 9, memberSince: "2024-03-05T12:00:00Z", gameProfiles: [] },
+  gamingCv: {
+    level: 7,
+    totalXp: 2350,
+    currentStreak: 2,
+    longestStreak: 9,
+    memberSince: "2024-03-05T12:00:00Z",
+    gameProfiles: [],
+  },
   achievements: [],
 } as unknown as Profile;
 
@@ -37,7 +48,14 @@ describe("Level + XP screen", () => {
       { id: "b", awardedAt: "2025-03-01T10:00:00Z", awardedXp: 1250, displayName: "Posted a moment" },
     ] as XpEvent[];
     let asked: string | null = null;
-    const host = mount(() => <LevelXpScreen profile={profile} api={api(async (id) => ((asked = id), awards))} locale="en-US" onBack={() => {}} />);
+    const host = mount(() => (
+      <LevelXpScreen
+        profile={profile}
+        api={api(async (id) => ((asked = id), awards))}
+        locale="en-US"
+        onBack={() => {}}
+      />
+    ));
     expect(host.querySelector("[role=img]")!.getAttribute("aria-label")).toBe("Level 7");
     expect((host.querySelector("[role=progressbar] > div") as HTMLElement).style.width).toBe("35%");
     expect(host.textContent).toContain("650 XP until next level");
@@ -83,7 +101,9 @@ const game = (extra: Partial<GameProfile> = {}) =>
 
 describe("game profile screen", () => {
   it("shows the rank with its source, chips, only the statistics present, and the own actions", () => {
-    const host = mount(() => <GameProfileScreen game={game()} self={true} api={api(async () => [])} locale="en-US" onBack={() => {}} />);
+    const host = mount(() => (
+      <GameProfileScreen game={game()} self={true} api={api(async () => [])} locale="en-US" onBack={() => {}} />
+    ));
     expect(host.querySelector("h2")!.textContent).toBe("★ Valorant");
     expect(host.querySelector("[title='Rank pulled from the game, not typed in']")).not.toBeNull();
     expect(host.querySelector("img")).toBeNull();
@@ -91,12 +111,24 @@ describe("game profile screen", () => {
     expect(host.textContent).toContain("Nothing set yet");
     expect(host.textContent).toContain("Matches Played980K/D1.00Win Rate51.0%");
     expect(host.textContent).not.toContain("Total Hours");
-    expect([...host.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["‹", "Look for teammates", "Update stats"]);
+    expect([...host.querySelectorAll("button")].map((b) => b.textContent)).toEqual([
+      "‹",
+      "Look for teammates",
+      "Update stats",
+    ]);
   });
 
   it("shows another player's self-reported game without check mark, account pill or buttons", () => {
-    const other = game({ rankSource: "SELF_REPORTED", rankSourceAccountId: null, rankDisplay: null, gameCoverUrl: "https://cdn.example/cover.jpg", lookingForGroup: true });
-    const host = mount(() => <GameProfileScreen game={other} self={false} api={api(async () => [])} locale="en-US" onBack={() => {}} />);
+    const other = game({
+      rankSource: "SELF_REPORTED",
+      rankSourceAccountId: null,
+      rankDisplay: null,
+      gameCoverUrl: "https://cdn.example/cover.jpg",
+      lookingForGroup: true,
+    });
+    const host = mount(() => (
+      <GameProfileScreen game={other} self={false} api={api(async () => [])} locale="en-US" onBack={() => {}} />
+    ));
     expect(host.querySelector("[title='Rank pulled from the game, not typed in']")).toBeNull();
     expect(host.querySelector("[data-rank-account]")).toBeNull();
     expect(host.querySelector("img")!.getAttribute("src")).toBe("https://cdn.example/cover.jpg");

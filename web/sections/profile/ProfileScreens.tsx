@@ -8,7 +8,15 @@ import { readyValue } from "../../ui/load";
 import { AchievementsGrid } from "./AchievementsGrid";
 import { LevelPlate, STAT_LABELS, Tile } from "./ProfileCards";
 import { gameStats, monthText } from "./profileCards";
-import { createGameProfileState, levelProgress, loadXpHistory, providerBadge, rankAgeText, xpDays, type ScreensApi } from "./profileScreens";
+import {
+  createGameProfileState,
+  levelProgress,
+  loadXpHistory,
+  providerBadge,
+  rankAgeText,
+  xpDays,
+  type ScreensApi,
+} from "./profileScreens";
 
 const styles = {
   level: css({ display: "flex", flexDirection: "column", gap: "26px", padding: "20px 32px 40px" }),
@@ -29,17 +37,42 @@ const styles = {
   }),
   title: css({ fontSize: "1.3rem", fontWeight: 700, color: "onSurface", margin: 0 }),
   progress: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "14px" }),
-  bar: css({ width: "min(420px, 70%)", height: "9px", borderRadius: "5px", background: "overlay.10", overflow: "hidden" }),
+  bar: css({
+    width: "min(420px, 70%)",
+    height: "9px",
+    borderRadius: "5px",
+    background: "overlay.10",
+    overflow: "hidden",
+  }),
   barFill: css({ height: "100%", background: "onSurface", transition: "width 400ms" }),
   remaining: css({ fontSize: "1.05rem", fontWeight: 600, color: "accent" }),
   tiles: css({ display: "grid", gridTemplateColumns: "1fr 1fr", gap: "12px" }),
   wide: css({ gridColumn: "1 / -1", display: "grid" }),
-  sections: css({ display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(320px, 1fr))", gap: "26px", alignItems: "start" }),
+  sections: css({
+    display: "grid",
+    gridTemplateColumns: "repeat(auto-fit, minmax(320px, 1fr))",
+    gap: "26px",
+    alignItems: "start",
+  }),
   section: css({ display: "flex", flexDirection: "column", gap: "12px", minWidth: 0 }),
   heading: css({ fontSize: "1.15rem", fontWeight: 700, color: "onSurface", margin: 0 }),
   muted: css({ fontSize: "0.85rem", color: "onSurfaceMuted", lineHeight: 1.45 }),
-  day: css({ marginTop: "14px", paddingBottom: "4px", borderBottom: "1px solid", borderColor: "border", fontSize: "0.72rem", color: "onSurfaceMuted" }),
-  award: css({ display: "flex", alignItems: "baseline", gap: "8px", padding: "6px 0", fontSize: "0.88rem", color: "onSurface" }),
+  day: css({
+    marginTop: "14px",
+    paddingBottom: "4px",
+    borderBottom: "1px solid",
+    borderColor: "border",
+    fontSize: "0.72rem",
+    color: "onSurfaceMuted",
+  }),
+  award: css({
+    display: "flex",
+    alignItems: "baseline",
+    gap: "8px",
+    padding: "6px 0",
+    fontSize: "0.88rem",
+    color: "onSurface",
+  }),
   gain: css({ minWidth: "62px", fontSize: "0.82rem", fontWeight: 700, color: "accent" }),
 
   game: css({ display: "flex", flexDirection: "column", minHeight: "100%" }),
@@ -48,7 +81,8 @@ const styles = {
   heroShade: css({
     position: "absolute",
     inset: 0,
-    background: "linear-gradient(to top, oklch(0.12 0.01 285 / 0.96) 0%, oklch(0.12 0.01 285 / 0.15) 55%, oklch(0.12 0.01 285 / 0.35) 100%)",
+    background:
+      "linear-gradient(to top, oklch(0.12 0.01 285 / 0.96) 0%, oklch(0.12 0.01 285 / 0.15) 55%, oklch(0.12 0.01 285 / 0.35) 100%)",
   }),
   heroBack: css({
     position: "absolute",
@@ -67,12 +101,51 @@ const styles = {
     cursor: "pointer",
     _hover: { background: "rgba(0, 0, 0, 0.62)" },
   }),
-  heroFoot: css({ position: "absolute", left: "18px", right: "18px", bottom: "14px", display: "flex", alignItems: "center", gap: "12px" }),
-  gameTitle: css({ flex: 1, minWidth: 0, margin: 0, fontSize: "1.7rem", fontWeight: 800, color: "white", whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }),
+  heroFoot: css({
+    position: "absolute",
+    left: "18px",
+    right: "18px",
+    bottom: "14px",
+    display: "flex",
+    alignItems: "center",
+    gap: "12px",
+  }),
+  gameTitle: css({
+    flex: 1,
+    minWidth: 0,
+    margin: 0,
+    fontSize: "1.7rem",
+    fontWeight: 800,
+    color: "white",
+    whiteSpace: "nowrap",
+    overflow: "hidden",
+    textOverflow: "ellipsis",
+  }),
   verified: css({ fontSize: "1.2rem", fontWeight: 800, color: "accent", cursor: "default" }),
   body: css({ display: "flex", flexDirection: "column", gap: "20px", padding: "22px 20px 32px" }),
-  pill: css({ alignSelf: "flex-end", maxWidth: "100%", display: "inline-flex", alignItems: "center", gap: "8px", padding: "4px 12px 4px 4px", borderRadius: "999px", background: "surfaceSunken", fontSize: "0.82rem", color: "onSurface" }),
-  pillBadge: css({ width: "22px", height: "22px", flexShrink: 0, display: "grid", placeItems: "center", borderRadius: "50%", background: "surfaceElevated", fontSize: "0.62rem", fontWeight: 700 }),
+  pill: css({
+    alignSelf: "flex-end",
+    maxWidth: "100%",
+    display: "inline-flex",
+    alignItems: "center",
+    gap: "8px",
+    padding: "4px 12px 4px 4px",
+    borderRadius: "999px",
+    background: "surfaceSunken",
+    fontSize: "0.82rem",
+    color: "onSurface",
+  }),
+  pillBadge: css({
+    width: "22px",
+    height: "22px",
+    flexShrink: 0,
+    display: "grid",
+    placeItems: "center",
+    borderRadius: "50%",
+    background: "surfaceElevated",
+    fontSize: "0.62rem",
+    fontWeight: 700,
+  }),
   pillText: css({ whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }),
   rank: css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "6px", textAlign: "center" }),
   rankText: css({ fontSize: "1.5rem", fontWeight: 800, color: "onSurface" }),
@@ -80,7 +153,14 @@ const styles = {
   lfg: css({ fontSize: "0.85rem", fontWeight: 600, color: "accent" }),
   columns: css({ display: "grid", gridTemplateColumns: "1fr 1fr", gap: "20px" }),
   chips: css({ display: "flex", flexWrap: "wrap", gap: "8px" }),
-  chip: css({ padding: "5px 10px", borderRadius: "999px", fontSize: "0.78rem", fontWeight: 600, background: "surfaceSunken", color: "onSurface" }),
+  chip: css({
+    padding: "5px 10px",
+    borderRadius: "999px",
+    fontSize: "0.78rem",
+    fontWeight: 600,
+    background: "surfaceSunken",
+    color: "onSurface",
+  }),
   actions: css({ display: "flex", flexWrap: "wrap", alignItems: "center", gap: "10px" }),
   button: css({
     border: "none",
@@ -116,7 +196,13 @@ export function LevelXpScreen(props: { profile: Profile; api: ScreensApi; locale
       </div>
       <div class={styles.progress}>
         <LevelPlate level={cv()?.level ?? 0} size={180} />
-        <div class={styles.bar} role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={progress().percent}>
+        <div
+          class={styles.bar}
+          role="progressbar"
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-valuenow={progress().percent}
+        >
           <div class={styles.barFill} style={{ width: `${progress().percent}%` }} />
         </div>
         <span class={styles.remaining}>{m.profile.xpToNextLevel({ remaining: number(progress().remaining) })}</span>
@@ -133,7 +219,10 @@ export function LevelXpScreen(props: { profile: Profile; api: ScreensApi; locale
       <div class={styles.sections}>
         <section class={styles.section} aria-label={m.progress.achievements()}>
           <h3 class={styles.heading}>{m.progress.achievements()}</h3>
-          <Show when={props.profile.achievements.length > 0} fallback={<p class={styles.muted}>{m.progress.empty()}</p>}>
+          <Show
+            when={props.profile.achievements.length > 0}
+            fallback={<p class={styles.muted}>{m.progress.empty()}</p>}
+          >
             <AchievementsGrid achievements={props.profile.achievements} />
           </Show>
         </section>
@@ -188,7 +277,13 @@ const Chips = (props: { values: readonly string[] }) => (
   </Show>
 );
 
-export function GameProfileScreen(props: { game: GameProfile; self: boolean; api: ScreensApi; locale: string; onBack: () => void }) {
+export function GameProfileScreen(props: {
+  game: GameProfile;
+  self: boolean;
+  api: ScreensApi;
+  locale: string;
+  onBack: () => void;
+}) {
   const state = createGameProfileState(props.api, () => props.game);
   // A banner that fails to load leaves the plain hero rather than a broken picture.
   const [bannerFailed, setBannerFailed] = createSignal(false);
@@ -198,7 +293,9 @@ export function GameProfileScreen(props: { game: GameProfile; self: boolean; api
   return (
     <div class={styles.game}>
       <div class={styles.hero}>
-        <Show when={banner()}>{(src) => <img class={styles.heroImage} src={src()} alt="" onError={() => setBannerFailed(true)} />}</Show>
+        <Show when={banner()}>
+          {(src) => <img class={styles.heroImage} src={src()} alt="" onError={() => setBannerFailed(true)} />}
+        </Show>
         <div class={styles.heroShade} />
         <button type="button" class={styles.heroBack} aria-label={m.profile.back()} onClick={() => props.onBack()}>
           ‹
@@ -206,7 +303,12 @@ export function GameProfileScreen(props: { game: GameProfile; self: boolean; api
         <div class={styles.heroFoot}>
           <h2 class={styles.gameTitle}>{`★ ${props.game.gameName}`}</h2>
           <Show when={props.game.rankSource === "API_VERIFIED"}>
-            <span class={styles.verified} title={m.profile.rankVerified()} aria-label={m.profile.rankVerified()} role="img">
+            <span
+              class={styles.verified}
+              title={m.profile.rankVerified()}
+              aria-label={m.profile.rankVerified()}
+              role="img"
+            >
               ✓
             </span>
           </Show>
@@ -256,7 +358,12 @@ export function GameProfileScreen(props: { game: GameProfile; self: boolean; api
             >
               {state.lookingForGroup() ? m.profile.stopLooking() : m.profile.lookForTeammates()}
             </button>
-            <button type="button" class={styles.button} disabled={state.refreshing()} onClick={() => void state.refreshRanks()}>
+            <button
+              type="button"
+              class={styles.button}
+              disabled={state.refreshing()}
+              onClick={() => void state.refreshRanks()}
+            >
               {state.refreshing() ? m.profile.pulling() : m.profile.updateStats()}
             </button>
             <Show when={state.note()}>

@@ -20,13 +20,29 @@ import { accountsApi } from "./accountsStore";
 import { reportApi } from "./reportStore";
 
 const EditProfileDialog = lazy(() => import("./EditProfileDialog").then((mod) => ({ default: mod.EditProfileDialog })));
-const FavoriteGamesDialog = lazy(() => import("./FavoriteGamesDialog").then((mod) => ({ default: mod.FavoriteGamesDialog })));
+const FavoriteGamesDialog = lazy(() =>
+  import("./FavoriteGamesDialog").then((mod) => ({ default: mod.FavoriteGamesDialog })),
+);
 const ConnectedAccountsDialog = lazy(() => import("./ConnectedAccountsDialog"));
 const ReportDialog = lazy(() => import("./ReportDialog"));
 
 const styles = {
-  state: css({ padding: "48px 32px", display: "flex", flexDirection: "column", alignItems: "flex-start", gap: "12px", color: "onSurfaceMuted" }),
-  failure: css({ margin: 0, maxWidth: "68ch", whiteSpace: "pre-wrap", fontFamily: "monospace", fontSize: "0.82rem", color: "onSurface" }),
+  state: css({
+    padding: "48px 32px",
+    display: "flex",
+    flexDirection: "column",
+    alignItems: "flex-start",
+    gap: "12px",
+    color: "onSurfaceMuted",
+  }),
+  failure: css({
+    margin: 0,
+    maxWidth: "68ch",
+    whiteSpace: "pre-wrap",
+    fontFamily: "monospace",
+    fontSize: "0.82rem",
+    color: "onSurface",
+  }),
   page: css({ display: "flex", minHeight: "100%" }),
   main: css({ flex: 1, minWidth: 0, position: "relative" }),
   back: css({
@@ -70,10 +86,20 @@ export function ProfileView(props: { api?: ProfileApi }) {
       {() => (
         <Switch>
           <Match when={store.top().screen === "levelXp" && store.profile()}>
-            {(profile) => <LevelXpScreen profile={profile()} api={screens} locale={currentLocale()} onBack={store.pop} />}
+            {(profile) => (
+              <LevelXpScreen profile={profile()} api={screens} locale={currentLocale()} onBack={store.pop} />
+            )}
           </Match>
           <Match when={store.topGame()}>
-            {(game) => <GameProfileScreen game={game()} self={store.self()} api={screens} locale={currentLocale()} onBack={store.pop} />}
+            {(game) => (
+              <GameProfileScreen
+                game={game()}
+                self={store.self()}
+                api={screens}
+                locale={currentLocale()}
+                onBack={store.pop}
+              />
+            )}
           </Match>
           <Match when={store.profile()}>
             {(profile) => (
@@ -130,7 +156,12 @@ export function ProfileView(props: { api?: ProfileApi }) {
                 <Suspense>
                   <Switch>
                     <Match when={store.dialog() === "edit"}>
-                      <EditProfileDialog profile={profile()} api={editApi} onClose={closeDialog} onSaved={() => void store.reload()} />
+                      <EditProfileDialog
+                        profile={profile()}
+                        api={editApi}
+                        onClose={closeDialog}
+                        onSaved={() => void store.reload()}
+                      />
                     </Match>
                     <Match when={store.dialog() === "favorites"}>
                       <FavoriteGamesDialog
@@ -149,7 +180,12 @@ export function ProfileView(props: { api?: ProfileApi }) {
                       />
                     </Match>
                     <Match when={store.dialog() === "report"}>
-                      <ReportDialog userId={profile().id} username={profile().username ?? ""} report={reportApi(auth.sdk.graphql)} onClose={closeDialog} />
+                      <ReportDialog
+                        userId={profile().id}
+                        username={profile().username ?? ""}
+                        report={reportApi(auth.sdk.graphql)}
+                        onClose={closeDialog}
+                      />
                     </Match>
                   </Switch>
                 </Suspense>

@@ -40,7 +40,14 @@ export default function ReportDialog(props: ReportDialogProps) {
   const store = createReportStore({ report: props.report, userId: props.userId, onClose: () => props.onClose() });
   const title = () => m.profile.reportTitle({ username: props.username });
   return (
-    <Modal label={title()} onClose={props.onClose} dismissible={false} backdrop="scrim" maxWidth={380} maxHeightPercent={90}>
+    <Modal
+      label={title()}
+      onClose={props.onClose}
+      dismissible={false}
+      backdrop="scrim"
+      maxWidth={380}
+      maxHeightPercent={90}
+    >
       <div class={styles.content}>
         <h2 class={cx(styles.title, serviceText.wrap)}>{title()}</h2>
         <Show
@@ -54,7 +61,12 @@ export default function ReportDialog(props: ReportDialogProps) {
           <div class={styles.reasons}>
             <For each={REPORT_REASONS}>
               {(reason) => (
-                <button type="button" class={styles.reason} disabled={store.sending()} onClick={() => void store.submit(reason.value)}>
+                <button
+                  type="button"
+                  class={styles.reason}
+                  disabled={store.sending()}
+                  onClick={() => void store.submit(reason.value)}
+                >
                   {reason.label()}
                 </button>
               )}

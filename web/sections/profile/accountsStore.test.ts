@@ -4,7 +4,14 @@ import type { ConnectedAccount } from "../../sdk";
 import { VoramGraphQLError } from "../../sdk/errors";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../platform/testing/fakeBridge";
 import { DEEP_LINK_WAIT_MS, waitForDeepLinkCallback } from "../../shell/auth/createClient";
-import { createAccountsStore, parseCallback, platformText, providerRows, PROVIDERS, type AccountsApi } from "./accountsStore";
+import {
+  createAccountsStore,
+  parseCallback,
+  platformText,
+  providerRows,
+  PROVIDERS,
+  type AccountsApi,
+} from "./accountsStore";
 
 const account = (provider: string, extra: Partial<ConnectedAccount> = {}): ConnectedAccount => ({
   id: `c-${provider}`,
@@ -27,9 +34,24 @@ describe("provider rows", () => {
   it.each([
     ["no connection", [], { kind: "notLinked" }, ["connect"]],
     ["an active one", [account("steam")], { kind: "linked", username: "steam_user" }, ["disconnect"]],
-    ["one without a username", [account("steam", { username: null })], { kind: "linked", username: null }, ["disconnect"]],
-    ["one of unknown status", [account("steam", { status: "UNSPECIFIED" })], { kind: "linked", username: "steam_user" }, ["disconnect"]],
-    ["a lapsed one", [account("steam", { status: "NEEDS_REAUTH" })], { kind: "needsReauth" }, ["reconnect", "disconnect"]],
+    [
+      "one without a username",
+      [account("steam", { username: null })],
+      { kind: "linked", username: null },
+      ["disconnect"],
+    ],
+    [
+      "one of unknown status",
+      [account("steam", { status: "UNSPECIFIED" })],
+      { kind: "linked", username: "steam_user" },
+      ["disconnect"],
+    ],
+    [
+      "a lapsed one",
+      [account("steam", { status: "NEEDS_REAUTH" })],
+      { kind: "needsReauth" },
+      ["reconnect", "disconnect"],
+    ],
     [
       "two of the provider (the first counts)",
       [account("steam", { status: "NEEDS_REAUTH" }), account("steam", { username: "second" })],
@@ -47,7 +69,10 @@ describe("link values", () => {
   it.each([
     ["Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15", "desktop_mac"],
     ["Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Edg/120", "desktop_win"],
-    ["Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15", "desktop_linux"],
+    [
+      "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15",
+      "desktop_linux",
+    ],
     ["SomethingElse/1.0", "desktop_linux"],
   ])("the platform of %s is %s", (agent, platform) => {
     expect(platformText(agent)).toBe(platform);
@@ -85,7 +110,8 @@ describe("linking and disconnecting", () => {
     const onChanged = vi.fn();
     const api: AccountsApi = {
       connect: async (provider, platform) => (
-        calls.push(`connect ${provider} ${platform}`), { authorizeUrl: `https://fake.test/oauth/connect?state=st-${provider}`, state: `st-${provider}` }
+        calls.push(`connect ${provider} ${platform}`),
+        { authorizeUrl: `https://fake.test/oauth/connect?state=st-${provider}`, state: `st-${provider}` }
       ),
       waitForCallback: waitForDeepLinkCallback,
       complete: async (provider, code, state) => void calls.push(`complete ${provider} ${code} ${state}`),
@@ -101,11 +127,17 @@ describe("linking and disconnecting", () => {
     const done = store.link("epic");
     await flush();
     expect(store.busy()).toBe("epic");
-    expect(bridge.callsOf("plugin:opener|open_url")).toEqual([{ url: "https://fake.test/oauth/connect?state=st-epic" }]);
+    expect(bridge.callsOf("plugin:opener|open_url")).toEqual([
+      { url: "https://fake.test/oauth/connect?state=st-epic" },
+    ]);
 
     // Another attempt's callback, a forged one, one without a state and an invite link.
     bridge.dispatch("deep-link", ["voram://oauth/callback?code=stolen&state=st-steam"]);
-    bridge.dispatch("deep-link", ["voram://oauth/callback?code=forged&state=guess", "voram://oauth/callback?code=x", "voram://invite/ABC"]);
+    bridge.dispatch("deep-link", [
+      "voram://oauth/callback?code=forged&state=guess",
+      "voram://oauth/callback?code=x",
+      "voram://invite/ABC",
+    ]);
     await flush();
     expect(calls).toEqual(["connect epic desktop_linux"]);
     expect(store.busy()).toBe("epic");
@@ -141,11 +173,36 @@ describe("linking and disconnecting", () => {
     throw new VoramGraphQLError([{ message }]);
   };
   it.each([
-    ["the start is refused", { connect: refused("unknown provider") }, "unknown provider", "connecting an account failed"],
-    ["the completion is refused", { complete: refused("the account link could not be verified") }, "the account link could not be verified", "connecting an account failed"],
-    ["the completion fails without a message", { complete: async () => Promise.reject(new Error("")) }, "Couldn't link bungie. Try again.", "connecting an account failed"],
-    ["the callback carries an error", { waitForCallback: async () => "voram://oauth/callback?error=access_denied&state=st-bungie" }, "Couldn't link bungie. Try again.", null],
-    ["the service issues no state", { connect: async () => ({ authorizeUrl: "https://fake.test/oauth/connect", state: "" }) }, "Couldn't link bungie. Try again.", null],
+    [
+      "the start is refused",
+      { connect: refused("unknown provider") },
+      "unknown provider",
+      "connecting an account failed",
+    ],
+    [
+      "the completion is refused",
+      { complete: refused("the account link could not be verified") },
+      "the account link could not be verified",
+      "connecting an account failed",
+    ],
+    [
+      "the completion fails without a message",
+      { complete: async () => Promise.reject(new Error("")) },
+      "Couldn't link bungie. Try again.",
+      "connecting an account failed",
+    ],
+    [
+      "the callback carries an error",
+      { waitForCallback: async () => "voram://oauth/callback?error=access_denied&state=st-bungie" },
+      "Couldn't link bungie. Try again.",
+      null,
+    ],
+    [
+      "the service issues no state",
+      { connect: async () => ({ authorizeUrl: "https://fake.test/oauth/connect", state: "" }) },
+      "Couldn't link bungie. Try again.",
+      null,
+    ],
   ])("a link fails when %s", async (_case, overrides, shown, logged) => {
     const answered = async (_url: string, accept: (url: string) => boolean) => {
       const url = "voram://oauth/callback?code=c&state=st-bungie";

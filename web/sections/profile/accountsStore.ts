@@ -7,7 +7,18 @@ import { m } from "../../i18n";
 import { detectPlatform } from "../../shell/auth";
 import { failureText } from "../../ui/failureText";
 
-export const PROVIDERS = ["steam", "riot", "epic", "xbox", "battlenet", "discord", "twitch", "bungie", "roblox", "wargaming"] as const;
+export const PROVIDERS = [
+  "steam",
+  "riot",
+  "epic",
+  "xbox",
+  "battlenet",
+  "discord",
+  "twitch",
+  "bungie",
+  "roblox",
+  "wargaming",
+] as const;
 export type Provider = (typeof PROVIDERS)[number];
 
 /** What the service is told about the system the link starts from. */
@@ -60,9 +71,14 @@ export interface ProviderRow {
 export function providerRows(connections: readonly ConnectedAccount[]): ProviderRow[] {
   return PROVIDERS.map((provider) => {
     const connection = connections.find((c) => c.provider === provider);
-    const row = { provider, name: provider[0]!.toUpperCase() + provider.slice(1), badge: provider.slice(0, 2).toUpperCase() };
+    const row = {
+      provider,
+      name: provider[0]!.toUpperCase() + provider.slice(1),
+      badge: provider.slice(0, 2).toUpperCase(),
+    };
     if (!connection) return { ...row, status: { kind: "notLinked" }, actions: ["connect"] };
-    if (connection.status === "NEEDS_REAUTH") return { ...row, status: { kind: "needsReauth" }, actions: ["reconnect", "disconnect"] };
+    if (connection.status === "NEEDS_REAUTH")
+      return { ...row, status: { kind: "needsReauth" }, actions: ["reconnect", "disconnect"] };
     return { ...row, status: { kind: "linked", username: connection.username }, actions: ["disconnect"] };
   });
 }
@@ -127,7 +143,9 @@ export function createAccountsStore(options: { api: AccountsApi; onChanged: () =
         setError(m.profile.linkFailed({ provider }));
         return;
       }
-      const callback = parseCallback(await api.waitForCallback(start.authorizeUrl, (url) => callbackMatches(url, state)));
+      const callback = parseCallback(
+        await api.waitForCallback(start.authorizeUrl, (url) => callbackMatches(url, state)),
+      );
       if (!callback) {
         setError(m.profile.linkFailed({ provider }));
         return;

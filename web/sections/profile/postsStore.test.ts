@@ -3,8 +3,17 @@ import { describe, expect, it, vi } from "vitest";
 import type { GraphQLClient, Post, PostMedia } from "../../sdk";
 import { createPostsLoad, durationText, postsApi, tileBadge, tilePicture, type PostsApi } from "./postsStore";
 
-const media = (sortOrder: number, extra: Partial<PostMedia> = {}) => ({ sortOrder, thumbnailUrl: null, processedUrl: null, originalUrl: `o${sortOrder}`, durationSeconds: null, ...extra }) as PostMedia;
-const post = (id: string, items: PostMedia[] = []) => ({ id, caption: id, likeCount: 0, commentCount: 0, media: items }) as unknown as Post;
+const media = (sortOrder: number, extra: Partial<PostMedia> = {}) =>
+  ({
+    sortOrder,
+    thumbnailUrl: null,
+    processedUrl: null,
+    originalUrl: `o${sortOrder}`,
+    durationSeconds: null,
+    ...extra,
+  }) as PostMedia;
+const post = (id: string, items: PostMedia[] = []) =>
+  ({ id, caption: id, likeCount: 0, commentCount: 0, media: items }) as unknown as Post;
 const flush = () => new Promise((r) => setTimeout(r, 0));
 
 describe("posts grid", () => {
@@ -47,7 +56,14 @@ describe("posts grid", () => {
       if (after) throw new Error("down");
       return { posts: [post("a")], endCursor: "c", hasNextPage: true };
     };
-    const { grid, dispose } = createRoot((dispose) => ({ grid: createPostsLoad(api, () => "u", () => "moments"), dispose }));
+    const { grid, dispose } = createRoot((dispose) => ({
+      grid: createPostsLoad(
+        api,
+        () => "u",
+        () => "moments",
+      ),
+      dispose,
+    }));
     await flush();
     await grid.loadMore();
     expect(grid.hasNext()).toBe(false);
@@ -64,7 +80,10 @@ describe("post answers from the service", () => {
     ["a media entry whose picture is not text", post("x", [media(0, { thumbnailUrl: 3 as unknown as string })])],
   ])("drops %s and keeps the others, one console line", async (_, bad) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const connection = { edges: [{ node: post("p1") }, { node: bad }], pageInfo: { endCursor: null, hasNextPage: false } };
+    const connection = {
+      edges: [{ node: post("p1") }, { node: bad }],
+      pageInfo: { endCursor: null, hasNextPage: false },
+    };
     const gql = { execute: async () => ({ profile: { posts: connection } }) } as unknown as GraphQLClient;
     expect((await postsApi(gql)("u1", "moments", null)).posts.map((p) => p.id)).toEqual(["p1"]);
     expect(warn).toHaveBeenCalledTimes(1);

@@ -8,10 +8,12 @@ import { isCount, isText, optional, shape, validItems } from "../../sdk/validate
 export const POSTS_PAGE = 20;
 
 export type PostsApi = (userId: string, tab: string, after: string | null) => Promise<ProfilePostsPage>;
-export const postsApi = (gql: GraphQLClient): PostsApi => async (userId, tab, after) => {
-  const page = await sdk.fetchProfilePosts(gql, userId, tab, after, POSTS_PAGE);
-  return { ...page, posts: validItems(page.posts, isPost, "post") };
-};
+export const postsApi =
+  (gql: GraphQLClient): PostsApi =>
+  async (userId, tab, after) => {
+    const page = await sdk.fetchProfilePosts(gql, userId, tab, after, POSTS_PAGE);
+    return { ...page, posts: validItems(page.posts, isPost, "post") };
+  };
 
 // Only the fields a tile reads.
 const text = optional(isText);

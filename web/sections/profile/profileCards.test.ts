@@ -1,9 +1,29 @@
 import { describe, expect, it } from "vitest";
 import type { GameProfile } from "../../sdk";
-import { career, currentlyPlaying, gameStats, monthText, playtimeChosen, playtimeText, xpBarPercent } from "./profileCards";
+import {
+  career,
+  currentlyPlaying,
+  gameStats,
+  monthText,
+  playtimeChosen,
+  playtimeText,
+  xpBarPercent,
+} from "./profileCards";
 
 const game = (gameId: string, extra: Partial<GameProfile> = {}): GameProfile =>
-  ({ gameId, gameName: gameId, rankDisplay: null, totalHours: null, matchesPlayed: null, kdaRatio: null, winRatePercent: null, preferredRoles: [], preferredModes: [], lastPlayedAt: null, ...extra }) as GameProfile;
+  ({
+    gameId,
+    gameName: gameId,
+    rankDisplay: null,
+    totalHours: null,
+    matchesPlayed: null,
+    kdaRatio: null,
+    winRatePercent: null,
+    preferredRoles: [],
+    preferredModes: [],
+    lastPlayedAt: null,
+    ...extra,
+  }) as GameProfile;
 
 describe("profile cards", () => {
   it.each([
@@ -24,12 +44,18 @@ describe("profile cards", () => {
 
   it("picks the game played last, the first of equal times, never one without a time", () => {
     const t = "2025-03-01T10:00:00Z";
-    expect(currentlyPlaying([game("none"), game("a", { lastPlayedAt: t }), game("b", { lastPlayedAt: t })])?.gameId).toBe("a");
+    expect(
+      currentlyPlaying([game("none"), game("a", { lastPlayedAt: t }), game("b", { lastPlayedAt: t })])?.gameId,
+    ).toBe("a");
     expect(currentlyPlaying([game("none")])).toBeNull();
   });
 
   it("sums career numbers that are set and favours the role seen first on a tie", () => {
-    const games = [game("x", { preferredRoles: ["A"], totalHours: 2 }), game("y", { preferredRoles: ["A", "B"] }), game("z", { preferredRoles: ["B"] })];
+    const games = [
+      game("x", { preferredRoles: ["A"], totalHours: 2 }),
+      game("y", { preferredRoles: ["A", "B"] }),
+      game("z", { preferredRoles: ["B"] }),
+    ];
     expect(career(games)).toEqual({ totalHours: 2, matchesPlayed: null, favoriteRole: "A", favoriteMode: null });
     expect(career([])).toBeNull();
   });

@@ -87,5 +87,7 @@ export const PLAYTIMES = ["MORNING", "AFTERNOON", "EVENING", "NIGHT"] as const;
 
 /** Whether the chip at `position` is among the preferred playtimes, sent as positions or as names. */
 export function playtimeChosen(preferred: readonly (string | number)[], position: number): boolean {
-  return preferred.some((value) => value === position || String(value).toUpperCase() === PLAYTIMES[position] || value === String(position));
+  return preferred.some(
+    (value) => value === position || String(value).toUpperCase() === PLAYTIMES[position] || value === String(position),
+  );
 }

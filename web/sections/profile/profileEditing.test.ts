@@ -11,7 +11,12 @@ import {
 } from "./profileEditing";
 
 const PROFILE = { id: "u-ada", username: "ada", displayName: "Ada", bio: "Support main." };
-const game = (igdbId: number): GameSummary => ({ igdbId, name: `Game ${igdbId}`, slug: `game-${igdbId}`, coverUrl: null });
+const game = (igdbId: number): GameSummary => ({
+  igdbId,
+  name: `Game ${igdbId}`,
+  slug: `game-${igdbId}`,
+  coverUrl: null,
+});
 
 /** A request the test settles by hand. */
 function deferred<T>() {
@@ -69,7 +74,9 @@ describe("handle rules", () => {
 describe("edit profile form", () => {
   it("checks the handle only once the last change is 320 ms old, and drops an answer for an earlier handle", async () => {
     const answers: Record<string, ReturnType<typeof deferred<boolean>>> = {};
-    const api = fakeApi({ usernameAvailable: (name) => (api.calls.push(`available ${name}`), (answers[name] = deferred<boolean>()).promise) });
+    const api = fakeApi({
+      usernameAvailable: (name) => (api.calls.push(`available ${name}`), (answers[name] = deferred<boolean>()).promise),
+    });
     const { value: form, dispose } = inRoot(() => createProfileForm(PROFILE, api));
 
     form.inputHandle("nova");
@@ -181,12 +188,19 @@ describe("favourite games", () => {
     { case: "a seventh game is refused", picks: [1, 2, 3, 4, 5, 6], pick: 7, after: [1, 2, 3, 4, 5, 6] },
     { case: "a picked game leaves a full choice", picks: [1, 2, 3, 4, 5, 6], pick: 4, after: [1, 2, 3, 5, 6] },
   ])("$case", ({ picks, pick, after }) => {
-    expect(togglePick(picks.map((id) => six[id - 1] ?? game(id)), game(pick)).map((g) => g.igdbId)).toEqual(after);
+    expect(
+      togglePick(
+        picks.map((id) => six[id - 1] ?? game(id)),
+        game(pick),
+      ).map((g) => g.igdbId),
+    ).toEqual(after);
   });
 
   it("searches 280 ms after the last change, never for short text, and keeps only the newest query's answer", async () => {
     const answers: Record<string, ReturnType<typeof deferred<GameSummary[]>>> = {};
-    const api = fakeApi({ searchGames: (query) => (api.calls.push(`search ${query}`), (answers[query] = deferred<GameSummary[]>()).promise) });
+    const api = fakeApi({
+      searchGames: (query) => (api.calls.push(`search ${query}`), (answers[query] = deferred<GameSummary[]>()).promise),
+    });
     const { value: choice, dispose } = inRoot(() => createGamesChoice([], api));
 
     for (const short of ["v", "  v"]) {

@@ -44,7 +44,10 @@ export function profileEditApi(gql: GraphQLClient): ProfileEditApi {
 export type HandleNote = "checking" | "available" | "taken" | "rule" | null;
 
 /** The state of the edit-profile form; call inside a reactive owner (its timer ends with it). */
-export function createProfileForm(profile: Pick<Profile, "id" | "username" | "displayName" | "bio">, api: ProfileEditApi) {
+export function createProfileForm(
+  profile: Pick<Profile, "id" | "username" | "displayName" | "bio">,
+  api: ProfileEditApi,
+) {
   const startUsername = profile.username ?? "";
   const [displayName, setDisplayName] = createSignal(profile.displayName ?? "");
   const [handle, setHandle] = createSignal(startUsername);
@@ -60,7 +63,9 @@ export function createProfileForm(profile: Pick<Profile, "id" | "username" | "di
 
   const handleChanged = () => handle() !== ownUsername();
   const canSave = () =>
-    !saving() && displayName().trim() !== "" && (!handleChanged() || (isValidHandle(handle()) && availability() === true));
+    !saving() &&
+    displayName().trim() !== "" &&
+    (!handleChanged() || (isValidHandle(handle()) && availability() === true));
   const handleNote = (): HandleNote => {
     if (!handleChanged()) return null;
     if (!isValidHandle(handle())) return "rule";
@@ -89,14 +94,17 @@ export function createProfileForm(profile: Pick<Profile, "id" | "username" | "di
       pending = setTimeout(() => {
         pending = undefined;
         setChecking(true);
-        api.usernameAvailable(next).then(
-          (free) => {
-            if (seq === checkSeq && handle() === next) setAvailability(free);
-          },
-          (failure: unknown) => console.error("username check failed", failure),
-        ).finally(() => {
-          if (seq === checkSeq) setChecking(false);
-        });
+        api
+          .usernameAvailable(next)
+          .then(
+            (free) => {
+              if (seq === checkSeq && handle() === next) setAvailability(free);
+            },
+            (failure: unknown) => console.error("username check failed", failure),
+          )
+          .finally(() => {
+            if (seq === checkSeq) setChecking(false);
+          });
       }, HANDLE_CHECK_DELAY_MS);
     }
     return next;

@@ -1,7 +1,17 @@
 import { createRoot } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
 import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../sdk";
-import { createGameProfileState, levelProgress, providerBadge, rankAgeText, screensApi, sortAchievements, tierColour, xpDays, type ScreensApi } from "./profileScreens";
+import {
+  createGameProfileState,
+  levelProgress,
+  providerBadge,
+  rankAgeText,
+  screensApi,
+  sortAchievements,
+  tierColour,
+  xpDays,
+  type ScreensApi,
+} from "./profileScreens";
 
 const achievement = (key: string, earned: boolean, currentValue: number, requirementValue: number) =>
   ({ achievementKey: key, displayName: key, earned, currentValue, requirementValue, tier: null }) as Achievement;
@@ -14,7 +24,9 @@ describe("level and game screen logic", () => {
     [2350, { intoLevel: 350, remaining: 650, percent: 35 }],
     [3000, { intoLevel: 0, remaining: 1000, percent: 0 }],
     [999, { intoLevel: 999, remaining: 1, percent: 99.9 }],
-  ])("a total of %s XP is %o into the level", (total, expected) => expect(levelProgress(total)).toMatchObject(expected));
+  ])("a total of %s XP is %o into the level", (total, expected) =>
+    expect(levelProgress(total)).toMatchObject(expected),
+  );
 
   it("orders earned first, then by progress, a zero requirement as no progress, ties as given", () => {
     const list = [
@@ -81,7 +93,12 @@ describe("level and game screen logic", () => {
 const game = { gameId: "g-1", lookingForGroup: true } as GameProfile;
 
 function gameState(api: Partial<ScreensApi>) {
-  const full: ScreensApi = { xpHistory: async () => [], setLookingForGroup: async (_id, value) => value, refreshRanks: async () => 0, ...api };
+  const full: ScreensApi = {
+    xpHistory: async () => [],
+    setLookingForGroup: async (_id, value) => value,
+    refreshRanks: async () => 0,
+    ...api,
+  };
   return createRoot(() => createGameProfileState(full, () => game));
 }
 

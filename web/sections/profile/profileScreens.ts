@@ -75,7 +75,8 @@ export function rankAgeText(rankUpdatedAt: string | null | undefined, now: numbe
 }
 
 /** The badge letters of a rank source: the provider's first two letters, "?" without one. */
-export const providerBadge = (provider: string | null | undefined) => (provider ? provider.slice(0, 2).toUpperCase() : "?");
+export const providerBadge = (provider: string | null | undefined) =>
+  provider ? provider.slice(0, 2).toUpperCase() : "?";
 
 /** The service calls of the two screens, replaceable in tests. */
 export interface ScreensApi {
@@ -91,7 +92,8 @@ const isXpEvent = shape<XpEvent>({ id: isText, displayName: isText, awardedXp: N
 
 export function screensApi(gql: GraphQLClient): ScreensApi {
   return {
-    xpHistory: async (userId) => validItems(await sdk.profileXpHistory(gql, userId, XP_HISTORY_LIMIT), isXpEvent, "XP award"),
+    xpHistory: async (userId) =>
+      validItems(await sdk.profileXpHistory(gql, userId, XP_HISTORY_LIMIT), isXpEvent, "XP award"),
     setLookingForGroup: (gameId, lookingForGroup) => sdk.updateGameProfile(gql, gameId, lookingForGroup),
     refreshRanks: () => sdk.refreshGameRanks(gql),
   };

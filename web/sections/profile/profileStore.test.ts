@@ -3,7 +3,16 @@ import { describe, expect, it, vi } from "vitest";
 import type { Profile, VoramClient } from "../../sdk";
 import { VoramGraphQLError } from "../../sdk/errors";
 import { askForOwnProfile } from "../../shell/workspace/ownProfile";
-import { createProfileStore, profileApi, profileLink, shownName, tabsFor, trustColour, trustScore, type ProfileApi } from "./profileStore";
+import {
+  createProfileStore,
+  profileApi,
+  profileLink,
+  shownName,
+  tabsFor,
+  trustColour,
+  trustScore,
+  type ProfileApi,
+} from "./profileStore";
 
 const ME = "u-me";
 const profile = (id: string, extra: Partial<Profile> = {}): Profile =>
@@ -78,7 +87,13 @@ describe("profile view store", () => {
     expect(store.profile()?.id).toBe("u-nyx");
     askForOwnProfile();
     await flush();
-    expect([store.profile()?.id, store.self(), store.canGoBack(), store.people(), store.dialog()]).toEqual([ME, true, false, null, null]);
+    expect([store.profile()?.id, store.self(), store.canGoBack(), store.people(), store.dialog()]).toEqual([
+      ME,
+      true,
+      false,
+      null,
+      null,
+    ]);
     expect(api.calls).toEqual([`profile ${ME}`, "profile u-nyx", `profile ${ME}`]);
     // On the own profile already, the page stays as it is.
     store.setTab("likes");
@@ -90,7 +105,9 @@ describe("profile view store", () => {
 
   it("drops an answer for a user the view has already left", async () => {
     const slow = deferred<Profile>();
-    const api = fakeApi({ profile: (userId) => (userId === "u-slow" ? slow.promise : Promise.resolve(profile(userId))) });
+    const api = fakeApi({
+      profile: (userId) => (userId === "u-slow" ? slow.promise : Promise.resolve(profile(userId))),
+    });
     const { store, dispose } = setup(api);
     await flush();
     store.openProfile("u-slow");
@@ -194,8 +211,20 @@ describe("profile helpers", () => {
 describe("profile answers from the service", () => {
   const api = (reply: unknown) => profileApi({ graphql: { execute: async () => reply } } as unknown as VoramClient);
   const whole = (extra: Record<string, unknown> = {}) => ({
-    ...profile("u1"), bio: null, avatarUrl: null, bannerUrl: null, followingCount: 0, friendCount: 0, momentCount: 0,
-    preferredPlaytimes: [], favoriteGames: [], gamingCv: null, circles: [], connections: [], achievements: [], ...extra,
+    ...profile("u1"),
+    bio: null,
+    avatarUrl: null,
+    bannerUrl: null,
+    followingCount: 0,
+    friendCount: 0,
+    momentCount: 0,
+    preferredPlaytimes: [],
+    favoriteGames: [],
+    gamingCv: null,
+    circles: [],
+    connections: [],
+    achievements: [],
+    ...extra,
   });
 
   it.each([

@@ -23,10 +23,12 @@ export const profileLink = (username: string, origin: string = import.meta.env.V
   `${origin.replace(/\/+$/, "")}/@${username}`;
 
 /** The tabs offered: all four on the viewer's own profile, "profile" and "moments" on another's. */
-export const tabsFor = (self: boolean): ProfileTab[] => (self ? ["profile", "moments", "saved", "likes"] : ["profile", "moments"]);
+export const tabsFor = (self: boolean): ProfileTab[] =>
+  self ? ["profile", "moments", "saved", "likes"] : ["profile", "moments"];
 
 /** The name shown: the display name, or the username when it is empty. */
-export const shownName = (profile: Pick<Profile, "displayName" | "username">) => profile.displayName || profile.username || "";
+export const shownName = (profile: Pick<Profile, "displayName" | "username">) =>
+  profile.displayName || profile.username || "";
 
 /** The trust score drawn: the number limited to 0..100, a missing one as 0. */
 export const trustScore = (score: number | null | undefined) => Math.min(100, Math.max(0, score ?? 0));
@@ -59,7 +61,8 @@ export function profileApi(client: VoramClient): ProfileApi {
       return profile;
     },
     setFollow: (userId, follow) => sdk.setFollowing(gql, userId, follow),
-    people: async (userId, list) => validItems(await sdk.fetchPeople(gql, userId, list, PEOPLE_LIMIT, 0), isPerson, "person"),
+    people: async (userId, list) =>
+      validItems(await sdk.fetchPeople(gql, userId, list, PEOPLE_LIMIT, 0), isPerson, "person"),
   };
 }
 
@@ -98,7 +101,9 @@ export function createProfileStore(options: { api: ProfileApi; identityId: Acces
   const [followPending, setFollowPending] = createSignal(false);
   const [dialog, setDialog] = createSignal<Dialog | null>(null);
 
-  const top = createMemo<ScreenEntry>(() => stack().at(-1) ?? { screen: "profile", userId: options.identityId() ?? "" });
+  const top = createMemo<ScreenEntry>(
+    () => stack().at(-1) ?? { screen: "profile", userId: options.identityId() ?? "" },
+  );
   const topUserId = createMemo(() => top().userId);
   // Only the newest request may settle the view: an answer for an older user id is dropped.
   const { load, reload } = createLoad(

@@ -19,7 +19,10 @@ function setup(answers: Array<"ok" | Error>) {
     const answer = answers.shift() ?? "ok";
     if (answer !== "ok") throw answer;
   };
-  const { store, dispose } = createRoot((dispose) => ({ store: createReportStore({ report, userId: "u-orbit", onClose }), dispose }));
+  const { store, dispose } = createRoot((dispose) => ({
+    store: createReportStore({ report, userId: "u-orbit", onClose }),
+    dispose,
+  }));
   return { store, sent, onClose, dispose };
 }
 

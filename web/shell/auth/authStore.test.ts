@@ -45,7 +45,11 @@ afterEach(() => {
 });
 
 function makeStore(): AuthStore {
-  const client = new VoramClient({ apiBaseUrl: fake.urls.rest, graphqlBaseUrl: fake.urls.graphql, wsBaseUrl: fake.urls.gateway });
+  const client = new VoramClient({
+    apiBaseUrl: fake.urls.rest,
+    graphqlBaseUrl: fake.urls.graphql,
+    wsBaseUrl: fake.urls.gateway,
+  });
   const store = createRoot(() => createAuthStore(client));
   stores.push(store);
   return store;
@@ -72,24 +76,47 @@ describe("availability", () => {
     expect(store.phase()).toBe(phase);
     expect(store.registrationMode()).toBe(mode);
     expect(store.country()).toBe("country" in reply ? reply.country : null);
-    expect(store.agePolicy()).toEqual({ min_account_age: 13, teen_band_ceiling: 18, digital_consent_age: 16, requires_assurance: false });
+    expect(store.agePolicy()).toEqual({
+      min_account_age: 13,
+      teen_band_ceiling: 18,
+      digital_consent_age: 16,
+      requires_assurance: false,
+    });
     expect(bridge.callsOf("session_load")).toHaveLength(phase === "unavailable" ? 0 : 1);
   });
 
-  it.each([["a text", "strict"], ["a policy with a text for a number", { min_account_age: "thirteen", requires_assurance: true }]])(
-    "keeps the default age policy for %s, with one console line",
-    async (_name, agePolicy) => {
-      await fake.fail({ service: "rest", path: "/v1/availability", status: 200, body: { status: "open", country: 7, age_policy: agePolicy } });
-      const store = makeStore();
-      await store.initialize();
-      expect(store.agePolicy()).toEqual({ min_account_age: 13, teen_band_ceiling: 18, digital_consent_age: 16, requires_assurance: false });
-      expect(store.country()).toBeNull();
-      expect(console.warn).toHaveBeenCalledWith("dropped a malformed age policy", agePolicy);
-    },
-  );
+  it.each([
+    ["a text", "strict"],
+    ["a policy with a text for a number", { min_account_age: "thirteen", requires_assurance: true }],
+  ])("keeps the default age policy for %s, with one console line", async (_name, agePolicy) => {
+    await fake.fail({
+      service: "rest",
+      path: "/v1/availability",
+      status: 200,
+      body: { status: "open", country: 7, age_policy: agePolicy },
+    });
+    const store = makeStore();
+    await store.initialize();
+    expect(store.agePolicy()).toEqual({
+      min_account_age: 13,
+      teen_band_ceiling: 18,
+      digital_consent_age: 16,
+      requires_assurance: false,
+    });
+    expect(store.country()).toBeNull();
+    expect(console.warn).toHaveBeenCalledWith("dropped a malformed age policy", agePolicy);
+  });
 
   it("takes the reply's age policy, and goes on to sign-in when the check fails", async () => {
-    await fake.fail({ service: "rest", path: "/v1/availability", status: 200, body: { status: "open", age_policy: { min_account_age: 16, teen_band_ceiling: 18, digital_consent_age: 16, requires_assurance: true } } });
+    await fake.fail({
+      service: "rest",
+      path: "/v1/availability",
+      status: 200,
+      body: {
+        status: "open",
+        age_policy: { min_account_age: 16, teen_band_ceiling: 18, digital_consent_age: 16, requires_assurance: true },
+      },
+    });
     const store = makeStore();
     await store.initialize();
     expect(store.agePolicy()).toMatchObject({ min_account_age: 16, requires_assurance: true });
@@ -139,23 +166,31 @@ describe("restoring the stored session", () => {
     ["a 408", { service: "rest", path: "/v1/token/refresh", status: 408, body: { error: { code: "timeout" } } }],
     ["a 429", { service: "rest", path: "/v1/token/refresh", status: 429, body: { error: { code: "rate_limited" } } }],
     ["a connection cut", { service: "rest", path: "/v1/token/refresh", drop: "before" }],
-    ["an answer without tokens", { service: "rest", path: "/v1/token/refresh", status: 200, body: { access_token: 5 } }],
+    [
+      "an answer without tokens",
+      { service: "rest", path: "/v1/token/refresh", status: 200, body: { access_token: 5 } },
+    ],
     ["an unreachable service", null],
-  ] as const)("keeps the stored session after %s, says so and restores it once the service answers", async (_case, failure) => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    const session = await storeSession();
-    if (failure) await fake.fail(failure);
-    const unreachable = failure ? null : vi.spyOn(globalThis, "fetch").mockRejectedValue(new TypeError("Load failed"));
-    const store = makeStore();
-    await store.initialize();
-    expect([store.phase(), store.unreachable()]).toEqual(["checking", true]);
-    expect(stored).toEqual({ refresh_token: session.refresh_token, device_id: session.device_id });
-    expect(bridge.callsOf("session_clear")).toEqual([]);
-    unreachable?.mockRestore();
-    await vi.advanceTimersByTimeAsync(RESTORE_RETRY_MS[0]);
-    await vi.waitFor(() => expect(store.phase()).toBe("ready"));
-    expect([store.unreachable(), store.identityId()]).toEqual([false, VIEWER]);
-  });
+  ] as const)(
+    "keeps the stored session after %s, says so and restores it once the service answers",
+    async (_case, failure) => {
+      vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+      const session = await storeSession();
+      if (failure) await fake.fail(failure);
+      const unreachable = failure
+        ? null
+        : vi.spyOn(globalThis, "fetch").mockRejectedValue(new TypeError("Load failed"));
+      const store = makeStore();
+      await store.initialize();
+      expect([store.phase(), store.unreachable()]).toEqual(["checking", true]);
+      expect(stored).toEqual({ refresh_token: session.refresh_token, device_id: session.device_id });
+      expect(bridge.callsOf("session_clear")).toEqual([]);
+      unreachable?.mockRestore();
+      await vi.advanceTimersByTimeAsync(RESTORE_RETRY_MS[0]);
+      await vi.waitFor(() => expect(store.phase()).toBe("ready"));
+      expect([store.unreachable(), store.identityId()]).toEqual([false, VIEWER]);
+    },
+  );
 
   it("tries again at once when the network comes back, and ends on a refusal", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
@@ -166,7 +201,12 @@ describe("restoring the stored session", () => {
     window.dispatchEvent(new Event("online"));
     await vi.waitFor(async () => expect(await refreshes()).toBe(2));
     expect(store.phase()).toBe("checking");
-    await fake.fail({ service: "rest", path: "/v1/token/refresh", status: 401, body: { error: { code: "invalid_refresh_token" } } });
+    await fake.fail({
+      service: "rest",
+      path: "/v1/token/refresh",
+      status: 401,
+      body: { error: { code: "invalid_refresh_token" } },
+    });
     window.dispatchEvent(new Event("online"));
     await vi.waitFor(() => expect(store.phase()).toBe("signedOut"));
     expect([store.unreachable(), stored]).toEqual([false, null]);
@@ -174,7 +214,12 @@ describe("restoring the stored session", () => {
 
   it("signs out and clears when the token carries no subject", async () => {
     await storeSession();
-    await fake.fail({ service: "rest", path: "/v1/token/refresh", status: 200, body: { access_token: "a.b", refresh_token: "r2" } });
+    await fake.fail({
+      service: "rest",
+      path: "/v1/token/refresh",
+      status: 200,
+      body: { access_token: "a.b", refresh_token: "r2" },
+    });
     const store = makeStore();
     await store.initialize();
     expect([store.phase(), store.identityId(), stored]).toEqual(["signedOut", null, null]);
@@ -183,7 +228,12 @@ describe("restoring the stored session", () => {
 
   it("assumes the wizard when the onboarding status cannot be read", async () => {
     await storeSession();
-    await fake.fail({ service: "graphql", operationName: "OnboardingStatus", status: 500, body: { errors: [{ message: "down" }] } });
+    await fake.fail({
+      service: "graphql",
+      operationName: "OnboardingStatus",
+      status: 500,
+      body: { errors: [{ message: "down" }] },
+    });
     const store = makeStore();
     await store.initialize();
     expect(store.phase()).toBe("onboarding");
@@ -216,11 +266,21 @@ describe("the timed refresh", () => {
       vi.mocked(console.warn).mockClear();
       await fake.fail({ service: "rest", path: "/v1/token/refresh", status, body: { error: { code: "slow_down" } } });
       await vi.advanceTimersByTimeAsync(REFRESH_PERIOD_MS);
-      await vi.waitFor(() => expect(console.warn).toHaveBeenCalledWith("silent token refresh failed, retrying at the next period", expect.anything()));
+      await vi.waitFor(() =>
+        expect(console.warn).toHaveBeenCalledWith(
+          "silent token refresh failed, retrying at the next period",
+          expect.anything(),
+        ),
+      );
       expect([status, store.phase(), stored === null]).toEqual([status, "ready", false]);
     }
 
-    await fake.fail({ service: "rest", path: "/v1/token/refresh", status: 401, body: { error: { code: "invalid_refresh_token" } } });
+    await fake.fail({
+      service: "rest",
+      path: "/v1/token/refresh",
+      status: 401,
+      body: { error: { code: "invalid_refresh_token" } },
+    });
     await vi.advanceTimersByTimeAsync(REFRESH_PERIOD_MS);
     await vi.waitFor(() => expect(store.phase()).toBe("signedOut"));
     expect(stored).toBeNull();
@@ -248,7 +308,9 @@ describe("the timed refresh", () => {
     await new Promise((r) => setTimeout(r, 20));
     expect(stored).toBeNull();
     expect(store.sdk.accessToken).toBeNull();
-    const emits = bridge.calls.filter(([cmd]) => cmd === "plugin:event|emit").map(([, a]) => (a as { event: string }).event);
+    const emits = bridge.calls
+      .filter(([cmd]) => cmd === "plugin:event|emit")
+      .map(([, a]) => (a as { event: string }).event);
     expect(emits.slice(emits.indexOf("auth:signed-out"))).toEqual(["auth:signed-out"]);
     expect(bridge.callsOf("session_save").at(-1)).not.toMatchObject({ refreshToken: store.sdk.getRefreshToken() });
   });
@@ -263,7 +325,9 @@ describe("signing in and out", () => {
     await store.signOut();
     expect([store.phase(), store.identityId(), stored, store.sdk.accessToken]).toEqual(["signedOut", null, null, null]);
     expect(bridge.emitted("auth:signed-out")).toEqual([null]);
-    const removed = (await fake.requests()).filter((r) => r.method === "DELETE" && r.path === `/v1/devices/${session.device_id}`);
+    const removed = (await fake.requests()).filter(
+      (r) => r.method === "DELETE" && r.path === `/v1/devices/${session.device_id}`,
+    );
     expect(removed).toHaveLength(1);
 
     const fresh = await fake.devSession(NEWCOMER);
@@ -314,7 +378,12 @@ describe("panel windows", () => {
     expect(bridge.emitted("auth:request")).toEqual([null]);
     expect(store.phase()).toBe("checking");
     bridge.dispatch("auth:access-token", { accessToken: "t-1", identityId: VIEWER });
-    expect([store.phase(), store.identityId(), store.sdk.accessToken, store.sdk.getRefreshToken()]).toEqual(["ready", VIEWER, "t-1", ""]);
+    expect([store.phase(), store.identityId(), store.sdk.accessToken, store.sdk.getRefreshToken()]).toEqual([
+      "ready",
+      VIEWER,
+      "t-1",
+      "",
+    ]);
     bridge.dispatch("auth:access-token", { accessToken: "t-2", identityId: VIEWER });
     expect(store.sdk.getToken()).toBe("t-2");
     expect(bridge.callsOf("session_save")).toEqual([]);

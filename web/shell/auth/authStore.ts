@@ -70,7 +70,13 @@ export function normaliseRegistrationMode(value: unknown): RegistrationMode {
  * asking the client to slow down (408, 429): only a refusal ends a session.
  */
 export function refusedByService(error: unknown): boolean {
-  return error instanceof VoramApiError && error.status >= 400 && error.status < 500 && error.status !== 408 && error.status !== 429;
+  return (
+    error instanceof VoramApiError &&
+    error.status >= 400 &&
+    error.status < 500 &&
+    error.status !== 408 &&
+    error.status !== 429
+  );
 }
 
 export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
@@ -167,7 +173,11 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
     setRegistrationMode(normaliseRegistrationMode(reply.registration_mode));
     if (reply.age_policy === undefined || reply.age_policy === null) return;
     const policy = validOrDropped(reply.age_policy, isAgePolicy, "age policy");
-    if (policy) setAgePolicy({ ...DEFAULT_AGE_POLICY, ...Object.fromEntries(Object.entries(policy).filter(([, value]) => value != null)) });
+    if (policy)
+      setAgePolicy({
+        ...DEFAULT_AGE_POLICY,
+        ...Object.fromEntries(Object.entries(policy).filter(([, value]) => value != null)),
+      });
   };
 
   const restoreSession = async () => {

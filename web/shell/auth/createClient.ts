@@ -12,7 +12,10 @@ const CALLBACK_PREFIX = "voram://oauth/callback";
  * Opens the authorisation page in the system browser and answers the first callback link that
  * reaches this window as "deep-link" (and that `accept` accepts, when given); other links are ignored.
  */
-export function waitForDeepLinkCallback(authorizationUrl: string, accept: (callbackUrl: string) => boolean = () => true): Promise<string> {
+export function waitForDeepLinkCallback(
+  authorizationUrl: string,
+  accept: (callbackUrl: string) => boolean = () => true,
+): Promise<string> {
   return new Promise((resolve, reject) => {
     let settled = false;
     let unlisten: UnlistenFn | undefined;

@@ -23,7 +23,11 @@ describe("waiting for the sign-in callback", () => {
     await flush();
     expect(bridge.callsOf("plugin:opener|open_url")).toEqual([{ url: "https://auth.example/authorize?request=1" }]);
     bridge.dispatch("deep-link", ["voram://invite/ABC"]);
-    bridge.dispatch("deep-link", ["voram://invite/DEF", "voram://oauth/callback?handoff=h-1", "voram://oauth/callback?handoff=h-2"]);
+    bridge.dispatch("deep-link", [
+      "voram://invite/DEF",
+      "voram://oauth/callback?handoff=h-1",
+      "voram://oauth/callback?handoff=h-2",
+    ]);
     await expect(wait).resolves.toBe("voram://oauth/callback?handoff=h-1");
     expect(bridge.listeners.size).toBe(0);
   });
@@ -61,20 +65,27 @@ describe("device fingerprint", () => {
 });
 
 describe("passkey ceremony", () => {
-  const register = { publicKey: { rp: { id: "voram.gg", name: "Voram" }, user: { id: "AQID", name: "ada" }, challenge: "BAUG" } };
+  const register = {
+    publicKey: { rp: { id: "voram.gg", name: "Voram" }, user: { id: "AQID", name: "ada" }, challenge: "BAUG" },
+  };
   const login = { publicKey: { rpId: "voram.gg", challenge: "BAUG" } };
 
   it.each([
     ["register", register, "passkey_register"],
     ["authenticate", login, "passkey_authenticate"],
-  ] as const)("%s goes to %s with the whole options and the https origin of the RP id", async (action, options, command) => {
-    bridge.answer(command, () => ({ id: "cred" }));
-    expect(await passkeyCeremony(action, options)).toEqual({ id: "cred" });
-    expect(bridge.callsOf(command)).toEqual([{ challenge: options, origin: "https://voram.gg" }]);
-  });
+  ] as const)(
+    "%s goes to %s with the whole options and the https origin of the RP id",
+    async (action, options, command) => {
+      bridge.answer(command, () => ({ id: "cred" }));
+      expect(await passkeyCeremony(action, options)).toEqual({ id: "cred" });
+      expect(bridge.callsOf(command)).toEqual([{ challenge: options, origin: "https://voram.gg" }]);
+    },
+  );
 
   it("refuses options without an RP id and passes the command's refusal on unchanged", async () => {
-    await expect(passkeyCeremony("register", { publicKey: { rpId: "voram.gg" } })).rejects.toThrow("passkey challenge missing rp id");
+    await expect(passkeyCeremony("register", { publicKey: { rpId: "voram.gg" } })).rejects.toThrow(
+      "passkey challenge missing rp id",
+    );
     await expect(passkeyCeremony("authenticate", { publicKey: {} })).rejects.toThrow("passkey challenge missing rp id");
     bridge.answer("passkey_authenticate", () => {
       throw "passkey auth failed: the user cancelled";
@@ -111,11 +122,15 @@ describe("passkey ceremony", () => {
     }));
     const assertion = await passkeyCeremony("authenticate", login);
     expect(assertion.response).toEqual({ authenticatorData: "ad_", clientDataJSON: "cd", signature: "s-_" });
-    expect(bridge.callsOf("plugin:macos-passkey|login_passkey")).toEqual([{ domain: "voram.gg", challenge: [4, 5, 6], salt: [] }]);
+    expect(bridge.callsOf("plugin:macos-passkey|login_passkey")).toEqual([
+      { domain: "voram.gg", challenge: [4, 5, 6], salt: [] },
+    ]);
     await expect(passkeyCeremony("register", { publicKey: { rp: { id: "voram.gg" } } })).rejects.toThrow(
       "passkey register challenge missing rp.id/user",
     );
-    await expect(passkeyCeremony("authenticate", { publicKey: {} })).rejects.toThrow("passkey login challenge missing rpId");
+    await expect(passkeyCeremony("authenticate", { publicKey: {} })).rejects.toThrow(
+      "passkey login challenge missing rpId",
+    );
   });
 
   it.each([

@@ -49,7 +49,8 @@ async function macosCeremony(action: PasskeyAction, options: Options): Promise<O
   if (action === "register") {
     const domain = text(member(member(publicKey, "rp"), "id"));
     const user = member(publicKey, "user");
-    if (!domain || user === undefined || user === null) throw new Error("passkey register challenge missing rp.id/user");
+    if (!domain || user === undefined || user === null)
+      throw new Error("passkey register challenge missing rp.id/user");
     const answer = await commands
       .macosRegisterPasskey({
         domain,

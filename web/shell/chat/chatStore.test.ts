@@ -18,7 +18,9 @@ interface Setup {
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 /** A started, ready store holding the given conversations (and the opened histories). */
-async function setup(options: { conversations?: Conversation[]; history?: Record<string, ChatMessage[]> } = {}): Promise<Setup> {
+async function setup(
+  options: { conversations?: Conversation[]; history?: Record<string, ChatMessage[]> } = {},
+): Promise<Setup> {
   const gateway = new FakeGateway();
   gateway.auto.set("UPDATE_PRESENCE", () => ({}));
   gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: structuredClone(options.conversations ?? []) }));
@@ -102,11 +104,19 @@ describe("chat store: start, stop and the bootstrap", () => {
 describe("chat store: data from the gateway", () => {
   it.each([
     ["a message whose content is a number", "MESSAGE_CREATE", { message: { ...message("m9"), content: 42 } }],
-    ["a message whose content is an object", "MESSAGE_CREATE", { message: { ...message("m9"), content: { text: "x" } } }],
+    [
+      "a message whose content is an object",
+      "MESSAGE_CREATE",
+      { message: { ...message("m9"), content: { text: "x" } } },
+    ],
     ["a message whose content is null", "MESSAGE_CREATE", { message: { ...message("m9"), content: null } }],
     ["a message without an id", "MESSAGE_CREATE", { message: { ...message("m9"), message_id: undefined } }],
     ["an edit whose content is not text", "MESSAGE_UPDATE", { conversation_id: "c1", message_id: "m1", content: 7 }],
-    ["a conversation whose id is a number", "CONVERSATION_CREATE", { conversation: { ...conversation("c9"), id: 9 }, members: [{ user_id: VIEWER }] }],
+    [
+      "a conversation whose id is a number",
+      "CONVERSATION_CREATE",
+      { conversation: { ...conversation("c9"), id: 9 }, members: [{ user_id: VIEWER }] },
+    ],
     ["a request without a requester", "DM_REQUEST_RECEIVED", { request_id: "r1", conversation_id: "c9" }],
     ["a payload that is not an object", "MESSAGE_DELETE", "m1"],
   ])("drops %s with one console line and keeps the rest", async (_name, event, payload) => {
@@ -128,8 +138,16 @@ describe("chat store: data from the gateway", () => {
     gateway.auto.set("UPDATE_PRESENCE", () => ({}));
     gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("c1"), { id: "c2" }, null] }));
     gateway.auto.set("FETCH_DM_REQUESTS", () => ({ requests: "none" }));
-    gateway.auto.set("FETCH_HISTORY", () => ({ messages: [message("m2"), { ...message("m1"), content: 1 }], has_more: false }));
-    gateway.auto.set("SUBSCRIBE_PRESENCE", () => ({ presences: [{ user_id: "u-a", status: "online" }, { user_id: "u-b", status: 3 }] }));
+    gateway.auto.set("FETCH_HISTORY", () => ({
+      messages: [message("m2"), { ...message("m1"), content: 1 }],
+      has_more: false,
+    }));
+    gateway.auto.set("SUBSCRIBE_PRESENCE", () => ({
+      presences: [
+        { user_id: "u-a", status: "online" },
+        { user_id: "u-b", status: 3 },
+      ],
+    }));
     const store = createRoot(() => createChatStore({ gateway, identityId: () => VIEWER }));
     store.ensure();
     await vi.waitFor(() => expect(store.state.status).toBe("ready"));
@@ -153,7 +171,9 @@ describe("chat store: a lost connection", () => {
 
   it("shows offline at once and forgets presence, then back online for a moment", async () => {
     const { store, gateway } = await setup({ conversations: [conversation("c1")] });
-    gateway.auto.set("SUBSCRIBE_PRESENCE", (p) => ({ presences: (p.user_ids as string[]).map((user_id) => ({ user_id, status: "online" })) }));
+    gateway.auto.set("SUBSCRIBE_PRESENCE", (p) => ({
+      presences: (p.user_ids as string[]).map((user_id) => ({ user_id, status: "online" })),
+    }));
     await store.refreshPresence(["u-a"]);
     expect(store.state.presence).toEqual({ "u-a": "online" });
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
@@ -170,18 +190,35 @@ describe("chat store: a lost connection", () => {
 
   const older = Array.from({ length: 5 }, (_, i) => message(`m${i + 1}`));
   it.each([
-    ["the newest page reaches back into what is loaded: the rest stays", older.slice(2).concat(message("m6"), message("m7")), false, ["m1", "m2", "m3", "m4", "m5", "m6", "m7"], false],
+    [
+      "the newest page reaches back into what is loaded: the rest stays",
+      older.slice(2).concat(message("m6"), message("m7")),
+      false,
+      ["m1", "m2", "m3", "m4", "m5", "m6", "m7"],
+      false,
+    ],
     ["a message deleted meanwhile goes", [older[3]!, message("m6")], true, ["m1", "m2", "m3", "m4", "m6"], false],
-    ["more was written than one page: the page alone, older history to load", [message("m20"), message("m21")], true, ["m20", "m21"], true],
+    [
+      "more was written than one page: the page alone, older history to load",
+      [message("m20"), message("m21")],
+      true,
+      ["m20", "m21"],
+      true,
+    ],
   ])("catches up the opened conversations and the list: %s", async (_name, newest, hasMore, expected, expectMore) => {
     const { store, gateway } = await setup({ conversations: [conversation("c1")], history: { c1: older } });
     gateway.setConnection("reconnecting");
-    gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("c1", { unread_count: 2 }), conversation("c2")] }));
+    gateway.auto.set("FETCH_CONVERSATIONS", () => ({
+      conversations: [conversation("c1", { unread_count: 2 }), conversation("c2")],
+    }));
     gateway.auto.set("FETCH_HISTORY", () => ({ messages: [...newest].reverse(), has_more: hasMore }));
     gateway.setConnection("connected");
     await vi.waitFor(() => expect(ids(store.state.messages.c1)).toEqual(expected));
     expect(store.state.hasMore.c1).toBe(expectMore);
-    expect(store.state.conversations.map((c) => [c.id, c.unread_count])).toEqual([["c1", 2], ["c2", 0]]);
+    expect(store.state.conversations.map((c) => [c.id, c.unread_count])).toEqual([
+      ["c1", 2],
+      ["c2", 0],
+    ]);
   });
 });
 
@@ -251,7 +288,17 @@ describe("chat store: event reducers", () => {
           "CONVERSATION_CREATE",
           {
             conversation: c("c0", null, { created_at: "2020-01-01T00:00:00Z" }),
-            members: [{ user_id: VIEWER, role: "owner", notification_level: "all", last_read_message_id: null, last_read_at: null, unread_count: 0, muted_until: null }],
+            members: [
+              {
+                user_id: VIEWER,
+                role: "owner",
+                notification_level: "all",
+                last_read_message_id: null,
+                last_read_at: null,
+                unread_count: 0,
+                muted_until: null,
+              },
+            ],
           },
         ],
       ],
@@ -275,9 +322,18 @@ describe("chat store: event reducers", () => {
       conversations: [c("c1", null), c("c4", null)],
       history: { c4: [message("m4", "c4")] },
       events: [
-        ["DM_REQUEST_RECEIVED", { request_id: "r1", requester_id: "u-a", conversation_id: "c4", first_message_preview: "hi" }],
-        ["DM_REQUEST_RECEIVED", { request_id: "r2", requester_id: "u-b", conversation_id: "c5", first_message_preview: null }],
-        ["DM_REQUEST_RECEIVED", { request_id: "r1", requester_id: "u-a", conversation_id: "c4", first_message_preview: "hi" }],
+        [
+          "DM_REQUEST_RECEIVED",
+          { request_id: "r1", requester_id: "u-a", conversation_id: "c4", first_message_preview: "hi" },
+        ],
+        [
+          "DM_REQUEST_RECEIVED",
+          { request_id: "r2", requester_id: "u-b", conversation_id: "c5", first_message_preview: null },
+        ],
+        [
+          "DM_REQUEST_RECEIVED",
+          { request_id: "r1", requester_id: "u-a", conversation_id: "c4", first_message_preview: "hi" },
+        ],
         ["DM_REJECTED", { request_id: "r1", conversation_id: "c4" }],
       ],
       expectOrder: ["c1"],
@@ -290,7 +346,8 @@ describe("chat store: event reducers", () => {
     const { store, gateway } = await setup({ conversations: row.conversations, history: row.history });
     for (const [event, payload] of row.events) gateway.emit(event, payload);
     if (row.expectOrder) expect(store.state.conversations.map((x) => x.id)).toEqual(row.expectOrder);
-    for (const [id, expected] of Object.entries(row.expectMessages ?? {})) expect(ids(store.state.messages[id])).toEqual(expected);
+    for (const [id, expected] of Object.entries(row.expectMessages ?? {}))
+      expect(ids(store.state.messages[id])).toEqual(expected);
     if (row.expectConversation) {
       const [id, fields] = row.expectConversation;
       expect(store.state.conversations.find((x) => x.id === id)).toMatchObject(fields);
@@ -301,7 +358,9 @@ describe("chat store: event reducers", () => {
   it("keeps a conversation's record when the list is reloaded and only its fields change", async () => {
     const { store, gateway } = await setup({ conversations: [conversation("c1"), conversation("c2")] });
     const before = store.state.conversations.find((x) => x.id === "c1");
-    gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: [conversation("c1", { unread_count: 3 }), conversation("c2")] }));
+    gateway.auto.set("FETCH_CONVERSATIONS", () => ({
+      conversations: [conversation("c1", { unread_count: 3 }), conversation("c2")],
+    }));
     await store.loadConversations();
     const after = store.state.conversations.find((x) => x.id === "c1");
     expect(after).toBe(before);
@@ -310,7 +369,9 @@ describe("chat store: event reducers", () => {
 });
 
 describe("chat store: typing", () => {
-  beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] }));
+  beforeEach(() =>
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] }),
+  );
   afterEach(() => vi.useRealTimers());
 
   it("lists a typist until 8 s after their last notice, or until their message; never the viewer", async () => {
@@ -377,13 +438,19 @@ describe("chat store: history", () => {
 describe("chat store: commands", () => {
   it("marks read only what needs it: nothing without messages or with no unread", async () => {
     const { store, gateway } = await setup({
-      conversations: [conversation("c1", { unread_count: 0 }), conversation("c2", { unread_count: 2 }), conversation("c3", { unread_count: 1 })],
+      conversations: [
+        conversation("c1", { unread_count: 0 }),
+        conversation("c2", { unread_count: 2 }),
+        conversation("c3", { unread_count: 1 }),
+      ],
       history: { c1: [message("m1")], c2: [message("m2", "c2"), message("m3", "c2", { deleted: true })] },
     });
     await store.markRead("c1");
     await store.markRead("c3");
     void store.markRead("c2");
-    expect(gateway.sent.map((s) => [s.name, s.payload])).toEqual([["MARK_READ", { conversation_id: "c2", message_id: "m3" }]]);
+    expect(gateway.sent.map((s) => [s.name, s.payload])).toEqual([
+      ["MARK_READ", { conversation_id: "c2", message_id: "m3" }],
+    ]);
   });
 
   it("a send while the connection is down fails at once and sends nothing", async () => {
@@ -393,14 +460,31 @@ describe("chat store: commands", () => {
     expect(gateway.sent).toEqual([]);
     gateway.isConnected = true;
     void store.send("c1", "  hello  ");
-    expect(gateway.sent.map((s) => s.payload)).toEqual([{ conversation_id: "c1", content: "  hello  ", attachments: [], mentions: [] }]);
+    expect(gateway.sent.map((s) => s.payload)).toEqual([
+      { conversation_id: "c1", content: "  hello  ", attachments: [], mentions: [] },
+    ]);
   });
 
   it.each([
-    ["the first attempt landed: nothing is sent again", new Error("Connection closed"), true, ["SEND_MESSAGE", "FETCH_HISTORY"]],
-    ["it did not land: sent once more", new Error("Connection closed"), false, ["SEND_MESSAGE", "FETCH_HISTORY", "SEND_MESSAGE"]],
+    [
+      "the first attempt landed: nothing is sent again",
+      new Error("Connection closed"),
+      true,
+      ["SEND_MESSAGE", "FETCH_HISTORY"],
+    ],
+    [
+      "it did not land: sent once more",
+      new Error("Connection closed"),
+      false,
+      ["SEND_MESSAGE", "FETCH_HISTORY", "SEND_MESSAGE"],
+    ],
     ["it timed out unanswered and landed", new RequestTimeoutError(), true, ["SEND_MESSAGE", "FETCH_HISTORY"]],
-    ["the service refused it: sent again without looking", new GatewayCommandError("Slow down"), false, ["SEND_MESSAGE", "SEND_MESSAGE"]],
+    [
+      "the service refused it: sent again without looking",
+      new GatewayCommandError("Slow down"),
+      false,
+      ["SEND_MESSAGE", "SEND_MESSAGE"],
+    ],
   ])("a retry after a failed send never makes a second copy: %s", async (_name, failure, landed, expected) => {
     const earlier = message("m1", "c1", { sender_id: VIEWER, content: "gg" });
     const { store, gateway } = await setup({ conversations: [conversation("c1")], history: { c1: [earlier] } });
@@ -438,7 +522,12 @@ describe("chat store: commands", () => {
     await store.refreshPresence([]);
     expect(gateway.sent).toEqual([]);
     const refreshing = store.refreshPresence(["u-a", "u-b"]);
-    gateway.sent.shift()!.resolve({ presences: [{ user_id: "u-a", status: "online" }, { user_id: "u-b", status: "offline" }] });
+    gateway.sent.shift()!.resolve({
+      presences: [
+        { user_id: "u-a", status: "online" },
+        { user_id: "u-b", status: "offline" },
+      ],
+    });
     await refreshing;
     expect({ ...store.state.presence }).toEqual({ "u-a": "online", "u-b": "offline" });
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});

@@ -14,7 +14,10 @@ export const PRESENCE_REFRESH_MS = 60_000;
 export const RESTORED_NOTICE_MS = 4_000;
 
 /** What the store needs of the gateway client. */
-export type ChatGateway = Pick<GatewayClient, "on" | "connect" | "disconnect" | "sendCommand" | "isConnected" | "onConnectionState">;
+export type ChatGateway = Pick<
+  GatewayClient,
+  "on" | "connect" | "disconnect" | "sendCommand" | "isConnected" | "onConnectionState"
+>;
 
 export interface ChatStore {
   readonly state: ChatState;
@@ -80,7 +83,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
   // may hold it. `known` is what the thread held when it was sent, so a copy of it is a new one.
   const doubtfulSends = new Map<string, { content: string; known: ReadonlySet<string> }>();
 
-  const setConversations = (list: Conversation[]) => setState("conversations", reconcile(orderConversations(list), { key: "id" }));
+  const setConversations = (list: Conversation[]) =>
+    setState("conversations", reconcile(orderConversations(list), { key: "id" }));
 
   const removeConversation = (conversationId: string, dropMessages: boolean) => {
     if (dropMessages) setMessages(conversationId, undefined);
@@ -117,10 +121,16 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
   // ---- event reducers ------------------------------------------------------------------------
 
   // Each event's payload is checked against what its reducer reads before the reducer runs.
-  const ids = (...names: string[]) => shape<Record<string, unknown>>(Object.fromEntries(names.map((name) => [name, isText])));
+  const ids = (...names: string[]) =>
+    shape<Record<string, unknown>>(Object.fromEntries(names.map((name) => [name, isText])));
   const eventChecks: Record<string, Check<Record<string, unknown>>> = {
     MESSAGE_CREATE: shape({ message: isChatMessage }),
-    MESSAGE_UPDATE: shape({ conversation_id: isText, message_id: isText, content: isText, edited_at: optional(isText) }),
+    MESSAGE_UPDATE: shape({
+      conversation_id: isText,
+      message_id: isText,
+      content: isText,
+      edited_at: optional(isText),
+    }),
     MESSAGE_DELETE: ids("conversation_id", "message_id"),
     TYPING_START: ids("conversation_id", "user_id"),
     READ_STATE_UPDATE: ids("user_id", "conversation_id", "message_id"),
@@ -128,7 +138,12 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     CONVERSATION_DELETE: ids("conversation_id"),
     MEMBER_REMOVE: ids("user_id", "conversation_id"),
     MEMBER_ADD: shape({ member: isObject }),
-    DM_REQUEST_RECEIVED: shape({ request_id: isText, requester_id: isText, conversation_id: isText, first_message_preview: optional(isText) }),
+    DM_REQUEST_RECEIVED: shape({
+      request_id: isText,
+      requester_id: isText,
+      conversation_id: isText,
+      first_message_preview: optional(isText),
+    }),
     DM_APPROVED: ids("request_id"),
     DM_REJECTED: ids("request_id", "conversation_id"),
   };
@@ -162,12 +177,21 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       const list = loadedMessages(cid);
       const at = list?.findIndex((m) => m.message_id === d.message_id) ?? -1;
       if (!list || at < 0) return;
-      setMessages(cid, list.map((m, i) => (i === at ? { ...m, content: d.content as string, edited_at: d.edited_at as string | null } : m)));
+      setMessages(
+        cid,
+        list.map((m, i) =>
+          i === at ? { ...m, content: d.content as string, edited_at: d.edited_at as string | null } : m,
+        ),
+      );
     },
     MESSAGE_DELETE: (d) => {
       const cid = d.conversation_id as string;
       const list = loadedMessages(cid);
-      if (list) setMessages(cid, list.filter((m) => m.message_id !== d.message_id));
+      if (list)
+        setMessages(
+          cid,
+          list.filter((m) => m.message_id !== d.message_id),
+        );
     },
     TYPING_START: (d) => {
       const cid = d.conversation_id as string;
@@ -312,9 +336,12 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
    * unless the page does not reach back to it (then the page alone, with older history to load).
    */
   const refreshNewest = async (conversationId: string, evenUnopened = false) => {
-    const { messages: newest, has_more } = await gateway.sendCommand<{ messages: unknown; has_more: unknown }>("FETCH_HISTORY", {
-      conversation_id: conversationId,
-    });
+    const { messages: newest, has_more } = await gateway.sendCommand<{ messages: unknown; has_more: unknown }>(
+      "FETCH_HISTORY",
+      {
+        conversation_id: conversationId,
+      },
+    );
     const loaded = loadedMessages(conversationId) ?? (evenUnopened ? [] : undefined);
     if (!started || !loaded) return;
     const page = validItems(newest, isChatMessage, "chat message").reverse();
@@ -367,7 +394,9 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     const request = gateway
       .sendCommand<{ messages: unknown; has_more: unknown }>(
         "FETCH_HISTORY",
-        beforeId === undefined ? { conversation_id: conversationId } : { conversation_id: conversationId, before_id: beforeId },
+        beforeId === undefined
+          ? { conversation_id: conversationId }
+          : { conversation_id: conversationId, before_id: beforeId },
       )
       .then(({ messages, has_more }) => {
         if (!started) return;
@@ -419,7 +448,12 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       }
       const known = new Set((loadedMessages(conversationId) ?? []).map((m) => m.message_id));
       try {
-        await gateway.sendCommand("SEND_MESSAGE", { conversation_id: conversationId, content, attachments: [], mentions: [] });
+        await gateway.sendCommand("SEND_MESSAGE", {
+          conversation_id: conversationId,
+          content,
+          attachments: [],
+          mentions: [],
+        });
         doubtfulSends.delete(conversationId);
       } catch (error) {
         if (mayHaveReachedService(error)) doubtfulSends.set(conversationId, { content, known });
@@ -461,7 +495,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       dropRequest(requestId);
     },
 
-    fetchStats: (conversationId) => gateway.sendCommand<ConversationStats>("CONVERSATION_STATS", { conversation_id: conversationId }),
+    fetchStats: (conversationId) =>
+      gateway.sendCommand<ConversationStats>("CONVERSATION_STATS", { conversation_id: conversationId }),
 
     async refreshPresence(userIds) {
       for (const id of userIds) tracked.add(id);
@@ -473,7 +508,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
         if (!started) return;
         setState(
           produce((s) => {
-            for (const { user_id, status } of validItems(presences, isPresence, "presence")) s.presence[user_id] = status;
+            for (const { user_id, status } of validItems(presences, isPresence, "presence"))
+              s.presence[user_id] = status;
           }),
         );
       } catch (error) {

@@ -9,7 +9,12 @@ export class FakeGateway implements ChatGateway {
   connects = 0;
   disconnects = 0;
   readonly handlers = new Map<string, Set<(payload: unknown) => void>>();
-  readonly sent: { name: string; payload: Record<string, unknown>; resolve(v: unknown): void; reject(e: Error): void }[] = [];
+  readonly sent: {
+    name: string;
+    payload: Record<string, unknown>;
+    resolve(v: unknown): void;
+    reject(e: Error): void;
+  }[] = [];
   readonly stateListeners = new Set<(state: GatewayConnectionState) => void>();
   /** Answers given at once, by command name. */
   readonly auto = new Map<string, (payload: Record<string, unknown>) => unknown>();
@@ -37,7 +42,12 @@ export class FakeGateway implements ChatGateway {
         }
         return;
       }
-      this.sent.push({ name, payload: payload as Record<string, unknown>, resolve: resolve as (v: unknown) => void, reject });
+      this.sent.push({
+        name,
+        payload: payload as Record<string, unknown>,
+        resolve: resolve as (v: unknown) => void,
+        reject,
+      });
     });
   }
   onConnectionState(listener: (state: GatewayConnectionState) => void) {

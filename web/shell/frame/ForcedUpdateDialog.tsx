@@ -52,7 +52,6 @@ export function ForcedUpdateDialog() {
     }
   });
 
-
   return (
     <Show when={forced()}>
       <div class={styles.backdrop} role="alertdialog" aria-label={m.update.requiredTitle()}>

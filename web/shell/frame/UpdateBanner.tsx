@@ -56,7 +56,6 @@ export function UpdateBanner() {
     unlisten?.();
   });
 
-
   return (
     <Show when={version()}>
       {(staged) => (

@@ -65,7 +65,10 @@ export function isVersionBelow(current: string, minimum: string): boolean {
  * process then ends); a press while one is under way does nothing; a refusal is reported and the
  * button can be pressed again.
  */
-export function createApplyAction(report: (error: unknown) => void): { applying: Accessor<boolean>; apply: () => Promise<void> } {
+export function createApplyAction(report: (error: unknown) => void): {
+  applying: Accessor<boolean>;
+  apply: () => Promise<void>;
+} {
   const [applying, setApplying] = createSignal(false);
   const apply = async () => {
     if (applying()) return;

@@ -59,7 +59,11 @@ describe("install id", () => {
 describe("forced update dialog", () => {
   async function mountDialog() {
     const session = await fake.devSession();
-    const client = new VoramClient({ apiBaseUrl: fake.urls.rest, graphqlBaseUrl: fake.urls.graphql, wsBaseUrl: fake.urls.gateway });
+    const client = new VoramClient({
+      apiBaseUrl: fake.urls.rest,
+      graphqlBaseUrl: fake.urls.graphql,
+      wsBaseUrl: fake.urls.gateway,
+    });
     client.setTokens(session.access_token);
     const store = createAuthStore(client);
     dispose = render(
@@ -76,7 +80,12 @@ describe("forced update dialog", () => {
     await settle();
   }
   const desktopUpdate = (value: unknown) =>
-    fake.fail({ service: "graphql", operationName: "DesktopUpdate", status: 200, body: { data: { desktopUpdate: value } } });
+    fake.fail({
+      service: "graphql",
+      operationName: "DesktopUpdate",
+      status: 200,
+      body: { data: { desktopUpdate: value } },
+    });
 
   it.each([
     ["0.1.0", false],
@@ -98,7 +107,12 @@ describe("forced update dialog", () => {
   });
 
   it("stays out of the way when the service cannot be asked, leaving the channel alone", async () => {
-    await fake.fail({ service: "graphql", operationName: "DesktopUpdate", status: 500, body: { errors: [{ message: "down" }] } });
+    await fake.fail({
+      service: "graphql",
+      operationName: "DesktopUpdate",
+      status: 500,
+      body: { errors: [{ message: "down" }] },
+    });
     await mountDialog();
     await vi.waitFor(() =>
       expect(console.warn).toHaveBeenCalledWith("update authority unreachable, staying on stable", expect.anything()),

@@ -2,8 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 type Registry = typeof import("./keybindRegistry");
 
-const key = (code: string, mods: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey" | "altKey", boolean>> = {}, name = "") =>
-  ({ code, key: name || code, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
+const key = (
+  code: string,
+  mods: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey" | "altKey", boolean>> = {},
+  name = "",
+) => ({ code, key: name || code, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
 
 /** The registry loaded afresh over the given stored overrides. */
 async function loadWith(stored: string | null): Promise<Registry> {
@@ -59,7 +62,13 @@ describe("combos", () => {
   });
 
   it("maps keys and codes both ways", () => {
-    for (const [k, code] of [["7", "Digit7"], ["q", "KeyQ"], [",", "Comma"], ["\\", "Backslash"], ["`", "Backquote"]]) {
+    for (const [k, code] of [
+      ["7", "Digit7"],
+      ["q", "KeyQ"],
+      [",", "Comma"],
+      ["\\", "Backslash"],
+      ["`", "Backquote"],
+    ]) {
       expect(registry.keyToCode(k!)).toBe(code);
       expect(registry.codeToKey(code!)).toBe(k);
     }
@@ -91,7 +100,10 @@ describe("overrides", () => {
     registry.setKeybindOverride("nav:home", "1");
     expect(registry.isKeybindCustomised("nav:home")).toBe(true);
     registry.setKeybindOverride("command-palette", "mod+p");
-    expect(JSON.parse(localStorage.getItem("voram:keybinds")!)).toEqual({ "nav:home": "1", "command-palette": "mod+p" });
+    expect(JSON.parse(localStorage.getItem("voram:keybinds")!)).toEqual({
+      "nav:home": "1",
+      "command-palette": "mod+p",
+    });
     expect(registry.findKeybindConflict("mod+k", "nav:home")).toBeUndefined();
     expect(registry.shortcutParts("command-palette")).toEqual(["Ctrl", "P"]);
     registry.resetKeybind("command-palette");

@@ -70,7 +70,9 @@ export function parseOverrides(raw: string | null): KeybindOverrides {
     return {};
   }
   if (typeof value !== "object" || value === null || Array.isArray(value)) return {};
-  return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === "string"));
+  return Object.fromEntries(
+    Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === "string"),
+  );
 }
 
 function readOverrides(): KeybindOverrides {

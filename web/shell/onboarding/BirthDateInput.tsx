@@ -47,7 +47,9 @@ function ageLine(age: AgeClass): string {
     case "tooYoung":
       return m.birthDate.ageTooYoung({ age: age.age });
     case "almost":
-      return age.days <= 1 ? m.birthDate.waitTomorrow({ age: age.age }) : m.birthDate.waitDays({ age: age.age, days: age.days });
+      return age.days <= 1
+        ? m.birthDate.waitTomorrow({ age: age.age })
+        : m.birthDate.waitDays({ age: age.age, days: age.days });
     case "teen":
       return m.birthDate.ageTeen({ age: age.age });
     case "adult":
@@ -57,7 +59,12 @@ function ageLine(age: AgeClass): string {
 
 const styles = {
   root: css({ display: "flex", flexDirection: "column", gap: "12px", width: "min(400px, 90vw)", marginInline: "auto" }),
-  wheels: css({ position: "relative", height: `${ROW_PX * VISIBLE_ROWS}px`, display: "grid", gridTemplateColumns: "repeat(3, 1fr)" }),
+  wheels: css({
+    position: "relative",
+    height: `${ROW_PX * VISIBLE_ROWS}px`,
+    display: "grid",
+    gridTemplateColumns: "repeat(3, 1fr)",
+  }),
   band: css({
     position: "absolute",
     left: "8%",
@@ -118,7 +125,13 @@ const styles = {
     transition: "border-color 0.2s",
     "&:focus-within": { borderColor: "color-mix(in oklch, {colors.accent} 85%, transparent)" },
   }),
-  field: css({ position: "relative", display: "inline-flex", justifyContent: "center", alignItems: "center", height: "100%" }),
+  field: css({
+    position: "relative",
+    display: "inline-flex",
+    justifyContent: "center",
+    alignItems: "center",
+    height: "100%",
+  }),
   input: css({
     position: "absolute",
     inset: "0",
@@ -163,7 +176,13 @@ const styles = {
     color: "var(--tone)",
     "&[data-class=empty]": { color: "onSurfaceMuted" },
   }),
-  dot: css({ width: "7px", height: "7px", borderRadius: "full", background: "var(--tone)", boxShadow: "0 0 8px var(--tone)" }),
+  dot: css({
+    width: "7px",
+    height: "7px",
+    borderRadius: "full",
+    background: "var(--tone)",
+    boxShadow: "0 0 8px var(--tone)",
+  }),
 };
 
 const fieldWidth: Record<BirthField, string> = { day: "2.2em", month: "3em", year: "4em" };
@@ -171,7 +190,13 @@ const placeholders: Record<BirthField, string> = { day: "TT", month: "MM", year:
 const order: BirthField[] = ["day", "month", "year"];
 
 /** A wheel of values that rolls smoothly towards its target. */
-function DigitWheel(props: { target: number; min: number; max: number; label: (value: number) => string; empty: boolean }) {
+function DigitWheel(props: {
+  target: number;
+  min: number;
+  max: number;
+  label: (value: number) => string;
+  empty: boolean;
+}) {
   const [shown, setShown] = createSignal(props.target);
   let frame = 0;
   const follow = () => {
@@ -192,7 +217,8 @@ function DigitWheel(props: { target: number; min: number; max: number; label: (v
   const rows = createMemo(() => {
     const centre = Math.round(shown());
     const values: number[] = [];
-    for (let v = Math.max(props.min, centre - ROWS_AROUND); v <= Math.min(props.max, centre + ROWS_AROUND); v++) values.push(v);
+    for (let v = Math.max(props.min, centre - ROWS_AROUND); v <= Math.min(props.max, centre + ROWS_AROUND); v++)
+      values.push(v);
     return values;
   });
 
@@ -260,7 +286,11 @@ export function BirthDateInput(props: BirthDateInputProps) {
     });
   }
 
-  const label: Record<BirthField, () => string> = { day: m.birthDate.day, month: m.birthDate.month, year: m.birthDate.year };
+  const label: Record<BirthField, () => string> = {
+    day: m.birthDate.day,
+    month: m.birthDate.month,
+    year: m.birthDate.year,
+  };
 
   const field = (name: BirthField): JSX.Element => (
     <label class={styles.field} style={{ "min-width": fieldWidth[name] }}>
@@ -292,7 +322,13 @@ export function BirthDateInput(props: BirthDateInputProps) {
       {/* A picture of the fields below, which carry the values: faded neighbours are its look, not text to read. */}
       <div class={styles.wheels} aria-hidden="true">
         <div class={styles.band} />
-        <DigitWheel target={date().day} min={1} max={31} empty={typed().day === ""} label={(v) => String(v).padStart(2, "0")} />
+        <DigitWheel
+          target={date().day}
+          min={1}
+          max={31}
+          empty={typed().day === ""}
+          label={(v) => String(v).padStart(2, "0")}
+        />
         <DigitWheel
           target={date().month}
           min={1}
@@ -300,7 +336,13 @@ export function BirthDateInput(props: BirthDateInputProps) {
           empty={typed().month === ""}
           label={(v) => monthName.format(new Date(2020, v - 1, 1))}
         />
-        <DigitWheel target={date().year} min={years.first} max={years.last} empty={typed().year.length !== 4} label={String} />
+        <DigitWheel
+          target={date().year}
+          min={years.first}
+          max={years.last}
+          empty={typed().year.length !== 4}
+          label={String}
+        />
       </div>
       <div class={styles.fields}>
         <Index each={order}>

@@ -151,7 +151,12 @@ function StepButtons(props: { primary: string; back?: () => void; disabled: bool
     <div class={styles.buttons}>
       <Show when={props.back}>
         {(back) => (
-          <button type="button" class={css(styles.button, styles.back)} disabled={props.disabled} onClick={() => back()()}>
+          <button
+            type="button"
+            class={css(styles.button, styles.back)}
+            disabled={props.disabled}
+            onClick={() => back()()}
+          >
             {m.onboarding.back()}
           </button>
         )}
@@ -183,7 +188,11 @@ export function OnboardingWizard() {
   return (
     <main ref={main} class={styles.main}>
       <div class={styles.header}>
-        <ProgressRing total={STEP_COUNT} completed={saving() ? STEP_COUNT : stepIndex[state.step]} step={stepIndex[state.step]} />
+        <ProgressRing
+          total={STEP_COUNT}
+          completed={saving() ? STEP_COUNT : stepIndex[state.step]}
+          step={stepIndex[state.step]}
+        />
         <span class={styles.badge}>{copy[state.step].badge()}</span>
       </div>
       <h1 class={styles.title}>{copy[state.step].title()}</h1>

@@ -65,7 +65,10 @@ describe("ProgressRing", () => {
     vi.doMock("./charge-ring-3d", () => ({ createChargeRingScene: create }));
     const { ring, setCount, dispose } = await mount(2);
     await vi.waitFor(() => expect(ring()).toBe("3d"));
-    expect(create).toHaveBeenCalledWith(expect.any(HTMLElement), expect.objectContaining({ total: 4, iconSvgs: expect.any(Array) }));
+    expect(create).toHaveBeenCalledWith(
+      expect.any(HTMLElement),
+      expect.objectContaining({ total: 4, iconSvgs: expect.any(Array) }),
+    );
     setCount(3);
     expect(scene.setCompleted.mock.calls).toEqual([[2], [3]]);
     dispose();
@@ -108,8 +111,22 @@ describe("ProgressRing", () => {
   });
 
   it.each([
-    ["a scene that fails to start", () => ({ createChargeRingScene: () => { throw new Error("no context"); } }), "charge-ring 3D init failed, using SVG fallback"],
-    ["a chunk that fails to load", () => { throw new Error("offline"); }, "charge-ring 3D import failed, using SVG fallback"],
+    [
+      "a scene that fails to start",
+      () => ({
+        createChargeRingScene: () => {
+          throw new Error("no context");
+        },
+      }),
+      "charge-ring 3D init failed, using SVG fallback",
+    ],
+    [
+      "a chunk that fails to load",
+      () => {
+        throw new Error("offline");
+      },
+      "charge-ring 3D import failed, using SVG fallback",
+    ],
   ])("falls back to the SVG ring on %s", async (_case, factory, line) => {
     withWebGL(true);
     vi.doMock("./charge-ring-3d", factory);

@@ -66,7 +66,12 @@ export function ProgressRing(props: ProgressRingProps) {
         if (!mounted) return;
         let created: ChargeRingHandle;
         try {
-          created = createChargeRingScene(box, { total: props.total, accentCss, reducedMotion, iconSvgs: [...stepIcons] });
+          created = createChargeRingScene(box, {
+            total: props.total,
+            accentCss,
+            reducedMotion,
+            iconSvgs: [...stepIcons],
+          });
         } catch (error) {
           console.error("charge-ring 3D init failed, using SVG fallback", error);
           setFallback(true);

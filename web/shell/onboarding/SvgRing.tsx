@@ -47,7 +47,10 @@ const styles = {
     strokeWidth: "6",
     strokeLinecap: "round",
     transition: "stroke 0.5s, filter 0.5s",
-    "&[data-state=done]": { stroke: "accent", filter: "drop-shadow(0 0 6px color-mix(in oklch, {colors.accent} 60%, transparent))" },
+    "&[data-state=done]": {
+      stroke: "accent",
+      filter: "drop-shadow(0 0 6px color-mix(in oklch, {colors.accent} 60%, transparent))",
+    },
     "&[data-state=armed]": { stroke: "white/34" },
     "&[data-state=pending]": { stroke: "white/12" },
   }),
@@ -91,7 +94,9 @@ export function SvgRing(props: { total: number; completed: number; step: number 
     <div ref={box} class={styles.box}>
       <svg class={styles.svg} viewBox={`0 0 ${SIZE} ${SIZE}`}>
         <For each={Array.from({ length: props.total }, (_, i) => i)}>
-          {(i) => <path class={styles.segment} d={arcPath(i, props.total)} data-state={segmentState(i, props.completed)} />}
+          {(i) => (
+            <path class={styles.segment} d={arcPath(i, props.total)} data-state={segmentState(i, props.completed)} />
+          )}
         </For>
       </svg>
       <div class={styles.icon} innerHTML={stepIcon(props.step)} />

@@ -31,13 +31,33 @@ describe("typing", () => {
 
 describe("clamping and the reported value", () => {
   it.each([
-    ["31 February of a leap year is its 29th", typed("31", "02", "2008"), { year: 2008, month: 2, day: 29 }, "2008-02-29"],
-    ["31 February of another year is its 28th", typed("31", "02", "2009"), { year: 2009, month: 2, day: 28 }, "2009-02-28"],
-    ["month 13 is December, day 00 the 1st", typed("00", "13", "1990"), { year: 1990, month: 12, day: 1 }, "1990-12-01"],
+    [
+      "31 February of a leap year is its 29th",
+      typed("31", "02", "2008"),
+      { year: 2008, month: 2, day: 29 },
+      "2008-02-29",
+    ],
+    [
+      "31 February of another year is its 28th",
+      typed("31", "02", "2009"),
+      { year: 2009, month: 2, day: 28 },
+      "2009-02-28",
+    ],
+    [
+      "month 13 is December, day 00 the 1st",
+      typed("00", "13", "1990"),
+      { year: 1990, month: 12, day: 1 },
+      "1990-12-01",
+    ],
     ["month 00 is January", typed("05", "00", "1990"), { year: 1990, month: 1, day: 5 }, "1990-01-05"],
     ["year 1800 is a hundred years back", typed("01", "01", "1800"), { year: 1926, month: 1, day: 1 }, "1926-01-01"],
     ["a year to come is this year", typed("01", "01", "2090"), { year: 2026, month: 1, day: 1 }, "2026-01-01"],
-    ["three year digits leave the value empty at Y - 16", typed("10", "10", "199"), { year: 2010, month: 10, day: 10 }, ""],
+    [
+      "three year digits leave the value empty at Y - 16",
+      typed("10", "10", "199"),
+      { year: 2010, month: 10, day: 10 },
+      "",
+    ],
     ["no day leaves it empty on the 1st", typed("", "10", "1999"), { year: 1999, month: 10, day: 1 }, ""],
     ["no month leaves it empty in January", typed("10", "", "1999"), { year: 1999, month: 1, day: 10 }, ""],
   ])("%s", (_case, fields, date, value) => {

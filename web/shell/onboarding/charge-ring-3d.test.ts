@@ -78,7 +78,9 @@ describe("charge ring", () => {
     const watch = (ms: number) => {
       for (let t = 0; t < ms; t += 16) {
         vi.advanceTimersByTime(16);
-        const state = filled().map((f) => (f ? "x" : ".")).join("");
+        const state = filled()
+          .map((f) => (f ? "x" : "."))
+          .join("");
         if (seen.at(-1) !== state) seen.push(state);
       }
     };

@@ -360,10 +360,15 @@ export function createChargeRingScene(container: HTMLElement, options: ChargeRin
 
   function finish(then: () => void): void {
     for (let e = 0; e < total; e++) segmentColour(e, 1);
-    tween(0.8, backOut, (t) => (assembly.position.z = FORWARD_Z + 0.3 * Math.sin(Math.PI * t)), () => {
-      assembly.position.z = FORWARD_Z;
-      then();
-    });
+    tween(
+      0.8,
+      backOut,
+      (t) => (assembly.position.z = FORWARD_Z + 0.3 * Math.sin(Math.PI * t)),
+      () => {
+        assembly.position.z = FORWARD_Z;
+        then();
+      },
+    );
   }
 
   function useIcon(i: number): void {

@@ -320,7 +320,10 @@ describe("save", () => {
     expect(store.state).toMatchObject({ step: "invite", redeemed: true, error: "username is taken" });
     expect(consoleError.mock.calls.some(([text]) => text === "onboarding completion failed")).toBe(true);
     await store.save();
-    expect(store.state).toMatchObject({ step: "invite", error: "Can't reach Voram. Check your connection and try again." });
+    expect(store.state).toMatchObject({
+      step: "invite",
+      error: "Can't reach Voram. Check your connection and try again.",
+    });
     await store.save();
     expect(service.redeemClaimCode).toHaveBeenCalledTimes(1);
     expect(service.completeOnboardingPhase).toHaveBeenCalledTimes(1);

@@ -10,7 +10,13 @@ import { failureText } from "../../ui/failureText";
 export type OnboardingStep = "username" | "profile" | "birthdate" | "invite" | "saving";
 
 /** The ring segment of each step; saving stays on the code step's segment. */
-export const stepIndex: Record<OnboardingStep, number> = { username: 0, profile: 1, birthdate: 2, invite: 3, saving: 3 };
+export const stepIndex: Record<OnboardingStep, number> = {
+  username: 0,
+  profile: 1,
+  birthdate: 2,
+  invite: 3,
+  saving: 3,
+};
 
 /** What the wizard needs of the signed-in window. */
 export interface OnboardingService {

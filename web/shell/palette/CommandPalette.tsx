@@ -228,9 +228,7 @@ export default function CommandPalette() {
                               {(run) => <span class={run.matched ? matched : undefined}>{run.text}</span>}
                             </For>
                           </span>
-                          <Show when={chipsOf(item())}>
-                            {(parts) => <Chips parts={parts()} />}
-                          </Show>
+                          <Show when={chipsOf(item())}>{(parts) => <Chips parts={parts()} />}</Show>
                         </div>
                       );
                     }}

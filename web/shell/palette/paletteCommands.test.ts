@@ -42,8 +42,22 @@ describe("matching", () => {
   });
 
   it.each([
-    ["an empty query", "", [["Go to", ["go:home", "go:flare", "go:circles", "go:messages"]], ["Actions", ["settings"]]]],
-    ["spaces only", "   ", [["Go to", ["go:home", "go:flare", "go:circles", "go:messages"]], ["Actions", ["settings"]]]],
+    [
+      "an empty query",
+      "",
+      [
+        ["Go to", ["go:home", "go:flare", "go:circles", "go:messages"]],
+        ["Actions", ["settings"]],
+      ],
+    ],
+    [
+      "spaces only",
+      "   ",
+      [
+        ["Go to", ["go:home", "go:flare", "go:circles", "go:messages"]],
+        ["Actions", ["settings"]],
+      ],
+    ],
     ["a keyword only", "dms", [["Go to", ["go:messages"]]]],
     ["a keyword of settings", "keyb", [["Actions", ["settings"]]]],
     ["nothing", "zzz", []],

@@ -23,7 +23,13 @@ const screen = css({
   textAlign: "center",
 });
 
-const column = css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "16px", maxWidth: "min(560px, 90vw)" });
+const column = css({
+  display: "flex",
+  flexDirection: "column",
+  alignItems: "center",
+  gap: "16px",
+  maxWidth: "min(560px, 90vw)",
+});
 
 const wordmark = css({ width: "min(168px, 22vh)", height: "auto", marginBottom: "10px", opacity: "0.92" });
 
@@ -37,7 +43,13 @@ const title = css({
   textShadow: "0 0 24px {colors.accent/45}",
 });
 
-const body = css({ fontFamily: "body", fontSize: "0.95rem", lineHeight: "1.65", color: "onSurfaceMuted", maxWidth: "34rem" });
+const body = css({
+  fontFamily: "body",
+  fontSize: "0.95rem",
+  lineHeight: "1.65",
+  color: "onSurfaceMuted",
+  maxWidth: "34rem",
+});
 
 const formColumn = css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "12px" });
 
@@ -62,7 +74,14 @@ export function RegionView(props: { store: RegionStore }) {
           {m.region.body()}
         </p>
         <div class={cx(formColumn, enter)} style={enterAfter(290, 0.6)}>
-          <Show when={store.state() !== "done"} fallback={<p class={saved} role="status">{m.region.saved()}</p>}>
+          <Show
+            when={store.state() !== "done"}
+            fallback={
+              <p class={saved} role="status">
+                {m.region.saved()}
+              </p>
+            }
+          >
             <FieldBar onSubmit={() => void store.submit()}>
               <input
                 type="email"

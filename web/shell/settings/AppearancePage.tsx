@@ -7,7 +7,10 @@ export default function AppearancePage() {
   return (
     <SettingsPage title="Appearance">
       <SettingsSection title="Cursor">
-        <SettingsRow label="Cursor style" description="Use the branded Voram cursor, or fall back to your system cursor.">
+        <SettingsRow
+          label="Cursor style"
+          description="Use the branded Voram cursor, or fall back to your system cursor."
+        >
           <CursorStyleChoice />
         </SettingsRow>
         <Show when={cursorMode() === "branded"}>

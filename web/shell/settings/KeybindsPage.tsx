@@ -113,7 +113,11 @@ export default function KeybindsPage() {
                     >
                       <Show
                         when={edited() === keybind.id}
-                        fallback={<For each={formatCombo(effectiveCombo(keybind))}>{(part) => <kbd class={keyChip}>{part}</kbd>}</For>}
+                        fallback={
+                          <For each={formatCombo(effectiveCombo(keybind))}>
+                            {(part) => <kbd class={keyChip}>{part}</kbd>}
+                          </For>
+                        }
                       >
                         <Show when={conflict()} fallback={<span class={prompt}>Press keys… · Esc cancels</span>}>
                           <span class={conflictText}>{conflict()}</span>

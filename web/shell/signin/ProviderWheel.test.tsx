@@ -28,7 +28,10 @@ function mount(initial: { busyProvider?: ProviderId; passkeyBusy?: boolean; pass
     host,
   );
   const button = (name: string) => host.querySelector<HTMLButtonElement>(`[aria-label="${name}"]`)!;
-  const states = () => [...host.querySelectorAll<HTMLButtonElement>("[data-provider]")].map((b) => `${b.dataset.provider}:${b.dataset.state}:${b.disabled}`);
+  const states = () =>
+    [...host.querySelectorAll<HTMLButtonElement>("[data-provider]")].map(
+      (b) => `${b.dataset.provider}:${b.dataset.state}:${b.disabled}`,
+    );
   return { button, states, selected, passkeys: () => passkeys, setBusyProvider, setPasskeyBusy };
 }
 
@@ -51,7 +54,13 @@ it("opens the ring with the toggle and signs in with an open provider", () => {
 
 it("keeps the ring open and everything else disabled while a provider signs in, even with the toggle closed", () => {
   const wheel = mount({ busyProvider: "google" });
-  expect(wheel.states()).toEqual(["steam:dimmed:true", "discord:dimmed:true", "google:busy:true", "twitch:dimmed:true", "apple:dimmed:true"]);
+  expect(wheel.states()).toEqual([
+    "steam:dimmed:true",
+    "discord:dimmed:true",
+    "google:busy:true",
+    "twitch:dimmed:true",
+    "apple:dimmed:true",
+  ]);
   expect([wheel.button("Social").disabled, wheel.button("Continue with Passkey").disabled]).toEqual([true, true]);
   expect(wheelMode()).toBe("social");
   // A failed sign-in returns the wheel to the toggle's state.

@@ -33,11 +33,17 @@ export function ProviderWheel(props: ProviderWheelProps) {
         <Show
           when={social()}
           fallback={[0, 1.75].map((delay) => (
-            <span class={s.ping} style={{ width: "140px", height: "140px", "--ping-from": "0.9", "animation-delay": `${delay}s` }} />
+            <span
+              class={s.ping}
+              style={{ width: "140px", height: "140px", "--ping-from": "0.9", "animation-delay": `${delay}s` }}
+            />
           ))}
         >
           {[1.4, 3.15].map((delay) => (
-            <span class={s.ping} style={{ width: "248px", height: "248px", "--ping-from": "1", "animation-delay": `${delay}s` }} />
+            <span
+              class={s.ping}
+              style={{ width: "248px", height: "248px", "--ping-from": "1", "animation-delay": `${delay}s` }}
+            />
           ))}
         </Show>
       </Show>
@@ -50,7 +56,12 @@ export function ProviderWheel(props: ProviderWheelProps) {
       </div>
       <For each={providers}>
         {(provider, index) => {
-          const state = () => providerButtonState(provider.id, { social: social(), busyProvider: props.busyProvider, passkeyBusy: props.passkeyBusy });
+          const state = () =>
+            providerButtonState(provider.id, {
+              social: social(),
+              busyProvider: props.busyProvider,
+              passkeyBusy: props.passkeyBusy,
+            });
           const offset = providerOffset(index());
           return (
             <button

@@ -8,7 +8,8 @@ const layer = css({ position: "fixed", inset: "0", zIndex: "0", pointerEvents: "
 const base = css({
   position: "absolute",
   inset: "0",
-  background: "radial-gradient(ellipse 92% 92% at 50% 56%, {colors.backdropTop} 0%, {colors.backdropMid} 55%, {colors.backdropBase} 100%)",
+  background:
+    "radial-gradient(ellipse 92% 92% at 50% 56%, {colors.backdropTop} 0%, {colors.backdropMid} 55%, {colors.backdropBase} 100%)",
   backdropFilter: "blur(44px) saturate(1.15)",
 });
 

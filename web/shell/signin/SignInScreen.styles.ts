@@ -34,11 +34,23 @@ export const tagline = css({
 
 // Sentence n takes colour n mod 5, each with a glow of the pure colour.
 export const sentenceColours = [
-  css({ color: "color-mix(in oklab, {colors.feature.moment} 52%, white)", textShadow: "0 0 16px {colors.feature.moment}" }),
-  css({ color: "color-mix(in oklab, {colors.feature.flare} 60%, white)", textShadow: "0 0 16px {colors.feature.flare}" }),
+  css({
+    color: "color-mix(in oklab, {colors.feature.moment} 52%, white)",
+    textShadow: "0 0 16px {colors.feature.moment}",
+  }),
+  css({
+    color: "color-mix(in oklab, {colors.feature.flare} 60%, white)",
+    textShadow: "0 0 16px {colors.feature.flare}",
+  }),
   css({ color: "color-mix(in oklab, {colors.feature.drop} 55%, white)", textShadow: "0 0 16px {colors.feature.drop}" }),
-  css({ color: "color-mix(in oklab, {colors.glitch.bright} 70%, white)", textShadow: "0 0 16px {colors.glitch.bright}" }),
-  css({ color: "color-mix(in oklab, {colors.feature.circles} 60%, white)", textShadow: "0 0 16px {colors.feature.circles}" }),
+  css({
+    color: "color-mix(in oklab, {colors.glitch.bright} 70%, white)",
+    textShadow: "0 0 16px {colors.glitch.bright}",
+  }),
+  css({
+    color: "color-mix(in oklab, {colors.feature.circles} 60%, white)",
+    textShadow: "0 0 16px {colors.feature.circles}",
+  }),
 ];
 
 export const badge = css({ position: "absolute", top: "44px", right: "28px", zIndex: "2", fontSize: "0.62rem" });
@@ -71,7 +83,13 @@ export const textButton = css({
   _hover: { color: "onSurface" },
 });
 
-export const passkeyForm = css({ display: "flex", flexDirection: "column", alignItems: "center", gap: "9px", width: "min(440px, 86vw)" });
+export const passkeyForm = css({
+  display: "flex",
+  flexDirection: "column",
+  alignItems: "center",
+  gap: "9px",
+  width: "min(440px, 86vw)",
+});
 
 export const keyCell = css({
   width: "50px",
@@ -97,7 +115,8 @@ export const statusBlock = css({
 export const shimmer = css({
   fontSize: "0.9rem",
   color: "transparent",
-  backgroundImage: "linear-gradient(90deg, {colors.onSurfaceMuted} 0%, {colors.onSurface} 50%, {colors.onSurfaceMuted} 100%)",
+  backgroundImage:
+    "linear-gradient(90deg, {colors.onSurfaceMuted} 0%, {colors.onSurface} 50%, {colors.onSurfaceMuted} 100%)",
   backgroundSize: "200% 100%",
   backgroundClip: "text",
   animation: "shimmer 2.2s linear infinite",

@@ -20,15 +20,17 @@ export function parseInviteLink(url: string): string | undefined {
 /** Calls `onCode` with the code of every invite link that arrives, in order, until stopped. */
 export function listenForInviteLinks(onCode: (code: string) => void): () => void {
   let stopped = false;
-  const listening = commands.listenTo("deep-link", (urls) => {
-    for (const url of Array.isArray(urls) ? urls : []) {
-      const code = typeof url === "string" ? parseInviteLink(url) : undefined;
-      if (code && !stopped) onCode(code);
-    }
-  }).catch((error: unknown) => {
-    console.warn("invite link listener failed", error);
-    return undefined;
-  });
+  const listening = commands
+    .listenTo("deep-link", (urls) => {
+      for (const url of Array.isArray(urls) ? urls : []) {
+        const code = typeof url === "string" ? parseInviteLink(url) : undefined;
+        if (code && !stopped) onCode(code);
+      }
+    })
+    .catch((error: unknown) => {
+      console.warn("invite link listener failed", error);
+      return undefined;
+    });
   return () => {
     stopped = true;
     void listening.then((unlisten) => unlisten?.());

@@ -3,7 +3,13 @@ import { createRoot } from "solid-js";
 import { PasskeyCodeRequiredError, VoramApiError, VoramSDKError } from "../../sdk";
 import { mapSignInError, type SignInStatus } from "./signInErrors";
 import { listenForInviteLinks, parseInviteLink } from "./inviteLinks";
-import { providerButtonState, providerDelayMs, providerOffset, RING_CIRCUMFERENCE, SLOT_STEP_MS } from "./wheelGeometry";
+import {
+  providerButtonState,
+  providerDelayMs,
+  providerOffset,
+  RING_CIRCUMFERENCE,
+  SLOT_STEP_MS,
+} from "./wheelGeometry";
 import { createSignInStore, type SignInClient } from "./signInStore";
 import type { RegistrationMode } from "../auth";
 import { providers } from "./providers";
@@ -54,11 +60,20 @@ describe("mapSignInError", () => {
       "invite_code_already_used",
     ].map((code): [unknown, SignInStatus] => [new VoramApiError(403, code, "x"), { kind: "invite_required" }]),
     [new VoramApiError(403, "signup_waitlisted", "x"), { kind: "waitlisted" }],
-    [new VoramApiError(403, "country_unavailable", "x"), { kind: "error", message: "Voram isn't live in your region yet." }],
+    [
+      new VoramApiError(403, "country_unavailable", "x"),
+      { kind: "error", message: "Voram isn't live in your region yet." },
+    ],
     [new VoramApiError(429, "rate_limited", "Slow down"), { kind: "error", message: "Slow down" }],
     [new VoramApiError(400, "bad", "x".repeat(5_000)), { kind: "error", message: `${"x".repeat(199)}…` }],
-    [new TypeError("Load failed"), { kind: "error", message: "Can't reach Voram. Check your connection and try again." }],
-    [new VoramSDKError("OAuth callback missing handoff code"), { kind: "error", message: "That didn't work. Try again." }],
+    [
+      new TypeError("Load failed"),
+      { kind: "error", message: "Can't reach Voram. Check your connection and try again." },
+    ],
+    [
+      new VoramSDKError("OAuth callback missing handoff code"),
+      { kind: "error", message: "That didn't work. Try again." },
+    ],
     [new Error("Sign-in timed out — no callback received"), { kind: "error", message: "That didn't work. Try again." }],
     ["passkey ceremony failed: cancelled", { kind: "error", message: "That didn't work. Try again." }],
   ])("maps %o to %o", (error, status) => {
@@ -113,7 +128,11 @@ describe("sign-in store", () => {
   }
 
   beforeEach(() => {
-    client = { loginWithOAuth: vi.fn(async () => ({})), loginWithPasskey: vi.fn(async () => ({})), requestRecoveryCode: vi.fn(async () => ({})) };
+    client = {
+      loginWithOAuth: vi.fn(async () => ({})),
+      loginWithPasskey: vi.fn(async () => ({})),
+      requestRecoveryCode: vi.fn(async () => ({})),
+    };
     completeSignIn = vi.fn(async () => {});
     mode = "open";
     vi.spyOn(console, "error").mockImplementation(() => {});
@@ -153,7 +172,12 @@ describe("sign-in store", () => {
     await vi.waitFor(() => expect(completeSignIn).toHaveBeenCalledTimes(1));
     await makeStore().signInWithProvider("discord");
     expect(client.loginWithOAuth.mock.calls).toEqual([
-      ["steam", "voram://oauth/callback", { deviceType: "desktop" }, { claimCode: undefined, email: "ada@example.com" }],
+      [
+        "steam",
+        "voram://oauth/callback",
+        { deviceType: "desktop" },
+        { claimCode: undefined, email: "ada@example.com" },
+      ],
       ["discord", "voram://oauth/callback", { deviceType: "desktop" }, { claimCode: undefined, email: undefined }],
     ]);
   });
@@ -200,7 +224,12 @@ describe("sign-in store", () => {
     store.submitInviteRequired();
     await vi.waitFor(() => expect(completeSignIn).toHaveBeenCalledTimes(1));
     expect(client.loginWithOAuth).toHaveBeenCalledTimes(1);
-    expect(client.loginWithPasskey.mock.calls[1]).toEqual(["new@example.com", { deviceType: "desktop" }, { claimCode: "VORAM-BETA-0002" }, undefined]);
+    expect(client.loginWithPasskey.mock.calls[1]).toEqual([
+      "new@example.com",
+      { deviceType: "desktop" },
+      { claimCode: "VORAM-BETA-0002" },
+      undefined,
+    ]);
   });
 
   it("shows the busy provider while the browser sign-in runs and starts no second flow", async () => {
@@ -255,9 +284,24 @@ describe("sign-in store", () => {
   });
 
   it.each([
-    ["a cancelled passkey dialog", "passkey", "passkey ceremony failed: cancelled", { kind: "error", message: "That didn't work. Try again." }],
-    ["a failed code request", "code", new VoramApiError(429, "rate_limited", "Too many codes"), { kind: "error", message: "Too many codes" }],
-    ["a failed session save", "save", "keyring write failed: locked", { kind: "error", message: "That didn't work. Try again." }],
+    [
+      "a cancelled passkey dialog",
+      "passkey",
+      "passkey ceremony failed: cancelled",
+      { kind: "error", message: "That didn't work. Try again." },
+    ],
+    [
+      "a failed code request",
+      "code",
+      new VoramApiError(429, "rate_limited", "Too many codes"),
+      { kind: "error", message: "Too many codes" },
+    ],
+    [
+      "a failed session save",
+      "save",
+      "keyring write failed: locked",
+      { kind: "error", message: "That didn't work. Try again." },
+    ],
   ])("ends %s in its status", async (_, step, error, status) => {
     if (step === "passkey") client.loginWithPasskey.mockRejectedValueOnce(error);
     if (step === "code") {

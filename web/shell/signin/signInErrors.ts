@@ -24,7 +24,8 @@ const INVITE_CODES = new Set([
 ]);
 
 export function mapSignInError(error: unknown): SignInStatus {
-  if (!(error instanceof VoramApiError)) return { kind: "error", message: isTransportFailure(error) ? m.errors.unreachable() : m.signIn.failed() };
+  if (!(error instanceof VoramApiError))
+    return { kind: "error", message: isTransportFailure(error) ? m.errors.unreachable() : m.signIn.failed() };
   if (INVITE_CODES.has(error.code)) return { kind: "invite_required" };
   if (error.code === "signup_waitlisted") return { kind: "waitlisted" };
   if (error.code === "country_unavailable") return { kind: "error", message: m.signIn.notInRegion() };

@@ -12,7 +12,12 @@ interface DeviceInfo {
 
 /** What the screen needs of the window's service client. */
 export interface SignInClient {
-  loginWithOAuth(provider: string, redirect: string, device: DeviceInfo, options: { claimCode?: string; email?: string }): Promise<unknown>;
+  loginWithOAuth(
+    provider: string,
+    redirect: string,
+    device: DeviceInfo,
+    options: { claimCode?: string; email?: string },
+  ): Promise<unknown>;
   loginWithPasskey(email: string, device: DeviceInfo, options: { claimCode?: string }, code?: string): Promise<unknown>;
   requestRecoveryCode(email: string): Promise<unknown>;
 }

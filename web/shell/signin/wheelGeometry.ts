@@ -31,7 +31,10 @@ export interface WheelActivity {
   passkeyBusy: boolean;
 }
 
-export function providerButtonState(provider: ProviderId, { social, busyProvider, passkeyBusy }: WheelActivity): ProviderButtonState {
+export function providerButtonState(
+  provider: ProviderId,
+  { social, busyProvider, passkeyBusy }: WheelActivity,
+): ProviderButtonState {
   if (!social) return "hidden";
   if (busyProvider) return provider === busyProvider ? "busy" : "dimmed";
   return passkeyBusy ? "dimmed" : "open";

@@ -42,9 +42,7 @@ export function DragGhost() {
               transform: `translate(calc(${state().x}px - 50%), ${state().y + 36}px)`,
             }}
           >
-            <Show when={entry().icon}>
-              {(icon) => <Dynamic component={icon()} size={19} class={tinted} />}
-            </Show>
+            <Show when={entry().icon}>{(icon) => <Dynamic component={icon()} size={19} class={tinted} />}</Show>
             {entry().label}
           </div>
         );

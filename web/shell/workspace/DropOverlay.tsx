@@ -27,6 +27,11 @@ const overlay = cva({
 });
 
 export function DropOverlay(props: { zone: DockZone; section: SectionId }) {
-  return <div class={overlay({ zone: props.zone })} data-drop-zone={props.zone} style={{ "--tint": sectionTint(props.section) }} />;
+  return (
+    <div
+      class={overlay({ zone: props.zone })}
+      data-drop-zone={props.zone}
+      style={{ "--tint": sectionTint(props.section) }}
+    />
+  );
 }
-

@@ -37,7 +37,9 @@ it("the user menu's Profile opens the profile section and asks for the user's ow
   dispose = render(() => <NavigationRail isOpen={() => false} focused={null} onSignOut={() => {}} />, host);
   const asked = ownProfileAsked();
   host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!.click();
-  [...host.querySelectorAll<HTMLButtonElement>('[role="menu"] button, [role="menuitem"]')].find((b) => b.textContent === "Profile")!.click();
+  [...host.querySelectorAll<HTMLButtonElement>('[role="menu"] button, [role="menuitem"]')]
+    .find((b) => b.textContent === "Profile")!
+    .click();
   expect([open.mock.calls, ownProfileAsked()]).toEqual([[["profile"]], asked + 1]);
   open.mockRestore();
   host.remove();

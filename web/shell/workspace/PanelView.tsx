@@ -50,7 +50,10 @@ export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string
       style={{ background: sectionBackground(active().section) }}
       onPointerDown={() => workspace.focusLeaf(props.leaf.id)}
     >
-      <div class={content} ref={(box) => createEffect(() => (box.replaceChildren(shown()), contents.restoreScroll(shown())))} />
+      <div
+        class={content}
+        ref={(box) => createEffect(() => (box.replaceChildren(shown()), contents.restoreScroll(shown())))}
+      />
       <div class={controls} data-panel-controls>
         <button
           type="button"

@@ -76,18 +76,24 @@ export default function PanelWindowShell(props: { instance: PanelInstance }) {
 
   return (
     <div class={shell} style={{ background: sectionBackground(props.instance.section) }}>
-      <header
-        class={header}
-        style={{ "padding-left": detectPlatform() === "macos" ? "78px" : "12px" }}
-        {...dragRegion}
-      >
+      <header class={header} style={{ "padding-left": detectPlatform() === "macos" ? "78px" : "12px" }} {...dragRegion}>
         <span class={label} {...dragRegion}>
           {SectionRegistry[props.instance.section].label}
         </span>
-        <button type="button" class={panelButton({ on: "window" })} title={chromeTexts.dockBack} onClick={() => ask("panel:redock")}>
+        <button
+          type="button"
+          class={panelButton({ on: "window" })}
+          title={chromeTexts.dockBack}
+          onClick={() => ask("panel:redock")}
+        >
           <Undo2 size={15} />
         </button>
-        <button type="button" class={panelButton({ on: "window" })} title={chromeTexts.close} onClick={() => ask("panel:close")}>
+        <button
+          type="button"
+          class={panelButton({ on: "window" })}
+          title={chromeTexts.close}
+          onClick={() => ask("panel:close")}
+        >
           <X size={15} />
         </button>
       </header>

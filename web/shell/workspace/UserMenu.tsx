@@ -57,7 +57,10 @@ const card = css.raw({
   border: "1px solid color-mix(in oklab, token(colors.accent) 16%, token(colors.border))",
   animation: "umGlow 0.4s ease 0.3s both",
 });
-const fallbackIn = css.raw({ animation: "umFallback 0.32s cubic-bezier(0.16, 1, 0.3, 1), umGlow 0.4s ease 0.3s both", transformOrigin: "25px 29px" });
+const fallbackIn = css.raw({
+  animation: "umFallback 0.32s cubic-bezier(0.16, 1, 0.3, 1), umGlow 0.4s ease 0.3s both",
+  transformOrigin: "25px 29px",
+});
 const header = css({
   display: "flex",
   alignItems: "center",
@@ -74,7 +77,14 @@ const header = css({
   },
 });
 const who = css({ display: "flex", flexDirection: "column", gap: "1px", minWidth: 0 });
-const name = css({ fontSize: "0.96rem", fontWeight: 700, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", lineHeight: 1.2 });
+const name = css({
+  fontSize: "0.96rem",
+  fontWeight: 700,
+  overflow: "hidden",
+  textOverflow: "ellipsis",
+  whiteSpace: "nowrap",
+  lineHeight: 1.2,
+});
 const statusText = css({ fontSize: "0.74rem", color: "onSurfaceMuted", textTransform: "capitalize", lineHeight: 1.2 });
 const group = css({
   display: "flex",
@@ -161,7 +171,14 @@ export function UserMenu(props: UserMenuProps) {
           onClose={() => setOpen(false)}
           trigger={() => button}
         >
-          <button type="button" role="menuitem" tabindex={-1} class={header} title={m.userMenu.viewProfile()} onClick={() => select("profile")}>
+          <button
+            type="button"
+            role="menuitem"
+            tabindex={-1}
+            class={header}
+            title={m.userMenu.viewProfile()}
+            onClick={() => select("profile")}
+          >
             <Avatar label={props.label} src={props.avatarSrc} status={props.status} size={34} />
             <span class={who}>
               <span class={name}>{props.label}</span>
@@ -173,7 +190,13 @@ export function UserMenu(props: UserMenuProps) {
               <div class={group} role="group">
                 <For each={entries}>
                   {(entry) => (
-                    <button type="button" role="menuitem" tabindex={-1} class={css(item, entry.style)} onClick={() => select(entry.key)}>
+                    <button
+                      type="button"
+                      role="menuitem"
+                      tabindex={-1}
+                      class={css(item, entry.style)}
+                      onClick={() => select(entry.key)}
+                    >
                       <entry.icon size={17} />
                       {entry.label()}
                     </button>

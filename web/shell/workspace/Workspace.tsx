@@ -12,7 +12,15 @@ import { PanelView } from "./PanelView";
 import { SplitHandle } from "./SplitHandle";
 import { workspace } from "./workspaceStore";
 
-const box = css({ position: "relative", width: "100%", height: "100%", minWidth: 0, minHeight: 0, overflow: "hidden", display: "flex" });
+const box = css({
+  position: "relative",
+  width: "100%",
+  height: "100%",
+  minWidth: 0,
+  minHeight: 0,
+  overflow: "hidden",
+  display: "flex",
+});
 const empty = css({
   height: "100%",
   width: "100%",
@@ -25,7 +33,14 @@ const empty = css({
   fontSize: "0.9rem",
 });
 const splitBox = css({ display: "flex", flex: 1, minWidth: 0, minHeight: 0 });
-const cell = css({ position: "relative", flexBasis: 0, minWidth: 0, minHeight: 0, display: "flex", overflow: "hidden" });
+const cell = css({
+  position: "relative",
+  flexBasis: 0,
+  minWidth: 0,
+  minHeight: 0,
+  display: "flex",
+  overflow: "hidden",
+});
 
 // Only the targeted panel re-renders while a drag moves.
 const isDropTarget = createSelector(() => drag()?.target?.leafId);
@@ -80,7 +95,9 @@ export function Workspace() {
     <PanelContentsContext.Provider value={contents}>
       <div class={box}>
         <Show when={rootId()} keyed fallback={<p class={empty}>{chromeTexts.noPanels}</p>}>
-          {(id) => <Show when={workspace.root()?.id === id && workspace.root()}>{(node) => <Tile node={node()} />}</Show>}
+          {(id) => (
+            <Show when={workspace.root()?.id === id && workspace.root()}>{(node) => <Tile node={node()} />}</Show>
+          )}
         </Show>
         <DragGhost />
       </div>

@@ -18,7 +18,8 @@ describe("zoneAt", () => {
 });
 
 describe("startRailDrag", () => {
-  const pointer = (type: string, x: number, y: number) => new MouseEvent(type, { clientX: x, clientY: y, cancelable: true }) as PointerEvent;
+  const pointer = (type: string, x: number, y: number) =>
+    new MouseEvent(type, { clientX: x, clientY: y, cancelable: true }) as PointerEvent;
 
   it.each([
     [4, "a click"],
@@ -37,19 +38,24 @@ describe("startRailDrag", () => {
     expect(drops).toEqual([]);
   });
 
-  it.each([0, 20])("a press cancelled after moving %i px ends there: the next release anywhere is neither a click nor a drop", (distance) => {
-    const drops: unknown[] = [];
-    setDropHandler((...args) => drops.push(args));
-    const panel = Object.assign(document.createElement("section"), { getBoundingClientRect: () => new DOMRect(0, 0, 1000, 600) });
-    panel.dataset.leafId = "leaf-1";
-    document.elementFromPoint = () => panel; // every point is over a panel
-    let clicks = 0;
-    startRailDrag("flare", pointer("pointerdown", 100, 100), () => clicks++);
-    if (distance) window.dispatchEvent(pointer("pointermove", 100 + distance, 100));
-    window.dispatchEvent(pointer("pointercancel", 100 + distance, 100));
-    expect(drag()).toBeNull();
-    window.dispatchEvent(pointer("pointermove", 500, 300));
-    window.dispatchEvent(pointer("pointerup", 500, 300));
-    expect([clicks, drops, drag()]).toEqual([0, [], null]);
-  });
+  it.each([0, 20])(
+    "a press cancelled after moving %i px ends there: the next release anywhere is neither a click nor a drop",
+    (distance) => {
+      const drops: unknown[] = [];
+      setDropHandler((...args) => drops.push(args));
+      const panel = Object.assign(document.createElement("section"), {
+        getBoundingClientRect: () => new DOMRect(0, 0, 1000, 600),
+      });
+      panel.dataset.leafId = "leaf-1";
+      document.elementFromPoint = () => panel; // every point is over a panel
+      let clicks = 0;
+      startRailDrag("flare", pointer("pointerdown", 100, 100), () => clicks++);
+      if (distance) window.dispatchEvent(pointer("pointermove", 100 + distance, 100));
+      window.dispatchEvent(pointer("pointercancel", 100 + distance, 100));
+      expect(drag()).toBeNull();
+      window.dispatchEvent(pointer("pointermove", 500, 300));
+      window.dispatchEvent(pointer("pointerup", 500, 300));
+      expect([clicks, drops, drag()]).toEqual([0, [], null]);
+    },
+  );
 });

@@ -1,7 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../platform/testing/fakeBridge";
 import type { LayoutMutation } from "../../platform/commands";
-import { findLeafById, findLeafByPanel, splitLeaf, type LayoutNode, type LayoutTree, type LeafNode } from "../layoutTree";
+import {
+  findLeafById,
+  findLeafByPanel,
+  splitLeaf,
+  type LayoutNode,
+  type LayoutTree,
+  type LeafNode,
+} from "../layoutTree";
 import { createWorkspaceStore, type WorkspaceStore } from "./workspaceStore";
 
 // The native layout store as the web side sees it: per identity a tree with a revision; a push from
@@ -112,7 +119,14 @@ describe("layout session", () => {
       { id: 3, section: "home" },
       null,
     ];
-    native.write("u1", stored({ kind: "split", id: "s", dir: "row", children: [leaf("A", "home"), leaf("B", "flare")], sizes: [1, 1] }, "gone", floating));
+    native.write(
+      "u1",
+      stored(
+        { kind: "split", id: "s", dir: "row", children: [leaf("A", "home"), leaf("B", "flare")], sizes: [1, 1] },
+        "gone",
+        floating,
+      ),
+    );
     await start();
     expect(store.focused()).toBe("A");
     expect(store.floating()).toEqual([{ id: "f1", section: "messages" }]);
@@ -121,7 +135,10 @@ describe("layout session", () => {
 
   it.each([
     ["an empty workspace", stored(null as unknown as LayoutNode)],
-    ["an invalid root", stored({ kind: "leaf", id: "A", tabs: [], active: 0 } as LeafNode, "A", [{ id: "f", section: "home" }])],
+    [
+      "an invalid root",
+      stored({ kind: "leaf", id: "A", tabs: [], active: 0 } as LeafNode, "A", [{ id: "f", section: "home" }]),
+    ],
     ["no document", null],
   ])("replaces %s with a home leaf and reopens nothing", async (_, value) => {
     native.write("u1", value);
@@ -142,11 +159,20 @@ describe("layout session", () => {
   it("restores at most the cap of floating panels; the rest join the focused leaf as tabs", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const floating = Array.from({ length: 30 }, (_, i) => ({ id: `f${i}`, section: i % 2 ? "flare" : "circles" }));
-    native.write("u1", stored({ kind: "split", id: "s", dir: "row", children: [leaf("A", "home"), leaf("B", "messages")], sizes: [1, 1] }, "B", floating));
+    native.write(
+      "u1",
+      stored(
+        { kind: "split", id: "s", dir: "row", children: [leaf("A", "home"), leaf("B", "messages")], sizes: [1, 1] },
+        "B",
+        floating,
+      ),
+    );
     await start();
     await store.whenPushed();
     expect(warn).toHaveBeenCalledWith("floating panel cap (8) reached — keeping it docked");
-    expect(bridge.callsOf("open_panel_window")).toEqual(floating.slice(0, 8).map((p) => ({ instanceId: p.id, section: p.section })));
+    expect(bridge.callsOf("open_panel_window")).toEqual(
+      floating.slice(0, 8).map((p) => ({ instanceId: p.id, section: p.section })),
+    );
     expect(store.floating()).toEqual(floating.slice(0, 8));
     const b = findLeafById(store.root(), "B")!;
     expect(b.tabs.map((t) => t.id)).toEqual(["B0", ...floating.slice(8).map((p) => p.id)]);
@@ -252,7 +278,12 @@ describe("layout session", () => {
 describe("workspace actions", () => {
   it("openSection activates an open tab, focuses a floating window, or swaps the focused leaf's panel", async () => {
     const A: LeafNode = { ...leaf("A", "home", "flare"), active: 0 };
-    native.write("u1", stored({ kind: "split", id: "s", dir: "row", children: [A, leaf("B", "home")], sizes: [1, 1] }, "B", [{ id: "fm", section: "messages" }]));
+    native.write(
+      "u1",
+      stored({ kind: "split", id: "s", dir: "row", children: [A, leaf("B", "home")], sizes: [1, 1] }, "B", [
+        { id: "fm", section: "messages" },
+      ]),
+    );
     await start();
     const pushed = () => pushes(bridge).length;
 
@@ -278,7 +309,13 @@ describe("workspace actions", () => {
   });
 
   it("openSection returns to the leaf that last showed the section", async () => {
-    native.write("u1", stored({ kind: "split", id: "s", dir: "row", children: [leaf("A", "circles"), leaf("B", "circles")], sizes: [1, 1] }, "A"));
+    native.write(
+      "u1",
+      stored(
+        { kind: "split", id: "s", dir: "row", children: [leaf("A", "circles"), leaf("B", "circles")], sizes: [1, 1] },
+        "A",
+      ),
+    );
     await start();
     store.focusLeaf("B");
     store.focusLeaf("A");
@@ -324,7 +361,13 @@ describe("workspace actions", () => {
 
 describe("panel windows", () => {
   async function twoLeaves() {
-    native.write("u1", stored({ kind: "split", id: "s", dir: "row", children: [leaf("A", "home"), leaf("B", "flare")], sizes: [0.5, 0.5] }, "A"));
+    native.write(
+      "u1",
+      stored(
+        { kind: "split", id: "s", dir: "row", children: [leaf("A", "home"), leaf("B", "flare")], sizes: [0.5, 0.5] },
+        "A",
+      ),
+    );
     await start();
   }
 

@@ -199,7 +199,13 @@ export function createWorkspaceStore() {
         ? rememberedLeaf
         : findLeafBySection(tree, section);
     if (leaf) {
-      setRoot(setActiveTab(tree, leaf.id, leaf.tabs.findIndex((t) => t.section === section)));
+      setRoot(
+        setActiveTab(
+          tree,
+          leaf.id,
+          leaf.tabs.findIndex((t) => t.section === section),
+        ),
+      );
       setFocus(leaf.id);
       pushTree();
       return;

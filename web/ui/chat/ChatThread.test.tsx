@@ -28,12 +28,20 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-async function mount(view: (store: ChatStore) => JSX.Element, history: Record<string, ReturnType<typeof message>[]> = {}) {
+async function mount(
+  view: (store: ChatStore) => JSX.Element,
+  history: Record<string, ReturnType<typeof message>[]> = {},
+) {
   const gateway = new FakeGateway();
   gateway.auto.set("UPDATE_PRESENCE", () => ({}));
-  gateway.auto.set("FETCH_CONVERSATIONS", () => ({ conversations: Object.keys(history).map((id) => conversation(id, { unread_count: 0 })) }));
+  gateway.auto.set("FETCH_CONVERSATIONS", () => ({
+    conversations: Object.keys(history).map((id) => conversation(id, { unread_count: 0 })),
+  }));
   gateway.auto.set("FETCH_DM_REQUESTS", () => ({ requests: [] }));
-  gateway.auto.set("FETCH_HISTORY", (p) => ({ messages: [...(history[p.conversation_id as string] ?? [])].reverse(), has_more: false }));
+  gateway.auto.set("FETCH_HISTORY", (p) => ({
+    messages: [...(history[p.conversation_id as string] ?? [])].reverse(),
+    has_more: false,
+  }));
   gateway.auto.set("START_TYPING", () => ({}));
   const store = createRoot(() => createChatStore({ gateway, identityId: () => VIEWER }));
   store.ensure();
@@ -79,7 +87,10 @@ describe("ChatThread: the messages", () => {
         message("m7", "c1", { sender_id: "u-z", content: "<b>not bold</b>" }),
       ],
     };
-    const { host } = await mount(() => <ChatThread conversationId="c1" title="Night Owls" userById={people} showSenders />, history);
+    const { host } = await mount(
+      () => <ChatThread conversationId="c1" title="Night Owls" userById={people} showSenders />,
+      history,
+    );
     const texts = [...host.querySelectorAll("[data-message-id]")].map((el) => el.getAttribute("data-message-id"));
     expect(texts).toEqual(["m1", "m3", "m4", "m5", "m7"]);
     const senders = [...host.querySelectorAll("[data-sender]")].map((el) => el.textContent);
@@ -89,10 +100,15 @@ describe("ChatThread: the messages", () => {
   });
 
   it("opens a link in a message only through the URL opener, once, with its scheme in lower case", async () => {
-    const history = { c1: [message("m1", "c1", { content: "look https://example.com/clip?id=1. nice HTTPS://Example.com/A" })] };
+    const history = {
+      c1: [message("m1", "c1", { content: "look https://example.com/clip?id=1. nice HTTPS://Example.com/A" })],
+    };
     const { host } = await mount(() => <ChatThread conversationId="c1" title="Nyx" userById={people} />, history);
     const [link, shouting] = [...host.querySelectorAll("a")];
-    expect([link!.textContent, shouting!.textContent]).toEqual(["https://example.com/clip?id=1", "HTTPS://Example.com/A"]);
+    expect([link!.textContent, shouting!.textContent]).toEqual([
+      "https://example.com/clip?id=1",
+      "HTTPS://Example.com/A",
+    ]);
     // No address for the engine to open by itself on a Ctrl or middle click.
     expect(link!.hasAttribute("href")).toBe(false);
     const click = new MouseEvent("click", { bubbles: true, cancelable: true, ctrlKey: true });
@@ -105,7 +121,9 @@ describe("ChatThread: the messages", () => {
 });
 
 it("says under its header when chat is offline, and when it is back", async () => {
-  const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+  const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
+    c1: [],
+  });
   const status = () => host.querySelector("[data-connection]")?.textContent ?? null;
   expect(status()).toBeNull();
   gateway.setConnection("reconnecting");
@@ -136,7 +154,9 @@ describe("ChatThread: the composer", () => {
 
   it("a failed send keeps the text and says so; empty or all-space text sends nothing", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
+      c1: [],
+    });
     type(host, "   ");
     pressEnter(host);
     expect(sendButton(host).disabled).toBe(true);
@@ -150,7 +170,9 @@ describe("ChatThread: the composer", () => {
   });
 
   it("keeps an over-long text whole, line breaks included, says it is too long and does not send it", async () => {
-    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
+      c1: [],
+    });
     const long = `${"a".repeat(2_000)}\n${"b".repeat(2_499)}`;
     type(host, long);
     expect(input(host).value).toBe(long);
@@ -167,7 +189,9 @@ describe("ChatThread: the composer", () => {
   });
 
   it("sends a typing notice at the first keystroke and then at most one every 5 s; spaces send none", async () => {
-    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, { c1: [] });
+    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
+      c1: [],
+    });
     const notices = vi.fn();
     gateway.auto.set("START_TYPING", notices);
     const now = vi.spyOn(Date, "now");

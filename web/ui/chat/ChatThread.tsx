@@ -40,13 +40,38 @@ const styles = {
   }),
   // Vertical space comes from the list itself (it stands in for the rows not drawn).
   area: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 16px" }),
-  empty: css({ height: "100%", display: "flex", alignItems: "center", justifyContent: "center", color: "onSurfaceMuted", fontSize: "0.9rem" }),
+  empty: css({
+    height: "100%",
+    display: "flex",
+    alignItems: "center",
+    justifyContent: "center",
+    color: "onSurfaceMuted",
+    fontSize: "0.9rem",
+  }),
   // Padding, not margin: a row's measured height must cover all the space it takes.
   item: css({ display: "flex", flexDirection: "column", gap: "4px", paddingTop: "4px" }),
-  sender: css({ display: "flex", alignItems: "center", gap: "6px", marginTop: "8px", fontSize: "0.78rem", color: "onSurfaceMuted" }),
-  system: css({ alignSelf: "center", fontSize: "0.75rem", color: "onSurfaceSubtle", padding: "4px 0", textAlign: "center" }),
+  sender: css({
+    display: "flex",
+    alignItems: "center",
+    gap: "6px",
+    marginTop: "8px",
+    fontSize: "0.78rem",
+    color: "onSurfaceMuted",
+  }),
+  system: css({
+    alignSelf: "center",
+    fontSize: "0.75rem",
+    color: "onSurfaceSubtle",
+    padding: "4px 0",
+    textAlign: "center",
+  }),
   typing: css({ minHeight: "20px", padding: "0 16px", fontSize: "0.75rem", color: "onSurfaceMuted" }),
-  composer: css({ display: "flex", gap: "8px", padding: "10px 16px 14px", borderTop: "1px solid token(colors.border)" }),
+  composer: css({
+    display: "flex",
+    gap: "8px",
+    padding: "10px 16px 14px",
+    borderTop: "1px solid token(colors.border)",
+  }),
   input: css({
     flex: 1,
     minWidth: 0,
@@ -117,18 +142,24 @@ export function ChatThread(props: ChatThreadProps) {
   const tooLong = () => overLimit(draft(), MAX_MESSAGE_LENGTH);
   const limitId = `chat-limit-${Math.random().toString(36).slice(2)}`;
 
-  const visible = createMemo(() => (chat.state.messages[props.conversationId] ?? []).filter((message) => !message.deleted));
+  const visible = createMemo(() =>
+    (chat.state.messages[props.conversationId] ?? []).filter((message) => !message.deleted),
+  );
   const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
 
   // The thread is read up to its newest message when it shows and whenever its count changes.
   createEffect(
     on([() => props.conversationId, () => visible().length], ([conversationId]) => {
-      chat.markRead(conversationId).catch((error: unknown) => console.warn("marking the conversation read failed", error));
+      chat
+        .markRead(conversationId)
+        .catch((error: unknown) => console.warn("marking the conversation read failed", error));
     }),
   );
 
   const loadOlder = () => {
-    chat.loadOlder(props.conversationId).catch((error: unknown) => console.warn("loading older messages failed", error));
+    chat
+      .loadOlder(props.conversationId)
+      .catch((error: unknown) => console.warn("loading older messages failed", error));
   };
 
   const onInput = (text: string) => {
@@ -199,7 +230,10 @@ export function ChatThread(props: ChatThreadProps) {
                 </div>
               </Show>
               <Show when={message.content_type !== "System"} fallback={<p class={styles.system}>{message.content}</p>}>
-                <div class={message.sender_id === auth.identityId() ? bubbles.own : bubbles.other} data-message-id={message.message_id}>
+                <div
+                  class={message.sender_id === auth.identityId() ? bubbles.own : bubbles.other}
+                  data-message-id={message.message_id}
+                >
                   <MessageText text={message.content} />
                 </div>
               </Show>

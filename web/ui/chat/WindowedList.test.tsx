@@ -21,7 +21,11 @@ function layout() {
   vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
     const list = this.querySelector<HTMLElement>("[role=list]");
     if (!list) return 0;
-    return px(list.style.paddingTop) + px(list.style.paddingBottom) + [...list.children].reduce((sum, row) => sum + heightOf(row), 0);
+    return (
+      px(list.style.paddingTop) +
+      px(list.style.paddingBottom) +
+      [...list.children].reduce((sum, row) => sum + heightOf(row), 0)
+    );
   });
   vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
     return { height: heightOf(this) } as DOMRect;
@@ -52,7 +56,15 @@ async function mount(initial: Row[]) {
   const host = document.body.appendChild(document.createElement("div"));
   dispose = render(
     () => (
-      <WindowedList items={items()} key={(row) => row.id} class="" rowClass="" fallback={<p>empty</p>} onTop={onTop} data-testid="area">
+      <WindowedList
+        items={items()}
+        key={(row) => row.id}
+        class=""
+        rowClass=""
+        fallback={<p>empty</p>}
+        onTop={onTop}
+        data-testid="area"
+      >
         {(row) => <span data-h={row.height}>{row.id}</span>}
       </WindowedList>
     ),

@@ -69,7 +69,11 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     const items = props.items;
     for (let pass = 0; ; pass++) {
       const viewport = area.clientHeight;
-      const wanted = following ? bottomOffset() : anchor ? pad + (rows.offsetFor(anchor) ?? area.scrollTop - pad) : area.scrollTop;
+      const wanted = following
+        ? bottomOffset()
+        : anchor
+          ? pad + (rows.offsetFor(anchor) ?? area.scrollTop - pad)
+          : area.scrollTop;
       const y = Math.max(0, Math.min(wanted, bottomOffset()));
       const [start, end] = rows.range(y - pad, viewport, MARGIN_PX);
       const drawn = { items, start, end };
@@ -150,7 +154,12 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
             {(item, i) => {
               const index = () => view().start + i();
               return (
-                <div class={props.rowClass} role="listitem" aria-posinset={index() + 1} aria-setsize={view().items.length}>
+                <div
+                  class={props.rowClass}
+                  role="listitem"
+                  aria-posinset={index() + 1}
+                  aria-setsize={view().items.length}
+                >
                   {props.children(item, index)}
                 </div>
               );

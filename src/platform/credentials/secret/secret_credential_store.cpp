@@ -119,8 +119,8 @@ class SecretEntry : public CredentialEntry {
   }
 
   AttributesPtr attributes_table() const {
-    return AttributesPtr(secret_attributes_build(&kSchema, "service", service_name_.c_str(), "user", user_.c_str(),
-                                                 nullptr));
+    return AttributesPtr(
+        secret_attributes_build(&kSchema, "service", service_name_.c_str(), "user", user_.c_str(), nullptr));
   }
 
   Result<ItemList> search(SecretCollection* collection, SecretSearchFlags flags) const {

@@ -159,13 +159,12 @@ Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   // One persistent data manager: local storage survives restarts and is shared by every window.
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + setup.identifier + "/webview";
   std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + setup.identifier + "/webview";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
-  webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(), on_scheme_request, this,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(), on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
@@ -257,9 +256,8 @@ void GtkAppWindow::open(const WindowOptions& config, const std::string& ipc_key)
   const char* app_pages[] = {"app://localhost/*", nullptr};
   auto add_script = [this, &app_pages](std::string_view source) {
     std::string text(source);
-    WebKitUserScript* script =
-        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   };
@@ -299,7 +297,8 @@ void GtkAppWindow::open(const WindowOptions& config, const std::string& ipc_key)
   gtk_window_set_resizable(GTK_WINDOW(window_), config.resizable);
   gtk_window_set_accept_focus(GTK_WINDOW(window_), config.focus);
   if (config.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  if (config.x && config.y) gtk_window_move(GTK_WINDOW(window_), static_cast<int>(*config.x), static_cast<int>(*config.y));
+  if (config.x && config.y)
+    gtk_window_move(GTK_WINDOW(window_), static_cast<int>(*config.x), static_cast<int>(*config.y));
   if (transparent_) {
     gtk_widget_set_app_paintable(window_, TRUE);
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {

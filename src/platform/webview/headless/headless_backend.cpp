@@ -21,8 +21,9 @@ HeadlessWindow::HeadlessWindow(const WindowOptions& config_, std::string ipc_key
       visible(config.visible),
       decorated(config.decorations),
       shadow(config.shadow) {
-  if (config.x && config.y) position = {physical(*config.x, PixelUnit::logical, monitor.scale_factor),
-                                        physical(*config.y, PixelUnit::logical, monitor.scale_factor)};
+  if (config.x && config.y)
+    position = {physical(*config.x, PixelUnit::logical, monitor.scale_factor),
+                physical(*config.y, PixelUnit::logical, monitor.scale_factor)};
   if (config.background_color) background = webview_background = config.background_color;
 }
 
@@ -133,8 +134,7 @@ class RecordingReply : public IpcReply {
 
 }  // namespace
 
-std::string HeadlessBackend::invoke(const std::string& label, const std::string& message,
-                                    const std::string& page_url) {
+std::string HeadlessBackend::invoke(const std::string& label, const std::string& message, const std::string& page_url) {
   auto target = window(label);
   return post_raw(label, (target ? target->ipc_key : "") + message, page_url);
 }

@@ -37,7 +37,8 @@ TEST(HandOverText, EncodesAndDecodes) {
     HandOver received;
   };
   const Case cases[] = {
-      {"/home/u", {"/usr/bin/voram", "voram://oauth/callback?handoff=abc"},
+      {"/home/u",
+       {"/usr/bin/voram", "voram://oauth/callback?handoff=abc"},
        "/home/u|/usr/bin/voram|voram://oauth/callback?handoff=abc",
        {"/home/u", {"/usr/bin/voram", "voram://oauth/callback?handoff=abc"}}},
       {"/", {"/usr/bin/voram"}, "/|/usr/bin/voram", {"/", {"/usr/bin/voram"}}},
@@ -58,9 +59,14 @@ TEST(HandOverText, EncodesAndDecodes) {
 }
 
 TEST(HandOverText, ReceivedTextEndsAtTheFirstZeroAndInvalidUtf8IsReplaced) {
-  HandOver h = decode_hand_over(std::string("/w|a\xff" "b|c\0|ignored", 15));
+  HandOver h =
+      decode_hand_over(std::string("/w|a\xff"
+                                   "b|c\0|ignored",
+                                   15));
   EXPECT_EQ(h.cwd, "/w");
-  EXPECT_EQ(h.args, (std::vector<std::string>{"a\xEF\xBF\xBD" "b", "c"}));
+  EXPECT_EQ(h.args, (std::vector<std::string>{"a\xEF\xBF\xBD"
+                                              "b",
+                                              "c"}));
   h = decode_hand_over(std::string("no-args-at-all"));
   EXPECT_EQ(h.cwd, "no-args-at-all");
   EXPECT_TRUE(h.args.empty());
@@ -95,7 +101,7 @@ TEST(InstancePaths, RuntimeFolderOrAPrivateFolderOfOurOwn) {
     auto paths = instance_paths("com.voram.desktop");
     ASSERT_TRUE(paths) << paths.error();
     EXPECT_EQ(paths.value().socket, fallback + "/com.voram.desktop-siw.sock");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
   }
@@ -145,7 +151,7 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndWaitsUntilHandled) {
   auto first = claim_instance(paths, encode_hand_over("/a", {"voram"}), running.handler());
   ASSERT_TRUE(first) << first.error();
   ASSERT_EQ(first.value().outcome, InstanceClaim::Outcome::running_instance);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(paths.socket.c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -167,8 +173,7 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndWaitsUntilHandled) {
   EXPECT_EQ(outcome.value().outcome, InstanceClaim::Outcome::handed_over);
   ASSERT_EQ(running.hand_overs.size(), 1u);
   EXPECT_EQ(running.hand_overs[0].cwd, "/b");
-  EXPECT_EQ(running.hand_overs[0].args,
-            (std::vector<std::string>{"voram", "voram://oauth/callback?handoff=abc"}));
+  EXPECT_EQ(running.hand_overs[0].args, (std::vector<std::string>{"voram", "voram://oauth/callback?handoff=abc"}));
 
   // Once the running instance has gone, the next launch becomes the running instance.
   first.value().listener.reset();
@@ -235,7 +240,8 @@ int stalled_connection(const std::string& socket_path, const std::string& bytes)
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, socket_path.c_str());
   EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  if (!bytes.empty()) EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  if (!bytes.empty())
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
   return fd;
 }
 
@@ -342,8 +348,8 @@ TEST_F(SingleInstanceTest, ListenerOfAnotherUserIsNeverHandedAnything) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, paths.socket.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(paths.socket.c_str(), 0666) != 0 ||
-        ::listen(fd, 1) != 0)
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(paths.socket.c_str(), 0666) != 0 || ::listen(fd, 1) != 0)
       ::_exit(91);
     if (::write(ready[1], "r", 1) != 1) ::_exit(92);
     pollfd p{fd, POLLIN, 0};

@@ -34,26 +34,30 @@ TEST(AccessTable, HoldsTheResolvedCommandsOnceEach) {
 // The resolved commands by name: a misspelt or missing permission in the manifests shows here.
 TEST(AccessTable, ListsExactlyTheGrantedCommandsAndTheDoublyGrantedOnes) {
   const std::pair<std::string_view, std::string_view> granted[] = {
-      {"app", "bundle_type framework_version identifier name register_listener remove_listener "
-              "supports_multiple_windows version"},
+      {"app",
+       "bundle_type framework_version identifier name register_listener remove_listener "
+       "supports_multiple_windows version"},
       {"deep-link", "get_current"},
       {"event", "emit emit_to listen unlisten"},
       {"image", "from_bytes from_path new rgba size"},
-      {"menu", "append create_default get insert is_checked is_enabled items new popup prepend remove remove_at "
-               "set_accelerator set_as_app_menu set_as_help_menu_for_nsapp set_as_window_menu "
-               "set_as_windows_menu_for_nsapp set_checked set_enabled set_icon set_text text"},
+      {"menu",
+       "append create_default get insert is_checked is_enabled items new popup prepend remove remove_at "
+       "set_accelerator set_as_app_menu set_as_help_menu_for_nsapp set_as_window_menu "
+       "set_as_windows_menu_for_nsapp set_checked set_enabled set_icon set_text text"},
       {"opener", "open_url reveal_item_in_dir"},
       {"path", "basename dirname extname is_absolute join normalize resolve resolve_directory"},
       {"resources", "close"},
-      {"tray", "get_by_id new remove_by_id set_icon set_icon_as_template set_icon_with_as_template set_menu "
-               "set_show_menu_on_left_click set_temp_dir_path set_title set_tooltip set_visible"},
+      {"tray",
+       "get_by_id new remove_by_id set_icon set_icon_as_template set_icon_with_as_template set_menu "
+       "set_show_menu_on_left_click set_temp_dir_path set_title set_tooltip set_visible"},
       {"webview", "get_all_webviews internal_toggle_devtools webview_position webview_size"},
-      {"window", "activity_name available_monitors center close current_monitor cursor_position destroy "
-                 "get_all_windows inner_position inner_size internal_toggle_maximize is_always_on_top is_closable "
-                 "is_decorated is_enabled is_focused is_fullscreen is_maximizable is_maximized is_minimizable "
-                 "is_minimized is_resizable is_visible monitor_from_point outer_position outer_size primary_monitor "
-                 "scale_factor scene_identifier set_decorations set_position set_shadow set_size show start_dragging "
-                 "theme title"},
+      {"window",
+       "activity_name available_monitors center close current_monitor cursor_position destroy "
+       "get_all_windows inner_position inner_size internal_toggle_maximize is_always_on_top is_closable "
+       "is_decorated is_enabled is_focused is_fullscreen is_maximizable is_maximized is_minimizable "
+       "is_minimized is_resizable is_visible monitor_from_point outer_position outer_size primary_monitor "
+       "scale_factor scene_identifier set_decorations set_position set_shadow set_size show start_dragging "
+       "theme title"},
   };
   std::set<std::string> expected;
   for (const auto& [module, commands] : granted) {

@@ -66,8 +66,9 @@ TEST(AppProtocol, LooksUpThePathThenHtmlThenIndexThenTheApplicationPage) {
 TEST(AppProtocol, ContentTypeByExtensionOrContent) {
   const EmbeddedAssets assets = fixture_assets();
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"/", "text/html"},         {"/about", "text/html"},       {"/style.css", "text/css"},
-      {"/app.js", "text/javascript"}, {"/img/sprite", "image/png"}, {"/notes%20and%20more.txt", "text/plain"},
+      {"/", "text/html"},           {"/about", "text/html"},
+      {"/style.css", "text/css"},   {"/app.js", "text/javascript"},
+      {"/img/sprite", "image/png"}, {"/notes%20and%20more.txt", "text/plain"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(serve_app_request(assets, kPolicy, path).content_type, type) << path;
 
@@ -91,9 +92,8 @@ TEST(AppProtocol, PolicyOnlyOnPagesWithGlobalThenPageHashes) {
   for (std::string_view path : {"/", "/about", "/docs/", "/nowhere"}) {
     AppResponse page = serve_app_request(assets, kPolicy, path);
     ASSERT_TRUE(page.content_security_policy) << path;
-    EXPECT_EQ(*page.content_security_policy,
-              "default-src 'self'; script-src 'self' " + globals +
-                  "; style-src 'self' 'unsafe-inline'; connect-src 'self' ipc:")
+    EXPECT_EQ(*page.content_security_policy, "default-src 'self'; script-src 'self' " + globals +
+                                                 "; style-src 'self' 'unsafe-inline'; connect-src 'self' ipc:")
         << path;
   }
   for (std::string_view path : {"/style.css", "/app.js", "/img/sprite", "/notes%20and%20more.txt"})

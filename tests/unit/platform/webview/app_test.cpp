@@ -123,7 +123,8 @@ TEST(App, OnlyMessagesCarryingTheWindowsOwnKeyReachNativeCode) {
                                   upper + call, call + key, " " + key + call}) {
     EXPECT_EQ(h.backend->post_raw("main", text), refused) << text;
   }
-  EXPECT_EQ(h.backend->post_raw("main", key + R"({"cmd":"plugin:app|version","args":{}})", "https://voram.gg/"), refused);
+  EXPECT_EQ(h.backend->post_raw("main", key + R"({"cmd":"plugin:app|version","args":{}})", "https://voram.gg/"),
+            refused);
   EXPECT_TRUE(ran.empty());
 
   EXPECT_EQ(h.backend->post_raw("main", key + call), "R1");
@@ -147,11 +148,13 @@ TEST(App, UnhandledCommandsAndMalformedMessagesAreRejected) {
   // Nesting: what a real call needs passes; a depth that would overflow the stack when the value is
   // written out again is refused before it is parsed. Brackets inside texts do not count.
   auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"x","args":{"p":)" + nested(500) + "}}"), rejected("Command x not found"));
+  EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"x","args":{"p":)" + nested(500) + "}}"),
+            rejected("Command x not found"));
   EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"x","args":{"p":")" + std::string(100000, '[') + R"(\""}})"),
             rejected("Command x not found"));
-  EXPECT_EQ(h.backend->invoke("main", R"({"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + nested(200000) + "}}"),
-            rejected("malformed IPC message: nested too deeply"));
+  EXPECT_EQ(
+      h.backend->invoke("main", R"({"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + nested(200000) + "}}"),
+      rejected("malformed IPC message: nested too deeply"));
   // Size: refused before it is parsed, so a huge value never costs the main thread its time.
   const std::string head = R"({"cmd":"x","args":{"p":")", tail = R"("}})";
   const std::string largest = head + std::string(max_ipc_message_bytes - head.size() - tail.size(), 'a') + tail;
@@ -186,7 +189,8 @@ TEST(App, TextsThatAreNotUtf8ReachThePageWithReplacementCharacters) {
   });
   EXPECT_EQ(h.call("main", "layout_get"), rejected("cannot read /home/\uFFFD\uFFFD/layouts"));
   EXPECT_EQ(h.call("main", "plugin:event|listen", {{"event", "deep-link://new-url"}}), resolved(nullptr));
-  h.app->handle().emit("deep-link://new-url", std::vector<std::string>{"voram://a\xff" "b"});
+  h.app->handle().emit("deep-link://new-url", std::vector<std::string>{"voram://a\xff"
+                                                                       "b"});
   h.backend->run_pending();
   EXPECT_EQ(h.backend->window("main")->events,
             std::vector<std::string>{"{\"event\":\"deep-link://new-url\",\"payload\":[\"voram://a\uFFFDb\"]}"});
@@ -250,17 +254,26 @@ TEST(App, BuiltinsAreCheckedAgainstTheAccessTableFirst) {
   const std::vector<Case> cases = {
       {"main", "plugin:app|version", {}, resolved("0.1.0-beta.7")},
       {"main", "plugin:app|name", {}, resolved("Voram")},
-      {"panel-home__1", "plugin:window|set_size", {{"value", {{"type", "Logical"}, {"width", 500}, {"height", 400}}}}, resolved(nullptr)},
+      {"panel-home__1",
+       "plugin:window|set_size",
+       {{"value", {{"type", "Logical"}, {"width", 500}, {"height", 400}}}},
+       resolved(nullptr)},
       {"panel-home__1", "plugin:opener|open_url", {{"url", "https://voram.gg/x"}}, resolved(nullptr)},
-      {"panel-home__1", "plugin:opener|open_url", {{"url", "https://voram.gg/%zz"}},
+      {"panel-home__1",
+       "plugin:opener|open_url",
+       {{"url", "https://voram.gg/%zz"}},
        rejected("not a valid address: https://voram.gg/%zz")},
-      {"main", "plugin:opener|open_url", {{"url", "file:///etc/passwd"}},
+      {"main",
+       "plugin:opener|open_url",
+       {{"url", "file:///etc/passwd"}},
        rejected("plugin:opener|open_url not allowed on window \"main\"")},
       {"other", "plugin:window|show", {}, rejected("plugin:window|show not allowed on window \"other\"")},
       {"main", "plugin:window|set_title", {}, rejected("plugin:window|set_title not allowed on window \"main\"")},
       {"main", "plugin:window|hide", {}, rejected("plugin:window|hide not allowed on window \"main\"")},
       {"main", "plugin:tray|new", {}, rejected("plugin:tray|new is not available on this platform")},
-      {"main", "plugin:window|set_decorations", {{"value", "no"}},
+      {"main",
+       "plugin:window|set_decorations",
+       {{"value", "no"}},
        rejected("invalid args `value` for command `plugin:window|set_decorations`: invalid type: string \"no\", "
                 "expected a boolean")},
   };
@@ -302,8 +315,9 @@ TEST(App, EventsReachTheWindowsThatListenAndNativeListeners) {
   for (auto label : {"main", "panel-home__a"}) {
     EXPECT_EQ(h.call(label, "plugin:event|listen", {{"event", "panel:close"}}), resolved(nullptr));
   }
-  EXPECT_EQ(h.call("panel-home__b", "plugin:event|emit", {{"event", "panel:close"}, {"payload", {{"instanceId", "a"}}}}),
-            resolved(nullptr));
+  EXPECT_EQ(
+      h.call("panel-home__b", "plugin:event|emit", {{"event", "panel:close"}, {"payload", {{"instanceId", "a"}}}}),
+      resolved(nullptr));
   h.backend->run_pending();
   const std::string message = R"({"event":"panel:close","payload":{"instanceId":"a"}})";
   EXPECT_EQ(h.backend->window("main")->events, std::vector<std::string>{message});

@@ -16,7 +16,8 @@ struct HeadlessApp {
   std::shared_ptr<App> app;
 
   // {"cmd": command, "args": args} as the page of `label` sends it; the raw reply text.
-  std::string call(const std::string& label, const std::string& command, const nlohmann::json& args = nlohmann::json::object(),
+  std::string call(const std::string& label, const std::string& command,
+                   const nlohmann::json& args = nlohmann::json::object(),
                    const std::string& page = "app://localhost/index.html") {
     return backend->invoke(label, nlohmann::json{{"cmd", command}, {"args", args}}.dump(), page);
   }

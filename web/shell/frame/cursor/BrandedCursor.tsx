@@ -27,7 +27,8 @@ export function hoveredSprite(target: EventTarget | null): string {
   if (asked) return resolveCursorName(asked.getAttribute("data-cursor"));
   let control = target.closest(INTERACTIVE);
   // A label counts only when it is bound to a field, by its for attribute or by wrapping it.
-  while (control instanceof HTMLLabelElement && !control.control) control = control.parentElement?.closest(INTERACTIVE) ?? null;
+  while (control instanceof HTMLLabelElement && !control.control)
+    control = control.parentElement?.closest(INTERACTIVE) ?? null;
   if (!control) return "pointer";
   if (control instanceof HTMLTextAreaElement) return "text";
   if (control instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(control.type)) return "text";
@@ -128,16 +129,10 @@ function SpriteLayers(props: { sprite: string }) {
             animation: sheetAnimation("qelWork", "work"),
           }}
         />
-        <div
-          class={layerClass}
-          style={sheetAccentLayer(cursorImages.accent.anim_work_sheet, "qelWork", "work")}
-        />
+        <div class={layerClass} style={sheetAccentLayer(cursorImages.accent.anim_work_sheet, "qelWork", "work")} />
       </Match>
       <Match when={props.sprite === "busy"}>
-        <div
-          class={layerClass}
-          style={sheetAccentLayer(cursorImages.accent.anim_busy_sheet, "qelBusy", "busy")}
-        />
+        <div class={layerClass} style={sheetAccentLayer(cursorImages.accent.anim_busy_sheet, "qelBusy", "busy")} />
       </Match>
     </Switch>
   );

@@ -34,7 +34,12 @@ function SegmentedChoice<T extends string>(props: {
     <div class={group} role="group" aria-label={props.label}>
       <For each={props.options}>
         {([value, text]) => (
-          <button type="button" class={option} aria-pressed={props.value === value} onClick={() => props.onChoose(value)}>
+          <button
+            type="button"
+            class={option}
+            aria-pressed={props.value === value}
+            onClick={() => props.onChoose(value)}
+          >
             {text}
           </button>
         )}
@@ -43,8 +48,15 @@ function SegmentedChoice<T extends string>(props: {
   );
 }
 
-const MODES = [["branded", "Voram"], ["native", "System"]] as const satisfies readonly (readonly [CursorMode, string])[];
-const SIZES = [["sm", "Small"], ["md", "Standard"], ["lg", "Large"]] as const satisfies readonly (readonly [CursorSize, string])[];
+const MODES = [
+  ["branded", "Voram"],
+  ["native", "System"],
+] as const satisfies readonly (readonly [CursorMode, string])[];
+const SIZES = [
+  ["sm", "Small"],
+  ["md", "Standard"],
+  ["lg", "Large"],
+] as const satisfies readonly (readonly [CursorSize, string])[];
 
 export function CursorStyleChoice() {
   return <SegmentedChoice label="Cursor style" options={MODES} value={cursorMode()} onChoose={setCursorMode} />;

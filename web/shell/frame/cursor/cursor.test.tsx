@@ -115,9 +115,7 @@ describe("cursor setting", () => {
     expect(document.documentElement.classList.contains("native-cursor")).toBe(false);
     const button = document.createElement("button");
     document.body.append(button);
-    button.dispatchEvent(
-      new PointerEvent("pointermove", { bubbles: true, clientX: 300, clientY: 300 }),
-    );
+    button.dispatchEvent(new PointerEvent("pointermove", { bubbles: true, clientX: 300, clientY: 300 }));
     expect(element.hidden).toBe(false);
     expect(element.dataset.cursorSprite).toBe("link");
     store.setCursorOverride("move");
@@ -146,7 +144,10 @@ describe("appearance page", () => {
     expect(host.textContent).toContain("How large the Voram cursor renders on screen.");
     button("Large").click();
     expect(pressed()).toEqual(["Voram", "Large"]);
-    expect([localStorage.getItem("voram:desktop:cursor-mode"), localStorage.getItem("voram:desktop:cursor-size")]).toEqual(["branded", "lg"]);
+    expect([
+      localStorage.getItem("voram:desktop:cursor-mode"),
+      localStorage.getItem("voram:desktop:cursor-size"),
+    ]).toEqual(["branded", "lg"]);
     unmount();
   });
 });
