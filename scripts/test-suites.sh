@@ -8,6 +8,7 @@ suite() {
   echo "=== $name"
   "$@" || failed+=("$name")
 }
+suite "formatting" bash scripts/format.sh --check
 suite "native unit tests" ctest --test-dir build-test --output-on-failure -j2
 suite "layout store under ThreadSanitizer" build-tsan/tests/unit/layout/layout_concurrency_test
 # Without leak detection: GTK, fontconfig and GLib keep allocations until the process ends, and their
