@@ -1,6 +1,6 @@
 import { afterEach, expect, it } from "vitest";
 import { render } from "solid-js/web";
-import { ProfileOptionsMenu } from "../sections/profile/ProfileOptionsMenu";
+import { ProfileOptionsMenu } from "../sections/profile/page/ProfileOptionsMenu";
 import { UserMenu } from "../shell/workspace/UserMenu";
 
 let dispose = () => {};

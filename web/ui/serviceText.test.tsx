@@ -3,14 +3,14 @@ import { render } from "solid-js/web";
 import type { JSX } from "solid-js";
 import type { Comment, PublicUser } from "../sdk";
 import type { FeedApi } from "../sections/home/feedStore";
-import type { ProfileApi } from "../sections/profile/profileStore";
+import type { ProfileApi } from "../sections/profile/page/profileStore";
 import { serviceText } from "./serviceText";
 
 vi.mock("../shell/auth", () => ({ useAuth: () => ({}) }));
 const { CommentsPanel } = await import("../sections/home/CommentsPanel");
-const { PeoplePanel } = await import("../sections/profile/PeoplePanel");
+const { PeoplePanel } = await import("../sections/profile/page/PeoplePanel");
 const { CreateCircleDialog } = await import("../sections/circles/CreateCircleDialog");
-const { default: ReportDialog } = await import("../sections/profile/ReportDialog");
+const { default: ReportDialog } = await import("../sections/profile/dialogs/ReportDialog");
 
 let dispose: (() => void) | undefined;
 afterEach(() => {

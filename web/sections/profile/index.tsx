@@ -1,5 +1,5 @@
 import type { SectionProps } from "../../shell/sectionIds";
-import { ProfileView } from "./ProfileView";
+import { ProfileView } from "./page/ProfileView";
 
 export default function ProfileContent(_props: SectionProps) {
   return <ProfileView />;

@@ -1,13 +1,13 @@
 // The screens pushed over the profile page: "Level + XP" and one game's profile.
 import { createSignal, For, Match, Show, Switch } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
-import { css } from "../../../styled-system/css";
-import { m } from "../../i18n";
-import type { GameProfile, Profile } from "../../sdk";
-import { readyValue } from "../../ui/load";
+import { css } from "../../../../styled-system/css";
+import { m } from "../../../i18n";
+import type { GameProfile, Profile } from "../../../sdk";
+import { readyValue } from "../../../ui/load";
 import { AchievementsGrid } from "./AchievementsGrid";
-import { LevelPlate, STAT_LABELS, Tile } from "./ProfileCards";
-import { gameStats, monthText } from "./profileCards";
+import { LevelPlate, STAT_LABELS, Tile } from "../cards/ProfileCards";
+import { gameStats, monthText } from "../cards/cardModel";
 import {
   createGameProfileState,
   levelProgress,
@@ -16,7 +16,7 @@ import {
   rankAgeText,
   xpDays,
   type ScreensApi,
-} from "./profileScreens";
+} from "./screenModel";
 
 const styles = {
   level: css({ display: "flex", flexDirection: "column", gap: "26px", padding: "20px 32px 40px" }),

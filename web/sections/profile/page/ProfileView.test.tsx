@@ -1,10 +1,10 @@
 import { afterEach, expect, it, vi } from "vitest";
 import { Suspense } from "solid-js";
 import { render } from "solid-js/web";
-import type { Profile } from "../../sdk";
+import type { Profile } from "../../../sdk";
 import type { ProfileApi } from "./profileStore";
 
-vi.mock("../../shell/auth", () => ({ useAuth: () => ({ sdk: { graphql: {} }, identityId: () => "u-me" }) }));
+vi.mock("../../../shell/auth", () => ({ useAuth: () => ({ sdk: { graphql: {} }, identityId: () => "u-me" }) }));
 const { ProfileView } = await import("./ProfileView");
 
 const me = {

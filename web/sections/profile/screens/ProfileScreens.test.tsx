@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { JSX } from "solid-js";
 import { render } from "solid-js/web";
-import type { GameProfile, Profile, XpEvent } from "../../sdk";
+import type { GameProfile, Profile, XpEvent } from "../../../sdk";
 import { GameProfileScreen, LevelXpScreen } from "./ProfileScreens";
-import type { ScreensApi } from "./profileScreens";
+import type { ScreensApi } from "./screenModel";
 
 let dispose = () => {};
 afterEach(() => {

@@ -1,5 +1,5 @@
 // What the profile cards derive from the loaded profile alone.
-import type { GameProfile, Profile } from "../../sdk";
+import type { GameProfile, Profile } from "../../../sdk";
 
 export const gameProfilesOf = (profile: Profile): GameProfile[] => profile.gamingCv?.gameProfiles ?? [];
 

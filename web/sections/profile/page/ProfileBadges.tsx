@@ -1,7 +1,7 @@
 // The trust ring and the streak flame beside the profile's name: small drawn pictures with a label.
 import { createUniqueId, type JSX } from "solid-js";
-import { css } from "../../../styled-system/css";
-import { m } from "../../i18n";
+import { css } from "../../../../styled-system/css";
+import { m } from "../../../i18n";
 import { streakColour, trustColour, trustScore } from "./profileStore";
 
 const BOX = 76;

@@ -1,6 +1,6 @@
 import { createRoot, createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
-import type { GraphQLClient, Post, PostMedia } from "../../sdk";
+import type { GraphQLClient, Post, PostMedia } from "../../../sdk";
 import { createPostsLoad, durationText, postsApi, tileBadge, tilePicture, type PostsApi } from "./postsStore";
 
 const media = (sortOrder: number, extra: Partial<PostMedia> = {}) =>

@@ -1,12 +1,12 @@
 // What the "Level + XP" and game profile screens derive and do: level arithmetic, the order of
 // achievements, the day groups of the XP history, the rank's age, and the game screen's two actions.
 import { createSignal, type Accessor } from "solid-js";
-import * as sdk from "../../sdk";
-import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../sdk";
-import { designTokenVar } from "../../styles/tokens";
-import { m } from "../../i18n";
-import { LOADING, settle, type Load } from "../../ui/load";
-import { isText, shape, validItems } from "../../sdk/validate";
+import * as sdk from "../../../sdk";
+import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../../sdk";
+import { designTokenVar } from "../../../styles/tokens";
+import { m } from "../../../i18n";
+import { LOADING, settle, type Load } from "../../../ui/load";
+import { isText, shape, validItems } from "../../../sdk/validate";
 
 export const XP_PER_LEVEL = 1000;
 export const XP_HISTORY_LIMIT = 50;

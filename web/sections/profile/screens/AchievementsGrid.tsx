@@ -1,8 +1,8 @@
 // The achievements of a profile as trophy tiles, earned ones first.
 import { For, Show } from "solid-js";
-import { css } from "../../../styled-system/css";
-import type { Achievement } from "../../sdk";
-import { sortAchievements, tierColour } from "./profileScreens";
+import { css } from "../../../../styled-system/css";
+import type { Achievement } from "../../../sdk";
+import { sortAchievements, tierColour } from "./screenModel";
 
 const styles = {
   grid: css({ display: "grid", gridTemplateColumns: "repeat(4, 1fr)", gap: "10px" }),

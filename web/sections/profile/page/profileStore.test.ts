@@ -1,8 +1,8 @@
 import { createRoot, createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
-import type { Profile, VoramClient } from "../../sdk";
-import { VoramGraphQLError } from "../../sdk/errors";
-import { askForOwnProfile } from "../../shell/workspace/ownProfile";
+import type { Profile, VoramClient } from "../../../sdk";
+import { VoramGraphQLError } from "../../../sdk/errors";
+import { askForOwnProfile } from "../../../shell/workspace/ownProfile";
 import {
   createProfileStore,
   profileApi,

@@ -2,29 +2,31 @@
 // profile of the screen on top, and the page with its header, tab content and people list.
 import { lazy, Match, Show, Suspense, Switch } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
-import { css } from "../../../styled-system/css";
-import { currentLocale, m } from "../../i18n";
-import { useAuth } from "../../shell/auth";
-import { LoadView } from "../../ui/LoadView";
-import { workspace } from "../../shell/workspace/workspaceStore";
-import { ProfileCards } from "./ProfileCards";
+import { css } from "../../../../styled-system/css";
+import { currentLocale, m } from "../../../i18n";
+import { useAuth } from "../../../shell/auth";
+import { LoadView } from "../../../ui/LoadView";
+import { workspace } from "../../../shell/workspace/workspaceStore";
+import { ProfileCards } from "../cards/ProfileCards";
 import { PostsGrid } from "./PostsGrid";
 import { postsApi } from "./postsStore";
-import { GameProfileScreen, LevelXpScreen } from "./ProfileScreens";
-import { screensApi } from "./profileScreens";
+import { GameProfileScreen, LevelXpScreen } from "../screens/ProfileScreens";
+import { screensApi } from "../screens/screenModel";
 import { PeoplePanel } from "./PeoplePanel";
 import { ProfileHeader } from "./ProfileHeader";
 import { createProfileStore, profileApi, type ProfileApi, type ProfileTab } from "./profileStore";
-import { profileEditApi } from "./profileEditing";
-import { accountsApi } from "./accountsStore";
-import { reportApi } from "./reportStore";
+import { profileEditApi } from "../dialogs/profileEditing";
+import { accountsApi } from "../dialogs/accountsStore";
+import { reportApi } from "../dialogs/reportStore";
 
-const EditProfileDialog = lazy(() => import("./EditProfileDialog").then((mod) => ({ default: mod.EditProfileDialog })));
-const FavoriteGamesDialog = lazy(() =>
-  import("./FavoriteGamesDialog").then((mod) => ({ default: mod.FavoriteGamesDialog })),
+const EditProfileDialog = lazy(() =>
+  import("../dialogs/EditProfileDialog").then((mod) => ({ default: mod.EditProfileDialog })),
 );
-const ConnectedAccountsDialog = lazy(() => import("./ConnectedAccountsDialog"));
-const ReportDialog = lazy(() => import("./ReportDialog"));
+const FavoriteGamesDialog = lazy(() =>
+  import("../dialogs/FavoriteGamesDialog").then((mod) => ({ default: mod.FavoriteGamesDialog })),
+);
+const ConnectedAccountsDialog = lazy(() => import("../dialogs/ConnectedAccountsDialog"));
+const ReportDialog = lazy(() => import("../dialogs/ReportDialog"));
 
 const styles = {
   state: css({

@@ -1,9 +1,9 @@
 // The posts of one profile tab, paged by cursor.
 import { createEffect, on, type Accessor } from "solid-js";
-import * as sdk from "../../sdk";
-import type { GraphQLClient, Post, ProfilePostsPage } from "../../sdk";
-import { createCursorPager } from "../../ui/load";
-import { isCount, isText, optional, shape, validItems } from "../../sdk/validate";
+import * as sdk from "../../../sdk";
+import type { GraphQLClient, Post, ProfilePostsPage } from "../../../sdk";
+import { createCursorPager } from "../../../ui/load";
+import { isCount, isText, optional, shape, validItems } from "../../../sdk/validate";
 
 export const POSTS_PAGE = 20;
 

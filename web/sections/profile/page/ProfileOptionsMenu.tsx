@@ -2,9 +2,9 @@
 // report (another's).
 import { createSignal, onCleanup, Show } from "solid-js";
 import EllipsisVertical from "lucide-solid/icons/ellipsis-vertical";
-import { css } from "../../../styled-system/css";
-import { m } from "../../i18n";
-import { Menu } from "../../ui/Menu";
+import { css } from "../../../../styled-system/css";
+import { m } from "../../../i18n";
+import { Menu } from "../../../ui/Menu";
 import { profileLink } from "./profileStore";
 
 export const LINK_COPIED_CLOSE_MS = 1_200;

@@ -2,10 +2,10 @@
 // availability check, and the choice of favourite games with its search. Timers and requests
 // live here so the dialogs only draw.
 import { createSignal, onCleanup } from "solid-js";
-import * as sdk from "../../sdk";
-import type { GameSummary, GraphQLClient, Profile } from "../../sdk";
-import { failureText } from "../../ui/failureText";
-import { LOADING, type Load } from "../../ui/load";
+import * as sdk from "../../../sdk";
+import type { GameSummary, GraphQLClient, Profile } from "../../../sdk";
+import { failureText } from "../../../ui/failureText";
+import { LOADING, type Load } from "../../../ui/load";
 
 export const DISPLAY_NAME_MAX = 32;
 export const HANDLE_MAX = 20;

@@ -1,11 +1,11 @@
 // Linking game accounts through the provider's page in the system browser, re-linking lapsed ones
 // and disconnecting them. One attempt at a time: the provider it runs for is "busy".
 import { createSignal } from "solid-js";
-import * as sdk from "../../sdk";
-import type { ConnectedAccount, VoramClient } from "../../sdk";
-import { m } from "../../i18n";
-import { detectPlatform } from "../../shell/auth";
-import { failureText } from "../../ui/failureText";
+import * as sdk from "../../../sdk";
+import type { ConnectedAccount, VoramClient } from "../../../sdk";
+import { m } from "../../../i18n";
+import { detectPlatform } from "../../../shell/auth";
+import { failureText } from "../../../ui/failureText";
 
 export const PROVIDERS = [
   "steam",

@@ -1,9 +1,9 @@
 // "Edit profile": display name, handle (checked for availability while typing) and bio.
 import { Show, type JSX } from "solid-js";
-import { css, cx } from "../../../styled-system/css";
-import { m } from "../../i18n";
-import type { Profile } from "../../sdk";
-import { Modal, ModalFooter, ModalHeader, modalBody, modalButton, modalInput, modalLabel } from "../../ui/Modal";
+import { css, cx } from "../../../../styled-system/css";
+import { m } from "../../../i18n";
+import type { Profile } from "../../../sdk";
+import { Modal, ModalFooter, ModalHeader, modalBody, modalButton, modalInput, modalLabel } from "../../../ui/Modal";
 import {
   BIO_MAX,
   DISPLAY_NAME_MAX,

@@ -2,11 +2,11 @@
 // link a lapsed one again, or disconnect it. While a link waits for its callback nothing else runs
 // and the dialog stays open.
 import { createMemo, For, Match, Show, Switch } from "solid-js";
-import { css, cva, cx } from "../../../styled-system/css";
-import { serviceText } from "../../ui/serviceText";
-import { m } from "../../i18n";
-import type { ConnectedAccount } from "../../sdk";
-import { Modal, ModalFooter, ModalHeader, modalBody, modalButton } from "../../ui/Modal";
+import { css, cva, cx } from "../../../../styled-system/css";
+import { serviceText } from "../../../ui/serviceText";
+import { m } from "../../../i18n";
+import type { ConnectedAccount } from "../../../sdk";
+import { Modal, ModalFooter, ModalHeader, modalBody, modalButton } from "../../../ui/Modal";
 import { createAccountsStore, providerRows, type AccountsApi, type RowAction } from "./accountsStore";
 
 const styles = {

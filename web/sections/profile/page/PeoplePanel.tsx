@@ -2,12 +2,12 @@
 // that person's profile in the same view.
 import { For } from "solid-js";
 import ChevronLeft from "lucide-solid/icons/chevron-left";
-import { css, cx } from "../../../styled-system/css";
-import { serviceText } from "../../ui/serviceText";
-import { m } from "../../i18n";
-import type { PublicUser } from "../../sdk";
-import { Avatar } from "../../ui/Avatar";
-import { LoadView } from "../../ui/LoadView";
+import { css, cx } from "../../../../styled-system/css";
+import { serviceText } from "../../../ui/serviceText";
+import { m } from "../../../i18n";
+import type { PublicUser } from "../../../sdk";
+import { Avatar } from "../../../ui/Avatar";
+import { LoadView } from "../../../ui/LoadView";
 import { createPeopleLoad, shownName, type PeopleList, type ProfileApi } from "./profileStore";
 
 const styles = {

@@ -1,9 +1,9 @@
 import { createRoot } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ConnectedAccount } from "../../sdk";
-import { VoramGraphQLError } from "../../sdk/errors";
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../platform/testing/fakeBridge";
-import { DEEP_LINK_WAIT_MS, waitForDeepLinkCallback } from "../../shell/auth/createClient";
+import type { ConnectedAccount } from "../../../sdk";
+import { VoramGraphQLError } from "../../../sdk/errors";
+import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../../platform/testing/fakeBridge";
+import { DEEP_LINK_WAIT_MS, waitForDeepLinkCallback } from "../../../shell/auth/createClient";
 import {
   createAccountsStore,
   parseCallback,

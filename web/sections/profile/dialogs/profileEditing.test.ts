@@ -1,6 +1,6 @@
 import { createRoot } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { GameSummary } from "../../sdk";
+import type { GameSummary } from "../../../sdk";
 import {
   createGamesChoice,
   createProfileForm,

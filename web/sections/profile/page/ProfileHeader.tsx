@@ -4,14 +4,14 @@ import { For, Show } from "solid-js";
 import Clock from "lucide-solid/icons/clock";
 import Globe from "lucide-solid/icons/globe";
 import Pencil from "lucide-solid/icons/pencil";
-import { css, cva } from "../../../styled-system/css";
-import { m } from "../../i18n";
-import type { Profile } from "../../sdk";
-import { Avatar } from "../../ui/Avatar";
+import { css, cva } from "../../../../styled-system/css";
+import { m } from "../../../i18n";
+import type { Profile } from "../../../sdk";
+import { Avatar } from "../../../ui/Avatar";
 import { ProfileOptionsMenu } from "./ProfileOptionsMenu";
 import { shownName, tabsFor, type PeopleList, type ProfileTab } from "./profileStore";
 import { StreakFlame, TrustRing } from "./ProfileBadges";
-import { serviceText } from "../../ui/serviceText";
+import { serviceText } from "../../../ui/serviceText";
 
 const styles = {
   banner: css({

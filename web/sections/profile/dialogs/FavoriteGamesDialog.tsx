@@ -1,11 +1,11 @@
 // "Your games": a game search and an ordered choice of favourite games.
 import { For, Match, Show, Switch } from "solid-js";
-import { css, cva } from "../../../styled-system/css";
-import { serviceText } from "../../ui/serviceText";
-import { m } from "../../i18n";
-import type { GameSummary } from "../../sdk";
-import { Modal, ModalFooter, ModalHeader, modalBody, modalButton, modalInput } from "../../ui/Modal";
-import { Cover } from "./ProfileCards";
+import { css, cva } from "../../../../styled-system/css";
+import { serviceText } from "../../../ui/serviceText";
+import { m } from "../../../i18n";
+import type { GameSummary } from "../../../sdk";
+import { Modal, ModalFooter, ModalHeader, modalBody, modalButton, modalInput } from "../../../ui/Modal";
+import { Cover } from "../cards/ProfileCards";
 import { MAX_PICKS, createGamesChoice, type ProfileEditApi } from "./profileEditing";
 
 const sizes = { maxWidth: 560, maxHeightPercent: 80, chipCover: 20 };

@@ -1,8 +1,8 @@
 // Reporting another user for one of the offered reasons; once sent, the dialog closes itself.
 import { createSignal, onCleanup } from "solid-js";
-import * as sdk from "../../sdk";
-import type { GraphQLClient } from "../../sdk";
-import { m } from "../../i18n";
+import * as sdk from "../../../sdk";
+import type { GraphQLClient } from "../../../sdk";
+import { m } from "../../../i18n";
 
 /** The reasons offered, in display order, with the number the service is sent. */
 export const REPORT_REASONS = [

@@ -1,8 +1,8 @@
 // The Moments, Saved and Likes tabs: square post tiles in three columns, paged with "Load more".
 import { For, Show } from "solid-js";
-import { css } from "../../../styled-system/css";
-import { m } from "../../i18n";
-import { LoadView } from "../../ui/LoadView";
+import { css } from "../../../../styled-system/css";
+import { m } from "../../../i18n";
+import { LoadView } from "../../../ui/LoadView";
 import { createPostsLoad, tileBadge, tilePicture, type PostsApi } from "./postsStore";
 import type { ProfileTab } from "./profileStore";
 

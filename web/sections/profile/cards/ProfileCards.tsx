@@ -1,9 +1,9 @@
 // The "Profile" tab: cards summarising the loaded profile's gaming record.
 import { createSignal, For, Show, type JSX } from "solid-js";
-import { css } from "../../../styled-system/css";
-import { currentLocale, m } from "../../i18n";
-import type { Profile } from "../../sdk";
-import { button } from "../../ui/button";
+import { css } from "../../../../styled-system/css";
+import { currentLocale, m } from "../../../i18n";
+import type { Profile } from "../../../sdk";
+import { button } from "../../../ui/button";
 import {
   career,
   currentlyPlaying,
@@ -14,7 +14,7 @@ import {
   playtimeText,
   xpBarPercent,
   type StatKey,
-} from "./profileCards";
+} from "./cardModel";
 
 const styles = {
   columns: css({

@@ -1,13 +1,13 @@
 // The state of one profile view: its stack of screens, the profile of the screen on top, the tab,
 // the people list beside the page, and the follow toggle. Every panel showing the section has its own.
 import { batch, createEffect, createMemo, createSignal, on, type Accessor } from "solid-js";
-import * as sdk from "../../sdk";
-import type { Profile, PublicUser, VoramClient } from "../../sdk";
-import { ownProfileAsked } from "../../shell/workspace/ownProfile";
-import { m } from "../../i18n";
-import { failureText } from "../../ui/failureText";
-import { createLoad, readyValue } from "../../ui/load";
-import { isCount, isText, optional, shape, validItems, validOrDropped } from "../../sdk/validate";
+import * as sdk from "../../../sdk";
+import type { Profile, PublicUser, VoramClient } from "../../../sdk";
+import { ownProfileAsked } from "../../../shell/workspace/ownProfile";
+import { m } from "../../../i18n";
+import { failureText } from "../../../ui/failureText";
+import { createLoad, readyValue } from "../../../ui/load";
+import { isCount, isText, optional, shape, validItems, validOrDropped } from "../../../sdk/validate";
 
 export type ProfileTab = "profile" | "moments" | "saved" | "likes";
 export type PeopleList = "followers" | "following" | "friends";

@@ -1,6 +1,6 @@
 import { createRoot } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
-import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../sdk";
+import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../../sdk";
 import {
   createGameProfileState,
   levelProgress,
@@ -11,7 +11,7 @@ import {
   tierColour,
   xpDays,
   type ScreensApi,
-} from "./profileScreens";
+} from "./screenModel";
 
 const achievement = (key: string, earned: boolean, currentValue: number, requirementValue: number) =>
   ({ achievementKey: key, displayName: key, earned, currentValue, requirementValue, tier: null }) as Achievement;

@@ -1,10 +1,10 @@
 // Reports another user for one of the offered reasons. Only "Cancel" leaves it; once the report
 // is sent it says so and closes itself.
 import { For, Show } from "solid-js";
-import { css, cx } from "../../../styled-system/css";
-import { serviceText } from "../../ui/serviceText";
-import { m } from "../../i18n";
-import { Modal, modalButton } from "../../ui/Modal";
+import { css, cx } from "../../../../styled-system/css";
+import { serviceText } from "../../../ui/serviceText";
+import { m } from "../../../i18n";
+import { Modal, modalButton } from "../../../ui/Modal";
 import { createReportStore, REPORT_REASONS, type ReportUser } from "./reportStore";
 
 const styles = {

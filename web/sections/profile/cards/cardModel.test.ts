@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GameProfile } from "../../sdk";
+import type { GameProfile } from "../../../sdk";
 import {
   career,
   currentlyPlaying,
@@ -8,7 +8,7 @@ import {
   playtimeChosen,
   playtimeText,
   xpBarPercent,
-} from "./profileCards";
+} from "./cardModel";
 
 const game = (gameId: string, extra: Partial<GameProfile> = {}): GameProfile =>
   ({
