@@ -30,6 +30,14 @@ export class GatewayCommandError extends Error {
   override readonly name = "GatewayCommandError";
 }
 
+/**
+ * An answer without the shape the client relies on. It fails like a lost answer: the request may
+ * have been carried out, so nothing is retried blindly.
+ */
+export class MalformedReplyError extends Error {
+  override readonly name = "MalformedReplyError";
+}
+
 /** The client's own failures: missing tokens, a refused argument, a development call gone wrong. */
 export class VoramSDKError extends Error {
   override readonly name: string = "VoramSDKError";

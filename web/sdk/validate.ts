@@ -1,6 +1,8 @@
 // Small checks for data from outside (gateway events, GraphQL and REST answers) where it enters a
 // store: a record is described by one check per field it relies on, and a malformed item is
 // dropped with one console line instead of breaking the screen that shows it.
+import { MalformedReplyError } from "./errors";
+import type { PublicUser } from "./graphql/types";
 
 /** Tells whether a value has the shape a store relies on. */
 export type Check<T> = (value: unknown) => value is T;
@@ -31,6 +33,13 @@ export function validOrDropped<T>(value: unknown, check: Check<T>, what: string)
   return undefined;
 }
 
+/** The answer when it passes, else one console line and a failure the caller handles like a failed request. */
+export function validOrFailed<T>(value: unknown, check: Check<T>, what: string): T {
+  if (check(value)) return value;
+  console.warn(`refused a malformed ${what}`, value);
+  throw new MalformedReplyError(`malformed ${what}`);
+}
+
 /** The items of a list that pass, each malformed one dropped with a console line; not a list gives none. */
 export function validItems<T>(list: unknown, check: Check<T>, what: string): T[] {
   if (!Array.isArray(list)) {
@@ -39,3 +48,11 @@ export function validItems<T>(list: unknown, check: Check<T>, what: string): T[]
   }
   return list.filter((item): item is T => validOrDropped(item, check, what) !== undefined);
 }
+
+/** A person as lists, cards and chats show one. */
+export const isPublicUser = shape<PublicUser>({
+  id: isText,
+  username: optional(isText),
+  displayName: optional(isText),
+  avatarUrl: optional(isText),
+});

@@ -1,9 +1,9 @@
 // What a failed action shows: the service's own words when it answered (bounded, so a text of any
 // length never pushes a control out of reach), the catalogue's text when it could not be reached
 // (the page's own network failure, a time-out, an answer that could not be read), and the
-// screen's fallback when there are no words.
+// screen's fallback when there are no words or the answer was malformed.
 import { m } from "../i18n";
-import { RequestTimeoutError, VoramGraphQLError } from "../sdk";
+import { MalformedReplyError, RequestTimeoutError, VoramGraphQLError } from "../sdk";
 
 /** The most of a service text any screen shows. */
 export const MAX_SERVICE_TEXT = 200;
@@ -19,6 +19,8 @@ export const isTransportFailure = (error: unknown): boolean =>
 
 export function failureText(error: unknown, fallback: string): string {
   if (isTransportFailure(error)) return m.errors.unreachable();
+  // Its text is the client's own, not words for the user.
+  if (error instanceof MalformedReplyError) return fallback;
   let text = "";
   if (error instanceof VoramGraphQLError)
     text = error.errors.map((e) => (typeof e.message === "string" ? e.message : "")).join("\n");

@@ -5,7 +5,7 @@ import { createEffect, createMemo, createResource, createSignal, on, type Access
 import * as sdk from "../../sdk";
 import { mayHaveReachedService, type Circle, type CircleMember, type PublicUser, type VoramClient } from "../../sdk";
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
-import { isCount, isText, optional, shape, validItems } from "../../sdk/validate";
+import { isCount, isPublicUser, isText, optional, shape, validItems, validOrFailed } from "../../sdk/validate";
 import type { ChatStore, ConversationStats } from "../../shell/chat";
 import { createLoad, readyValue, settle } from "../../ui/load";
 
@@ -35,8 +35,8 @@ export function circlesApi(client: VoramClient): CirclesApi {
     myCircles: async () => validItems(await sdk.myCircles(gql), isCircle, "circle"),
     circleMembers: async (circleId) =>
       validItems(await sdk.circleMembers(gql, circleId, MEMBERS_LIMIT, 0), isCircleMember, "circle member"),
-    friends: (viewerId) => sdk.fetchFriends(gql, viewerId),
-    createCircle: (variables) => sdk.createCircle(gql, variables),
+    friends: async (viewerId) => validItems(await sdk.fetchFriends(gql, viewerId), isPublicUser, "friend"),
+    createCircle: async (variables) => validOrFailed(await sdk.createCircle(gql, variables), isCircle, "new circle"),
     setCirclePicture: async (id, avatarUrl) => void (await sdk.updateCircle(gql, id, { avatarUrl })),
     deleteCircle: (id) => sdk.deleteCircle(gql, id),
     addMember: async (circleId, userId) => void (await sdk.addCircleMember(gql, circleId, userId)),
@@ -44,7 +44,11 @@ export function circlesApi(client: VoramClient): CirclesApi {
     upload: (file) =>
       client.uploads.upload(file.name, file.size, file.type, file, JSON.stringify({ upload_type: "circle_avatar" })),
     uploadStatus: async (uploadId) => {
-      const { status, optimizedUrls } = await sdk.uploadStatus(gql, uploadId);
+      const { status, optimizedUrls } = validOrFailed(
+        await sdk.uploadStatus(gql, uploadId),
+        isUploadStatus,
+        "upload status",
+      );
       return { status, optimizedUrls: optimizedUrls ?? null };
     },
   };
@@ -67,7 +71,11 @@ const isCircle = shape<Circle>({
 const isCircleMember = shape<CircleMember>({
   userId: isText,
   role: text,
-  user: optional(shape<PublicUser>({ id: isText, username: text, displayName: text, avatarUrl: text })),
+  user: optional(isPublicUser),
+});
+const isUploadStatus = shape<{ status: string; optimizedUrls?: string[] | null }>({
+  status: isText,
+  optimizedUrls: optional((urls): urls is string[] => Array.isArray(urls) && urls.every(isText)),
 });
 
 export type CircleTab = "chat" | "members" | "stats";

@@ -21,11 +21,12 @@ import {
   isCount,
   isFlag,
   isObject,
+  isPublicUser,
   isText,
   optional,
   shape,
   validItems,
-  validOrDropped,
+  validOrFailed,
   type Check,
 } from "../../sdk/validate";
 
@@ -58,8 +59,10 @@ export function feedApi(client: VoramClient): FeedApi {
   return {
     page: async (surface, after) => validPage(await sdk.unifiedFeed(gql, surface, after ?? undefined, PAGE_SIZE)),
     // Only liking and saving report the page's request id.
-    setLiked: (postId, liked, requestId) => sdk.setPostLiked(gql, postId, liked, liked ? requestId : undefined),
-    setSaved: (postId, saved, requestId) => sdk.setPostSaved(gql, postId, saved, saved ? requestId : undefined),
+    setLiked: async (postId, liked, requestId) =>
+      validOrFailed(await sdk.setPostLiked(gql, postId, liked, liked ? requestId : undefined), isFlag, "like answer"),
+    setSaved: async (postId, saved, requestId) =>
+      validOrFailed(await sdk.setPostSaved(gql, postId, saved, saved ? requestId : undefined), isFlag, "save answer"),
     share: async (postId) => void (await sdk.sharePost(gql, postId, SHARE_TYPE)),
     comments: async (postId) =>
       validItems(await sdk.postComments(gql, postId, COMMENTS_LIMIT, 0), isComment, "comment"),
@@ -77,7 +80,7 @@ export function feedApi(client: VoramClient): FeedApi {
 
 // Only the fields the slides and the comments panel read.
 const text = optional(isText);
-const isPerson = optional(shape({ id: isText, username: text, displayName: text, avatarUrl: text }));
+const isPerson = optional(isPublicUser);
 const isMedia = shape<MomentCard["media"][number]>({
   mediaType: isText,
   url: text,
@@ -137,8 +140,7 @@ const isComment = shape<Comment>({ id: isText, content: text, likeCount: isCount
 
 /** The page with its well-formed cards; a page that is not one fails like a failed load. */
 function validPage(page: unknown): FeedPage {
-  const valid = validOrDropped(page, isPage, "feed page");
-  if (!valid) throw new Error("malformed feed page");
+  const valid = validOrFailed(page, isPage, "feed page");
   return { ...valid, edges: validItems(valid.edges, isEdge, "feed card") };
 }
 

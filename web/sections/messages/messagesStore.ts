@@ -7,6 +7,7 @@ import type { PublicUser, VoramClient } from "../../sdk";
 import type { ChatStore, Conversation, DmRequest } from "../../shell/chat";
 import type { ChatPerson } from "../../ui/chat";
 import { m } from "../../i18n";
+import { isPublicUser, isText, optional, shape, validItems, validOrFailed } from "../../sdk/validate";
 
 /** The service calls of the view, replaceable in tests. */
 export interface MessagesApi {
@@ -16,13 +17,15 @@ export interface MessagesApi {
 
 export function messagesApi(client: VoramClient): MessagesApi {
   return {
-    friends: (viewerId) => sdk.fetchFriends(client.graphql, viewerId),
+    friends: async (viewerId) => validItems(await sdk.fetchFriends(client.graphql, viewerId), isPublicUser, "friend"),
     person: async (userId) => {
-      const { displayName, avatarUrl } = await sdk.profile(client.graphql, userId);
+      const { displayName, avatarUrl } = validOrFailed(await sdk.profile(client.graphql, userId), isPerson, "person");
       return { displayName, avatarUrl };
     },
   };
 }
+
+const isPerson = shape<ChatPerson>({ displayName: optional(isText), avatarUrl: optional(isText) });
 
 const LISTED_TYPES = new Set(["Dm", "Group"]);
 

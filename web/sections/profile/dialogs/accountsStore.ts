@@ -6,6 +6,7 @@ import type { ConnectedAccount, VoramClient } from "../../../sdk";
 import { m } from "../../../i18n";
 import { detectPlatform } from "../../../shell/auth";
 import { failureText } from "../../../ui/failureText";
+import { isText, optional, shape, validOrFailed } from "../../../sdk/validate";
 
 export const PROVIDERS = [
   "steam",
@@ -95,12 +96,16 @@ export interface AccountsApi {
 export function accountsApi(client: VoramClient): AccountsApi {
   const gql = client.graphql;
   return {
-    connect: (provider, platform) => sdk.connectAccount(gql, provider, platform),
+    connect: async (provider, platform) =>
+      validOrFailed(await sdk.connectAccount(gql, provider, platform), isStart, "account link start"),
     waitForCallback: (authorizeUrl, accept) => client.waitForOAuthCallback(authorizeUrl, accept),
     complete: (provider, code, state) => sdk.completeConnectAccount(gql, provider, code, state),
     disconnect: async (provider) => void (await sdk.disconnectAccount(gql, provider)),
   };
 }
+
+// An address to open and the state to expect back (which the address may carry instead).
+const isStart = shape<{ authorizeUrl: string; state: string }>({ authorizeUrl: isText, state: optional(isText) });
 
 /**
  * The state the link must come back with: the one the service issued for this attempt, else the

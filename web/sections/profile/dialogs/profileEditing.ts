@@ -6,6 +6,7 @@ import * as sdk from "../../../sdk";
 import type { GameSummary, GraphQLClient, Profile } from "../../../sdk";
 import { failureText } from "../../../ui/failureText";
 import { LOADING, type Load } from "../../../ui/load";
+import { isFlag, isText, optional, shape, validItems, validOrFailed } from "../../../sdk/validate";
 
 export const DISPLAY_NAME_MAX = 32;
 export const HANDLE_MAX = 20;
@@ -33,13 +34,22 @@ export interface ProfileEditApi {
 
 export function profileEditApi(gql: GraphQLClient): ProfileEditApi {
   return {
-    usernameAvailable: (username) => sdk.usernameAvailable(gql, username),
+    usernameAvailable: async (username) =>
+      validOrFailed(await sdk.usernameAvailable(gql, username), isFlag, "username availability"),
     updateUsername: (userId, username) => sdk.updateUsername(gql, userId, username),
     updateProfile: (input) => sdk.updateProfile(gql, input),
-    searchGames: (query) => sdk.searchGames(gql, query, SEARCH_LIMIT),
+    searchGames: async (query) => validItems(await sdk.searchGames(gql, query, SEARCH_LIMIT), isGame, "game"),
     setFavoriteGames: (igdbIds) => sdk.setFavoriteGames(gql, igdbIds),
   };
 }
+
+// Only the fields the results and the picks read.
+const isGame = shape<GameSummary>({
+  igdbId: Number.isSafeInteger,
+  name: isText,
+  slug: optional(isText),
+  coverUrl: optional(isText),
+});
 
 export type HandleNote = "checking" | "available" | "taken" | "rule" | null;
 

@@ -7,7 +7,17 @@ import { ownProfileAsked } from "../../../shell/workspace/ownProfile";
 import { m } from "../../../i18n";
 import { failureText } from "../../../ui/failureText";
 import { createLoad, readyValue } from "../../../ui/load";
-import { isCount, isText, optional, shape, validItems, validOrDropped } from "../../../sdk/validate";
+import {
+  isCount,
+  isFlag,
+  isPublicUser,
+  isText,
+  optional,
+  shape,
+  validItems,
+  validOrDropped,
+  validOrFailed,
+} from "../../../sdk/validate";
 
 export type ProfileTab = "profile" | "moments" | "saved" | "likes";
 export type PeopleList = "followers" | "following" | "friends";
@@ -60,15 +70,15 @@ export function profileApi(client: VoramClient): ProfileApi {
       if (!profile) throw new Error("malformed profile");
       return profile;
     },
-    setFollow: (userId, follow) => sdk.setFollowing(gql, userId, follow),
+    setFollow: async (userId, follow) =>
+      validOrFailed(await sdk.setFollowing(gql, userId, follow), isFlag, "follow answer"),
     people: async (userId, list) =>
-      validItems(await sdk.fetchPeople(gql, userId, list, PEOPLE_LIMIT, 0), isPerson, "person"),
+      validItems(await sdk.fetchPeople(gql, userId, list, PEOPLE_LIMIT, 0), isPublicUser, "person"),
   };
 }
 
 // Only the fields the profile screens and the people list read.
 const text = optional(isText);
-const isPerson = shape<PublicUser>({ id: isText, username: text, displayName: text, avatarUrl: text });
 const isProfile = shape<Profile>({
   id: isText,
   username: text,

@@ -6,7 +6,7 @@ import type { Achievement, GameProfile, GraphQLClient, XpEvent } from "../../../
 import { designTokenVar } from "../../../styles/tokens";
 import { m } from "../../../i18n";
 import { LOADING, settle, type Load } from "../../../ui/load";
-import { isText, shape, validItems } from "../../../sdk/validate";
+import { isCount, isFlag, isText, shape, validItems, validOrFailed } from "../../../sdk/validate";
 
 export const XP_PER_LEVEL = 1000;
 export const XP_HISTORY_LIMIT = 50;
@@ -94,8 +94,9 @@ export function screensApi(gql: GraphQLClient): ScreensApi {
   return {
     xpHistory: async (userId) =>
       validItems(await sdk.profileXpHistory(gql, userId, XP_HISTORY_LIMIT), isXpEvent, "XP award"),
-    setLookingForGroup: (gameId, lookingForGroup) => sdk.updateGameProfile(gql, gameId, lookingForGroup),
-    refreshRanks: () => sdk.refreshGameRanks(gql),
+    setLookingForGroup: async (gameId, lookingForGroup) =>
+      validOrFailed(await sdk.updateGameProfile(gql, gameId, lookingForGroup), isFlag, "looking-for-group answer"),
+    refreshRanks: async () => validOrFailed(await sdk.refreshGameRanks(gql), isCount, "rank refresh count"),
   };
 }
 
