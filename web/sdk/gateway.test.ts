@@ -214,6 +214,30 @@ describe("GatewayClient", () => {
       },
     ],
     [
+      "drops the connection at once when the network goes, and is back at once when it returns",
+      async () => {
+        const client = await connected();
+        const sending = track(client.sendMessage("c1", "hi"));
+        window.dispatchEvent(new Event("offline"));
+        await settle();
+        expect(sockets()[0]!.closedWith).toBe(4000);
+        expect(client.connectionState).toBe("reconnecting");
+        expect(sending.error?.message).toBe("Connection closed");
+        // Clients of earlier scenarios still listen too: every socket opened now is accepted.
+        const before = sockets().length;
+        window.dispatchEvent(new Event("online"));
+        expect(client.connectionState).toBe("connecting");
+        for (const socket of sockets().slice(before)) socket.accept();
+        await settle();
+        expect(client.isConnected).toBe(true);
+        // Once signed out, the network's comings and goings touch nothing.
+        client.disconnect();
+        window.dispatchEvent(new Event("offline"));
+        window.dispatchEvent(new Event("online"));
+        expect(client.connectionState).toBe("idle");
+      },
+    ],
+    [
       "counts a socket the page refuses to create as a failed attempt, and tries again",
       async () => {
         let created = 0;

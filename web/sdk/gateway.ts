@@ -100,6 +100,9 @@ export class GatewayClient {
     this.policy.reset();
     this.open();
   };
+  // The network going away ends the connection at once, rather than after the heartbeats stay
+  // unanswered: chat shows itself offline and commands in flight fail now.
+  private readonly onOffline = () => this.abandonSocket(RECONNECT_CLOSE_CODE);
 
   constructor(
     readonly url: string,
@@ -125,6 +128,7 @@ export class GatewayClient {
     this.cancelReconnect();
     this.policy.reset();
     globalThis.addEventListener?.("online", this.onOnline);
+    globalThis.addEventListener?.("offline", this.onOffline);
     this.open();
   }
 
@@ -136,6 +140,7 @@ export class GatewayClient {
     this.cancelReconnect();
     this.policy.reset();
     globalThis.removeEventListener?.("online", this.onOnline);
+    globalThis.removeEventListener?.("offline", this.onOffline);
     if (this.ws) closeQuietly(this.ws, 1000);
     this.ws = undefined;
     this.failAll("Client disconnected");
