@@ -6,6 +6,8 @@ import { App } from "./shell/App";
 import { readReturningFlag } from "./shell/returningFlag";
 import { windowRole } from "./shell/windowRole";
 
+performance.mark("voram:main-module");
+
 const role = windowRole(currentWindowLabel());
 const returning = readReturningFlag();
 // Assistive technology reads the page in the language it speaks; a change of language reloads it.

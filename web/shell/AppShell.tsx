@@ -5,7 +5,7 @@ import { Dynamic } from "solid-js/web";
 import { useAuth } from "./auth";
 import { trackIdleClasses } from "./idleClasses";
 import { LoadingScreen } from "./LoadingScreen";
-import { phaseScreens } from "./phaseScreens";
+import { phaseScreens, preloadWorkspace } from "./phaseScreens";
 import { keepReturningFlag } from "./returningFlag";
 import { SignInBackdrop } from "./signin/SignInBackdrop";
 import { paletteOpen } from "./palette/paletteState";
@@ -22,6 +22,7 @@ export function AppShell(props: { returning: boolean }) {
   onMount(() => {
     trackIdleClasses();
     void auth.initialize();
+    if (props.returning) preloadWorkspace();
     // The shortcuts act in the workspace only: their table (sections, workspace store) is loaded
     // beside the first screen rather than in it.
     let uninstall: (() => void) | undefined;

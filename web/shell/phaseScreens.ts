@@ -6,12 +6,24 @@ import type { AuthPhase } from "./auth";
 import type { PanelInstance } from "./layoutTree";
 import { SignInScreen } from "./signin/SignInScreen";
 
+const workspace = lazy(() =>
+  import("./workspace/MainLayout").finally(() => performance.mark("voram:workspace-module")),
+);
+
 export const phaseScreens: Record<Exclude<AuthPhase, "checking">, Component> = {
   unavailable: lazy(() => import("./region/RegionScreen")),
   signedOut: SignInScreen,
   onboarding: lazy(() => import("./onboarding/OnboardingWizard").then((m) => ({ default: m.OnboardingWizard }))),
-  ready: lazy(() => import("./workspace/MainLayout")),
+  ready: workspace,
 };
+
+/**
+ * Loads the workspace's code while a returning user's session is being restored: most such
+ * starts end in the workspace, and loading code decides nothing.
+ */
+export function preloadWorkspace(): void {
+  workspace.preload().catch(() => {});
+}
 
 export const PanelWindowShell: Component<{ instance: PanelInstance }> = lazy(
   () => import("./workspace/PanelWindowShell"),

@@ -33,6 +33,9 @@ async function switchMode(canvas: boolean): Promise<void> {
     await commands.setWindowOpaque(!canvas);
     // The main window is created hidden: its first show is the end of its first switch.
     await win.show();
+    performance.mark(canvas ? "voram:login-canvas" : "voram:decorated-window");
+    if (performance.getEntriesByName("voram:first-frame").length === 0)
+      requestAnimationFrame(() => performance.mark("voram:first-frame"));
     if (!canvas && navigator.userAgent.includes("Mac")) {
       // Nudges the frame so that macOS redraws its shadow after the size change.
       const position = await win.outerPosition();

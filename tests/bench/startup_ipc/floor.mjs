@@ -63,12 +63,15 @@ export function treeMemoryKiB(pid) {
 /**
  * Starts `name` ("shell" or "bare"; `home`: folders of an earlier run) and times it: `paint` to the
  * first paint, `screen` to two frames after `screen` (a selector) is in the page (the first paint
- * without one), in ms; `memory` its treeMemoryKiB then.
+ * without one), in ms; `memory` its treeMemoryKiB then; `marks` the page's start-up marks
+ * ("voram:..." performance marks, and "page" for the page's own start), in ms from the request.
  */
 export async function startTimed(name, { screen: selector, home } = {}) {
   const p = programs[name];
   const started = Date.now();
   const program = await startProgram({ binary: p.binary, args: p.args, home, waitForIpc: false });
+  // On a busy machine a start takes longer than WebDriver's usual half minute for a script.
+  await program.session("POST", "/timeouts", { script: 300000 });
   const painted = await program.executeAsync(`
     const done = arguments[arguments.length - 1];
     const shown = () => Promise.resolve(${p.show}).then(() =>
@@ -88,11 +91,16 @@ export async function startTimed(name, { screen: selector, home } = {}) {
     }).observe(document, { childList: true, subtree: true });`,
       selector,
     ));
+  const memory = treeMemoryKiB(program.pid);
+  const marks = await program.execute(`
+    const marks = performance.getEntriesByType("mark").filter((m) => m.name.startsWith("voram:"));
+    return [["page", performance.timeOrigin], ...marks.map((m) => [m.name, performance.timeOrigin + m.startTime])];`);
   return {
     program,
     paint: painted - started,
     screen: (screen || painted) - started,
-    memory: treeMemoryKiB(program.pid),
+    memory,
+    marks: Object.fromEntries(marks.map(([mark, at]) => [mark, at - started])),
   };
 }
 
@@ -125,4 +133,13 @@ export function printMedians(results, rows) {
       `${label.padEnd(28)}${shell.toFixed(digits).padStart(8)}${bare.toFixed(digits).padStart(10)}${(shell / bare).toFixed(2).padStart(10)}`,
     );
   }
+}
+
+/** Prints the median time from the request of each start-up mark the program's runs set, earliest first. */
+export function printMarks(runs) {
+  const names = [...new Set(runs.flatMap((r) => Object.keys(r.marks)))];
+  const rows = names.map((name) => [name, median(runs.map((r) => r.marks[name]).filter((at) => at !== undefined))]);
+  console.log("start-up marks of the shell, median ms from the request:");
+  for (const [name, at] of rows.sort((a, b) => a[1] - b[1]))
+    console.log(`  ${name.padEnd(34)}${at.toFixed(0).padStart(8)}`);
 }

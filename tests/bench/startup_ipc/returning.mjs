@@ -19,7 +19,7 @@ import { join } from "node:path";
 import { waitFor } from "../../e2e/lib/driver.mjs";
 import { find, press } from "../../e2e/lib/ui.mjs";
 import { dismissIntro, startFakeOnBuildPorts, startSignedIn, VIEWER_ID } from "../../e2e/lib/session.mjs";
-import { printMedians, sideBySide, startTimed, treeMemoryKiB } from "./floor.mjs";
+import { printMarks, printMedians, sideBySide, startTimed, treeMemoryKiB } from "./floor.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const workspace = "[data-leaf-id] [data-feed-slide]";
@@ -133,6 +133,7 @@ try {
     ["+ 3 panel windows, RSS MiB", (r) => r.panels.rss / 1024, 0],
     ["+ 3 panel windows, PSS MiB", (r) => r.panels.pss / 1024, 0],
   ]);
+  printMarks(results.shell);
 } finally {
   for (const template of Object.values(templates)) rmSync(template.home, { recursive: true, force: true });
   await fake.close();

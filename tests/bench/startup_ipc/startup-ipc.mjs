@@ -11,7 +11,7 @@
 // included), beside the bare program's first paint, the floor. Memory is that of the program and its
 // WebKit processes after the first screen (floor.mjs).
 import { startFakeService } from "../../../tools/fake-service/main.mjs";
-import { median, printMedians, programs, sideBySide, startTimed } from "./floor.mjs";
+import { median, printMarks, printMedians, programs, sideBySide, startTimed } from "./floor.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const calls = 2000;
@@ -61,3 +61,4 @@ printMedians(results, [
   ["memory after, RSS MiB", (r) => r.memory.rss / 1024, 0],
   ["memory after, PSS MiB", (r) => r.memory.pss / 1024, 0],
 ]);
+printMarks(results.shell);

@@ -187,6 +187,7 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
     } catch {
       stored = null;
     }
+    performance.mark("voram:session-load");
     if (!stored) {
       setPhase("signedOut");
       return;
@@ -232,20 +233,27 @@ export function createAuthStore(sdk: VoramClient = createClient()): AuthStore {
       globalThis.addEventListener?.("online", restoreNow);
       return;
     }
+    performance.mark("voram:session-refresh");
     stopRestoreRetry();
     setUnreachable(false);
     startRefreshTimer();
     await resolvePhase();
+    performance.mark("voram:phase");
   };
 
   const initialize = async () => {
+    // The availability request goes out while the listener is being registered: nothing in the
+    // check depends on it, and each answer is still taken in turn.
+    const listening = commands.listenTo("auth:request", () => broadcastToken());
+    const availability = sdk.getAvailability();
+    availability.catch(() => {});
     try {
-      keep(await commands.listenTo("auth:request", () => broadcastToken()));
+      keep(await listening);
     } catch (error) {
       console.warn("token broadcast failed", error);
     }
     try {
-      const reply = await sdk.getAvailability();
+      const reply = await availability.finally(() => performance.mark("voram:availability"));
       applyAvailability(reply);
       if (reply.status !== "open") {
         setPhase("unavailable");

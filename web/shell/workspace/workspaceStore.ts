@@ -372,6 +372,7 @@ export function createWorkspaceStore() {
       if (session !== generation) return;
       try {
         const layout = await layoutGet(identity);
+        performance.mark("voram:layout-read");
         if (session !== generation) return;
         adoptTree(layout.tree);
         restoreFloating(session);
