@@ -49,7 +49,7 @@ it("pages through added Moments whose pictures and video it serves itself", { ti
   const added = await fetch(`${fake.urls.rest}/__test/feed`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ moments: 100 }),
+    body: JSON.stringify({ moments: 100, videoEvery: 10 }),
   });
   expect(await added.json()).toEqual({ moments: 106 });
   const cards = [];
@@ -62,6 +62,8 @@ it("pages through added Moments whose pictures and video it serves itself", { ti
   }
   expect(cards.length).toBeGreaterThanOrEqual(106);
   const media = cards.flatMap((c) => c.media ?? []);
+  // The seeded video and one in ten of those added.
+  expect(media.filter((m) => m.mediaType === "video")).toHaveLength(11);
   const video = media.find((m) => m.mediaType === "video");
   const image = media.find((m) => m.mediaType === "image");
   expect(image.url.startsWith(`${fake.urls.rest}/media/`)).toBe(true);

@@ -31,7 +31,7 @@
  * POST /__test/reset (the seeded world again, log and failures cleared), POST /__test/session
  * {user_id} (tokens for any seeded user), POST /__test/storage {chunkSize} (the upload part size),
  * POST /__test/gateway {action, ...} (events, Reconnect, InvalidSession, drops, heartbeat
- * acknowledgements and refused connections: see gateway.mjs), POST /__test/feed {moments} (more
+ * acknowledgements and refused connections: see gateway.mjs), POST /__test/feed {moments, videoEvery} (more
  * Moments to page through). Pictures and videos are answered under /media/ (media.mjs).
  */
 import { pathToFileURL } from "node:url";
