@@ -1,6 +1,7 @@
 // The column beside a Moment: its author, like, comments, share and save, each with its count.
 import { Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
+import { FeedPicture } from "./FeedPicture";
 import { formatCount } from "./feedStore";
 
 const sizes = { gap: 18, author: 44, authorBorder: 2 };
@@ -44,6 +45,8 @@ const action = cva({
 
 export interface ActionRailProps {
   avatarUrl: string | null | undefined;
+  /** Near the view: the avatar's picture is held. */
+  near: boolean;
   authorInitial: string;
   liked: boolean;
   saved: boolean;
@@ -73,7 +76,7 @@ export function ActionRail(props: ActionRailProps) {
         style={{ width: `${sizes.author}px`, height: `${sizes.author}px`, "border-width": `${sizes.authorBorder}px` }}
       >
         <Show when={props.avatarUrl} fallback={props.authorInitial}>
-          {(src) => <img class={styles.picture} src={src()} alt="" />}
+          {(src) => <FeedPicture class={styles.picture} src={src()} near={props.near} alt="" />}
         </Show>
       </button>
       <button

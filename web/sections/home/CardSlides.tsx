@@ -5,6 +5,7 @@ import { m } from "../../i18n";
 import { button } from "../../ui/button";
 import type { AdCard, FlareCard, PymkCard } from "../../sdk";
 import { serviceText } from "../../ui/serviceText";
+import { FeedPicture } from "./FeedPicture";
 
 const sizes = { widthVw: 64, maxWidth: 460, avatar: 52, adCorner: 10, adMaxHeight: 280 };
 
@@ -55,7 +56,7 @@ const styles = {
     color: "onSurface",
     cursor: "pointer",
   }),
-  adPicture: css({ width: "100%", objectFit: "cover" }),
+  adPicture: css({ width: "100%", objectFit: "cover", background: "surface" }),
 };
 
 function Card(props: { label: string; children: JSX.Element }) {
@@ -93,6 +94,8 @@ export function FlareCardSlide(props: { card: FlareCard; onOpen: () => void }) {
 
 export function PymkCardSlide(props: {
   card: PymkCard;
+  /** Near the view: the avatar's picture is held. */
+  near: boolean;
   following: boolean;
   followPending: boolean;
   onOpenProfile: (userId: string) => void;
@@ -103,7 +106,7 @@ export function PymkCardSlide(props: {
       <div class={styles.person}>
         <span class={styles.avatar} style={{ width: `${sizes.avatar}px`, height: `${sizes.avatar}px` }}>
           <Show when={props.card.pymkAvatarUrl} fallback={[...(props.card.displayName ?? "")][0]?.toUpperCase() ?? ""}>
-            {(src) => <img class={styles.picture} src={src()} alt="" />}
+            {(src) => <FeedPicture class={styles.picture} src={src()} near={props.near} alt="" />}
           </Show>
         </span>
         <div class={styles.names}>
@@ -129,16 +132,17 @@ export function PymkCardSlide(props: {
   );
 }
 
-export function AdCardSlide(props: { card: AdCard; onOpen: (url: string) => void }) {
+export function AdCardSlide(props: { card: AdCard; near: boolean; onOpen: (url: string) => void }) {
   // Once the picture fails it stays hidden for the rest of the slide's life.
   const [pictureFailed, setPictureFailed] = createSignal(false);
   return (
     <Card label={m.home.sponsored()}>
       <Show when={!pictureFailed() && props.card.mediaUrl}>
         {(src) => (
-          <img
+          <FeedPicture
             class={styles.adPicture}
             src={src()}
+            near={props.near}
             alt=""
             style={{ "border-radius": `${sizes.adCorner}px`, "max-height": `${sizes.adMaxHeight}px` }}
             onError={() => setPictureFailed(true)}

@@ -168,6 +168,7 @@ function FeedSlide(props: {
   onOpenProfile: (userId: string) => void;
 }) {
   const node = props.item.edge.node;
+  const near = createMemo(() => props.store.near(props.position()));
   const slide = (content: JSX.Element) => (
     <div class={styles.slide} data-feed-slide={node.__typename} ref={(element) => props.watch(element)}>
       {content}
@@ -180,6 +181,7 @@ function FeedSlide(props: {
           card={node as MomentCard}
           requestId={props.item.requestId}
           active={props.position() === props.store.activeIndex()}
+          near={near()}
           api={props.api}
           onOpenAuthor={props.onOpenProfile}
           onOpenComments={props.store.openComments}
@@ -193,6 +195,7 @@ function FeedSlide(props: {
       return slide(
         <PymkCardSlide
           card={card}
+          near={near()}
           following={props.store.followed().has(card.userId)}
           followPending={props.store.followPending()}
           onOpenProfile={props.onOpenProfile}
@@ -201,7 +204,7 @@ function FeedSlide(props: {
       );
     }
     case "AdCardGql":
-      return slide(<AdCardSlide card={node as AdCard} onOpen={(url) => void props.store.openAd(url)} />);
+      return slide(<AdCardSlide card={node as AdCard} near={near()} onOpen={(url) => void props.store.openAd(url)} />);
     default:
       return null;
   }

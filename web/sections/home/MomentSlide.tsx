@@ -1,10 +1,12 @@
 // A Moment: its picture or inline video in a frame with the reason, author and caption over it,
-// and the action rail beside it. The video plays only while the slide is the active one.
+// and the action rail beside it. The video plays only while the slide is the active one; the
+// picture or video is let go while the slide is far from the view, the frame keeping its box.
 import { createEffect, createSignal, onCleanup, Show } from "solid-js";
 import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { MomentCard } from "../../sdk";
 import { ActionRail } from "./ActionRail";
+import { FeedPicture } from "./FeedPicture";
 import { createMomentMarks, shownCount, type FeedApi } from "./feedStore";
 
 const sizes = {
@@ -81,6 +83,8 @@ export interface MomentSlideProps {
   card: MomentCard;
   requestId: string;
   active: boolean;
+  /** Near the view: its picture or video is held. */
+  near: boolean;
   api: FeedApi;
   onOpenAuthor: (userId: string) => void;
   onOpenComments: (postId: string) => void;
@@ -99,19 +103,26 @@ export function MomentSlide(props: MomentSlideProps) {
   const [muted, setMuted] = createSignal(true);
   const media = leadMedia(card);
   const landscape = card.isLandscape;
-  let video: HTMLVideoElement | undefined;
+  const [video, setVideo] = createSignal<HTMLVideoElement>();
 
   createEffect(() => {
-    if (!video) return;
+    const element = video();
+    if (!element) return;
     if (props.active) {
       // A refused play (no media, a policy) leaves the slide as it is.
-      video.play().catch(() => {});
+      element.play().catch(() => {});
     } else {
-      video.pause();
-      video.currentTime = 0;
+      element.pause();
+      element.currentTime = 0;
     }
   });
-  onCleanup(() => video?.pause());
+  // A video let go ends its player too: without an address and loaded again, it holds no frames.
+  const release = (element: HTMLVideoElement) => {
+    element.pause();
+    element.removeAttribute("src");
+    element.removeAttribute("poster");
+    element.load();
+  };
 
   const frameStyle = {
     height: landscape ? "auto" : `${sizes.frameHeightPercent}%`,
@@ -129,18 +140,28 @@ export function MomentSlide(props: MomentSlideProps) {
           {(item) => (
             <Show
               when={item().mediaType === "video"}
-              fallback={<img class={styles.media} src={item().url ?? ""} alt={card.caption ?? ""} />}
+              fallback={
+                <FeedPicture class={styles.media} src={item().url ?? ""} near={props.near} alt={card.caption ?? ""} />
+              }
             >
-              <video
-                ref={video}
-                class={styles.media}
-                src={item().url ?? ""}
-                poster={item().thumbnailUrl ?? undefined}
-                loop
-                playsinline
-                preload="metadata"
-                muted={muted()}
-              />
+              <Show when={props.near}>
+                <video
+                  ref={(element) => {
+                    setVideo(element);
+                    onCleanup(() => {
+                      setVideo(undefined);
+                      release(element);
+                    });
+                  }}
+                  class={styles.media}
+                  src={item().url ?? ""}
+                  poster={item().thumbnailUrl ?? undefined}
+                  loop
+                  playsinline
+                  preload="metadata"
+                  muted={muted()}
+                />
+              </Show>
               <button
                 type="button"
                 class={styles.mute}
@@ -162,6 +183,7 @@ export function MomentSlide(props: MomentSlideProps) {
       </div>
       <ActionRail
         avatarUrl={card.creator?.avatarUrl}
+        near={props.near}
         authorInitial={[...(card.creator?.displayName ?? "")][0]?.toUpperCase() ?? "?"}
         liked={marks.liked()}
         saved={marks.saved()}

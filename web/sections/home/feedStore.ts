@@ -33,6 +33,11 @@ import {
 export const PAGE_SIZE = 5;
 export const COMMENTS_LIMIT = 30;
 export const SHARE_TYPE = 1;
+/**
+ * Slides this far from the active one, or nearer, hold their pictures and videos; those further
+ * away let them go. Two ahead loads a slide's media while the one before it is on screen.
+ */
+export const NEAR_SLIDES = 2;
 const DEFAULT_WEB_ORIGIN = "https://voram.gg";
 
 /** The public link of a Moment: the web origin of the build, "/m/" and the post id. */
@@ -218,6 +223,8 @@ export function createFeedStore(api: FeedApi) {
     items: pages.items,
     load: pages.load,
     activeIndex,
+    /** Whether the slide at `position` is near enough to the active one to hold its media. */
+    near: (position: number) => position >= 0 && Math.abs(position - activeIndex()) <= NEAR_SLIDES,
     commentsPost,
     followed,
     followPending,
