@@ -1,4 +1,5 @@
-// What the profile cards derive from the loaded profile alone.
+// What the profile cards derive from the loaded profile alone, and the labels of a game's statistics.
+import { m } from "../../../i18n";
 import type { GameProfile, Profile } from "../../../sdk";
 
 export const gameProfilesOf = (profile: Profile): GameProfile[] => profile.gamingCv?.gameProfiles ?? [];
@@ -45,6 +46,14 @@ export function career(games: readonly GameProfile[]): Career | null {
 }
 
 export type StatKey = "rank" | "totalHours" | "matchesPlayed" | "kd" | "winRate";
+
+export const STAT_LABELS: Record<StatKey, () => string> = {
+  rank: () => m.profile.rank(),
+  totalHours: () => m.profile.totalHours(),
+  matchesPlayed: () => m.profile.matchesPlayed(),
+  kd: () => m.profile.kd(),
+  winRate: () => m.profile.winRate(),
+};
 
 /** A game's statistics in card order, each only when present. */
 export function gameStats(game: GameProfile): { key: StatKey; value: string }[] {

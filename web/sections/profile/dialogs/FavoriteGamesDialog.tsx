@@ -5,7 +5,7 @@ import { serviceText } from "../../../ui/serviceText";
 import { m } from "../../../i18n";
 import type { GameSummary } from "../../../sdk";
 import { Modal, ModalFooter, ModalHeader, modalBody, modalButton, modalInput } from "../../../ui/Modal";
-import { Cover } from "../cards/ProfileCards";
+import { Cover } from "../cards/Cover";
 import { MAX_PICKS, createGamesChoice, type ProfileEditApi } from "./profileEditing";
 
 const sizes = { maxWidth: 560, maxHeightPercent: 80, chipCover: 20 };

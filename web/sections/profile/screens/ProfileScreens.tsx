@@ -6,8 +6,9 @@ import { m } from "../../../i18n";
 import type { GameProfile, Profile } from "../../../sdk";
 import { readyValue } from "../../../ui/load";
 import { AchievementsGrid } from "./AchievementsGrid";
-import { LevelPlate, STAT_LABELS, Tile } from "../cards/ProfileCards";
-import { gameStats, monthText } from "../cards/cardModel";
+import { LevelPlate } from "../cards/LevelPlate";
+import { Tile } from "../cards/Tile";
+import { gameStats, monthText, STAT_LABELS } from "../cards/cardModel";
 import {
   createGameProfileState,
   levelProgress,
