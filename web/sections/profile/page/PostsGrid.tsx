@@ -2,6 +2,7 @@
 import { For, Show } from "solid-js";
 import { css } from "../../../../styled-system/css";
 import { m } from "../../../i18n";
+import { button } from "../../../ui/button";
 import { LoadView } from "../../../ui/LoadView";
 import { createPostsLoad, tileBadge, tilePicture, type PostsApi } from "./postsStore";
 import type { ProfileTab } from "./profileStore";
@@ -22,16 +23,7 @@ const styles = {
     alignItems: "center",
     gap: "10px",
   }),
-  button: css({
-    border: "none",
-    borderRadius: "10px",
-    padding: "8px 16px",
-    background: "surfaceSunken",
-    color: "onSurface",
-    fontWeight: 600,
-    cursor: "pointer",
-    _disabled: { opacity: 0.6, cursor: "default" },
-  }),
+  more: css(button.raw({ tone: "plain" }), { padding: "8px 16px", background: "surfaceSunken" }),
   grid: css({ width: "100%", maxWidth: "690px", display: "grid", gridTemplateColumns: "repeat(3, 1fr)", gap: "3px" }),
   tile: css({
     position: "relative",
@@ -114,7 +106,7 @@ export function PostsGrid(props: { userId: string; tab: Exclude<ProfileTab, "pro
             <Show when={posts.hasNext()}>
               <button
                 type="button"
-                class={styles.button}
+                class={styles.more}
                 disabled={posts.loadingMore()}
                 onClick={() => void posts.loadMore()}
               >

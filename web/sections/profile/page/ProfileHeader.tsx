@@ -8,6 +8,7 @@ import { css, cva } from "../../../../styled-system/css";
 import { m } from "../../../i18n";
 import type { Profile } from "../../../sdk";
 import { Avatar } from "../../../ui/Avatar";
+import { button } from "../../../ui/button";
 import { ProfileOptionsMenu } from "./ProfileOptionsMenu";
 import { shownName, tabsFor, type PeopleList, type ProfileTab } from "./profileStore";
 import { StreakFlame, TrustRing } from "./ProfileBadges";
@@ -81,26 +82,19 @@ const styles = {
   }),
 };
 
-const actionButton = cva({
-  base: {
-    display: "inline-flex",
-    alignItems: "center",
-    gap: "6px",
-    height: "36px",
-    padding: "0 16px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    cursor: "pointer",
-    _disabled: { opacity: 0.6, cursor: "default" },
-  },
-  variants: {
-    tone: {
-      accent: { background: "accent", color: "onAccent" },
-      secondary: { background: "surfaceSunken", color: "onSurface" },
-    },
-  },
+// The header's actions are taller than the shared button and leave room for an icon; the quiet one
+// sits on the sunken surface like the header's other controls.
+const actionShape = css.raw({
+  display: "inline-flex",
+  alignItems: "center",
+  gap: "6px",
+  height: "36px",
+  padding: "0 16px",
 });
+const actionButton = {
+  accent: css(button.raw(), actionShape),
+  quiet: css(button.raw({ tone: "plain" }), actionShape, { background: "surfaceSunken" }),
+};
 
 const tabButton = cva({
   base: {
@@ -237,7 +231,7 @@ export function ProfileHeader(props: ProfileHeaderProps) {
               fallback={
                 <button
                   type="button"
-                  class={actionButton({ tone: props.following ? "secondary" : "accent" })}
+                  class={props.following ? actionButton.quiet : actionButton.accent}
                   disabled={props.followPending}
                   onClick={() => props.onToggleFollow()}
                 >
@@ -245,7 +239,7 @@ export function ProfileHeader(props: ProfileHeaderProps) {
                 </button>
               }
             >
-              <button type="button" class={actionButton({ tone: "secondary" })} onClick={() => props.onEdit()}>
+              <button type="button" class={actionButton.quiet} onClick={() => props.onEdit()}>
                 <Pencil size={14} aria-hidden="true" />
                 {m.profileHeader.editProfile()}
               </button>

@@ -4,6 +4,7 @@ import ChevronLeft from "lucide-solid/icons/chevron-left";
 import { css } from "../../../../styled-system/css";
 import { m } from "../../../i18n";
 import type { GameProfile, Profile } from "../../../sdk";
+import { button } from "../../../ui/button";
 import { readyValue } from "../../../ui/load";
 import { AchievementsGrid } from "./AchievementsGrid";
 import { LevelPlate } from "../cards/LevelPlate";
@@ -163,17 +164,8 @@ const styles = {
     color: "onSurface",
   }),
   actions: css({ display: "flex", flexWrap: "wrap", alignItems: "center", gap: "10px" }),
-  button: css({
-    border: "none",
-    borderRadius: "10px",
-    padding: "8px 16px",
-    fontWeight: 600,
-    cursor: "pointer",
-    background: "surfaceSunken",
-    color: "onSurface",
-    "&[data-accent]": { background: "accent", color: "onAccent" },
-    _disabled: { opacity: 0.6, cursor: "default" },
-  }),
+  accent: css(button.raw(), { padding: "8px 16px" }),
+  quiet: css(button.raw({ tone: "plain" }), { padding: "8px 16px", background: "surfaceSunken" }),
   note: css({ fontSize: "0.78rem", color: "onSurfaceMuted" }),
 };
 
@@ -352,8 +344,7 @@ export function GameProfileScreen(props: {
           <div class={styles.actions}>
             <button
               type="button"
-              class={styles.button}
-              data-accent={!state.lookingForGroup() || undefined}
+              class={state.lookingForGroup() ? styles.quiet : styles.accent}
               disabled={state.toggling()}
               onClick={() => void state.toggleLookingForGroup()}
             >
@@ -361,7 +352,7 @@ export function GameProfileScreen(props: {
             </button>
             <button
               type="button"
-              class={styles.button}
+              class={styles.quiet}
               disabled={state.refreshing()}
               onClick={() => void state.refreshRanks()}
             >
