@@ -4,6 +4,7 @@
 // while a conversation is open.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { expectAccessible } from "./lib/axe.mjs";
 import { chatPeer, gatewayControl } from "./lib/chatPeer.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
@@ -96,8 +97,10 @@ describe("chat in the real program", () => {
         `[data-conversation-id="${DM_WITH_NYX}"] [data-unread]`,
       ),
     );
+    await expectAccessible(program, "the conversation list");
     await click(`[data-conversation-id="${DM_WITH_NYX}"]`);
     await waitFor(async () => (await threadIds()).length === 3, { what: "the conversation's history" });
+    await expectAccessible(program, "an open conversation");
     // Opening it marks it read: the service's read state clears the unread dot.
     await waitFor(
       () =>

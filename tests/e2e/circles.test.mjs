@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
+import { expectAccessible } from "./lib/axe.mjs";
 import { chatPeer } from "./lib/chatPeer.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
@@ -107,8 +108,10 @@ describe("circles in the real program", () => {
   let circleId;
 
   it("creates a circle with a friend, whose member hears a message sent in its chat", async () => {
+    await expectAccessible(program, "the circle list");
     await clickButton("New Circle");
     await waitFor(() => exists('[role=dialog][aria-label="Start a Circle"]'), { what: "the create dialog" });
+    await expectAccessible(program, "the create-circle dialog");
     await typeInto('[role=dialog] input[name="circle-name"]', "Duo Queue");
     await click(`[role=dialog] [data-friend-id="${NYX}"]`);
     await clickButton("Circle up");
@@ -128,11 +131,13 @@ describe("circles in the real program", () => {
     await waitFor(async () => (await text("[data-testid=chat-messages]"))?.includes("Nyxglad to be here"), {
       what: "Nyx's reply with a sender line",
     });
+    await expectAccessible(program, "a circle's chat");
   });
 
   it("lists the members with the owner's badge", async () => {
     await clickButton("Members");
     await waitFor(() => exists(`[data-member-id="${NYX}"]`), { what: "the member list" });
+    await expectAccessible(program, "a circle's members");
     const members = await program.execute(
       "return [...document.querySelectorAll('[data-member-id]')].map((el) => el.textContent)",
     );

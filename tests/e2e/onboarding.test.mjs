@@ -6,6 +6,7 @@
 import { after, afterEach, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { dismissIntro, NEWCOMER_ID, startFakeOnBuildPorts, startSignedIn, waitForPhase } from "./lib/session.mjs";
+import { expectAccessible } from "./lib/axe.mjs";
 import { find, keys, press, saveFailure, type, waitForText, waitUntil } from "./lib/ui.mjs";
 
 let fake;
@@ -69,9 +70,11 @@ describe("onboarding wizard", () => {
         return true;`,
       );
 
+      await expectAccessible(program, "the wizard's username step");
       await fill("your_tag", "  nova_e2e  ");
       await pressButton("Lock in");
       await showsStep("Show them who you are");
+      await expectAccessible(program, "the wizard's profile step");
       await fill("Display name", " Nova ");
       await fill("One-liner about you", "Support main.");
       await pressButton("Next");
@@ -81,8 +84,12 @@ describe("onboarding wizard", () => {
       await press(program, await find(program, { role: "textbox", name: "Day" }));
       await type(program, `0102${year}`);
       await ageLine("Age 30 · cleared to drop");
+      // The wheels above the fields are their picture: hidden from assistive technology, answering
+      // no input, their faded neighbours no choice to read.
+      await expectAccessible(program, "the wizard's birth-date step", { decorative: ["[data-birth-wheels]"] });
       await pressButton("Next");
       await showsStep("Got a waitlist code?");
+      await expectAccessible(program, "the wizard's code step");
       await fill("Code", "voram-beta-0001");
       await pressButton("Drop in");
 

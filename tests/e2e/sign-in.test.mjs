@@ -7,6 +7,7 @@ import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
+import { expectAccessible } from "./lib/axe.mjs";
 import { secondLaunch, startProgram, waitFor } from "./lib/driver.mjs";
 import { find, findAll, keys, press, pressAtRest, type, waitForText, waitUntil } from "./lib/ui.mjs";
 import { startFakeService } from "../../tools/fake-service/main.mjs";
@@ -219,6 +220,7 @@ describe("sign-in screen", () => {
       await waitUntil(program, "return document.querySelector('h1')?.textContent === 'Willkommen bei Voram'", {
         wait: { what: "the German heading" },
       });
+      assert.equal(await program.execute("return document.documentElement.lang"), "de");
       assert.equal(await pressButton(program, "Weiter mit Passkey"), true);
       await waitForText(program, "Neu hier oder zurück? Gleiche Tür — dein Passkey erledigt den Rest.");
       await find(program, { role: "button", name: "Weiter" });
@@ -236,8 +238,10 @@ describe("region screen", () => {
       await waitForText(program, "Not in your region yet");
       await endIntro(program);
       assert.deepEqual(await findAll(program, { selector: "[data-testid=provider-wheel]" }), []);
+      await expectAccessible(program, "the region screen");
       await fillIn(program, "main input[type=email]", "ada@example.test");
       await waitForText(program, "You're on the list. We'll ping you at launch.");
+      await expectAccessible(program, "the region screen, noted");
       assert.deepEqual(fake.world.store.interest, [{ country: "BR", email: "ada@example.test" }]);
       assert.deepEqual(await findAll(program, { selector: "main input" }), []);
     } finally {

@@ -4,22 +4,26 @@
 //   import { expectAccessible } from "./lib/axe.mjs";
 //   await expectAccessible(program, "sign-in");      // throws on a serious or critical violation
 //   const { violations, pixelChecked } = await checkAccessibility(program);
+//   // A picture that repeats what the controls beside it say (hidden from assistive technology,
+//   // answering no input) is left out; the caller says why.
+//   await expectAccessible(program, "the birth date", { decorative: ["[data-birth-wheels]"] });
 //
 // axe cannot see what a transparent page (the sign-in canvas and the screens on it) is drawn over,
 // so it takes the text there as standing on white and reports contrast it never measured. Those
 // colour-contrast findings are measured again on the window's own pixels (the lightest against
-// the darkest pixel of the element's box in a screenshot); a finding stays only when that
-// contrast, too, is under what axe asked for.
+// the darkest pixel of the element's box in a screenshot, taken once the screen's animations have
+// ended: a step fading in is not yet drawn); a finding stays only when that contrast, too, is under
+// what axe asked for.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { pngContrast } from "./png.mjs";
-import { screenshot } from "./ui.mjs";
+import { screenshot, waitUntil } from "./ui.mjs";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 const RUN_SCRIPT = `
-const done = arguments[arguments.length - 1];
-axe.run(document, { resultTypes: ["violations"] }).then(
+const [decorative, done] = arguments;
+axe.run({ exclude: decorative.map((selector) => [selector]) }, { resultTypes: ["violations"] }).then(
   (result) => done(result.violations.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => ({
     id: v.id, impact: v.impact, help: v.help,
     nodes: v.nodes.map((n) => {
@@ -34,15 +38,20 @@ axe.run(document, { resultTypes: ["violations"] }).then(
   (error) => done({ error: String(error) }),
 );`;
 
-export async function checkAccessibility(program) {
+export async function checkAccessibility(program, { decorative = [] } = {}) {
   const loaded = await program.execute("return typeof window.axe === 'object'");
   if (!loaded) await program.execute(`${axeSource}\nreturn true;`);
-  const found = await program.executeAsync(RUN_SCRIPT);
+  const found = await program.executeAsync(RUN_SCRIPT, decorative);
   if (found.error) throw new Error(`axe failed: ${found.error}`);
   const transparent = await program.execute("return document.documentElement.classList.contains('login-canvas')");
   const contrastFinding = found.find((v) => v.id === "color-contrast");
   const pixelChecked = [];
   if (transparent && contrastFinding) {
+    await waitUntil(
+      program,
+      "return document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getTiming().iterations === Infinity)",
+      { wait: { what: "the screen's animations to end" } },
+    );
     const png = await screenshot(program);
     contrastFinding.nodes = contrastFinding.nodes.filter((node) => {
       const wanted = node.data?.expectedContrastRatio ? parseFloat(node.data.expectedContrastRatio) : 4.5;
@@ -60,8 +69,8 @@ export async function checkAccessibility(program) {
 }
 
 /** Throws naming every serious or critical violation left on the current screen. */
-export async function expectAccessible(program, screen) {
-  const { violations } = await checkAccessibility(program);
+export async function expectAccessible(program, screen, options) {
+  const { violations } = await checkAccessibility(program, options);
   if (violations.length === 0) return;
   const lines = violations.flatMap((v) => [
     `${v.impact} ${v.id}: ${v.help}`,

@@ -320,7 +320,7 @@ export function BirthDateInput(props: BirthDateInputProps) {
   return (
     <div class={styles.root} style={{ "--tone": toneOf[age().kind] }}>
       {/* A picture of the fields below, which carry the values: faded neighbours are its look, not text to read. */}
-      <div class={styles.wheels} aria-hidden="true">
+      <div class={styles.wheels} aria-hidden="true" data-birth-wheels>
         <div class={styles.band} />
         <DigitWheel
           target={date().day}
