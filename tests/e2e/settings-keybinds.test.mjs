@@ -4,6 +4,7 @@
 // and after a restart; the language page switches to German; sign-out from the account page.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { expectAccessible } from "./lib/axe.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { find, keys, press, showWindow, type } from "./lib/ui.mjs";
 import { dismissIntro, startFakeOnBuildPorts, startInWorkspace, VIEWER_ID, waitForPhase } from "./lib/session.mjs";
@@ -50,6 +51,7 @@ async function settingsPage(program, page, entry = "Settings") {
   await find(program, { role: "dialog", name: "Settings" });
   await press(program, await find(program, { role: "button", name: page }));
   await find(program, { role: "heading", name: page });
+  await expectAccessible(program, `the settings page ${page}`);
 }
 
 test("the palette opens with its keybind, finds a section by its tagline and opens it", async () => {
@@ -126,20 +128,31 @@ test("a keybind changed by capture works at once and after a restart", async () 
   }
 });
 
-test("the language page switches to German and the page reloads in German", async () => {
+test("the language page switches to German and back, the page reloading in each and its language following", async () => {
   const program = await signedIn();
   try {
+    assert.equal(await program.execute("return document.documentElement.lang"), "en");
+    /** Presses the language's button and resolves once the page has come back from the reload. */
+    const switchTo = async (language) => {
+      await program.execute("window.__beforeReload = true");
+      await press(program, await find(program, { role: "button", name: language }));
+      await waitFor(() => program.execute("return window.__beforeReload === undefined"), {
+        what: "the page to reload",
+      });
+      await program.pageLoaded();
+      await waitForPhase(program, "ready");
+      await inWorkspace(program);
+    };
     await settingsPage(program, "Language");
-    await program.execute("window.__beforeReload = true");
-    await press(program, await find(program, { role: "button", name: "Deutsch" }));
-    await waitFor(() => program.execute("return window.__beforeReload === undefined"), { what: "the page to reload" });
-    await program.pageLoaded();
-    await waitForPhase(program, "ready");
-    await inWorkspace(program);
+    await switchTo("Deutsch");
     assert.equal(await program.execute("return localStorage.getItem('voram:locale')"), "de");
+    assert.equal(await program.execute("return document.documentElement.lang"), "de");
     await settingsPage(program, "Language", "Einstellungen");
     const pressed = await find(program, { role: "button", name: "Deutsch" });
     assert.equal(await program.execute("return arguments[0].getAttribute('aria-pressed')", pressed), "true");
+    await switchTo("English");
+    assert.equal(await program.execute("return document.documentElement.lang"), "en");
+    await settingsPage(program, "Language");
   } finally {
     await program.close();
   }
