@@ -6,6 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { secondLaunch, waitFor } from "./lib/driver.mjs";
+import { expectAccessible } from "./lib/axe.mjs";
 import { openOwnProfile } from "./lib/profile.mjs";
 import { startSignedIn, VIEWER_ID } from "./lib/session.mjs";
 import { find, findAll, keys, press, saveFailure, screenshot, waitForText, waitUntil } from "./lib/ui.mjs";
@@ -35,6 +36,7 @@ test("connected accounts and reporting on the profile", async (t) => {
       await press(program, await find(program, { role: "button", name: "see all accounts" }));
       await find(program, { role: "dialog", name: "Connected accounts" });
       await waitForText(program, "Link a platform and your ranks and stats come with it.");
+      await expectAccessible(program, "the connected-accounts dialog");
       const providers = await program.execute(
         "return [...document.querySelectorAll('[role=dialog] [data-provider]')].map((r) => r.dataset.provider)",
       );
@@ -114,6 +116,7 @@ test("connected accounts and reporting on the profile", async (t) => {
       await press(program, await find(program, { role: "menuitem", name: "Report" }));
       const dialog = await find(program, { role: "dialog", name: "Report @orbit" });
       assert.ok(dialog);
+      await expectAccessible(program, "the report dialog");
       assert.deepEqual(
         await program.execute(
           "return [...document.querySelectorAll('[role=dialog] button')].map((b) => b.textContent)",

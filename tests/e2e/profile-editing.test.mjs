@@ -4,6 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
+import { expectAccessible } from "./lib/axe.mjs";
 import { openOwnProfile } from "./lib/profile.mjs";
 import { startSignedIn, VIEWER_ID } from "./lib/session.mjs";
 import { find, findAll, keys, press, saveFailure, screenshot, type, waitForText, waitUntil } from "./lib/ui.mjs";
@@ -32,6 +33,7 @@ test("editing the own profile: name, handle and bio, a half-failed save, favouri
       await press(program, await find(program, { role: "button", name: "Edit profile" }));
       const dialog = await find(program, { role: "dialog", name: "Edit profile" });
       assert.ok(dialog);
+      await expectAccessible(program, "the edit-profile dialog");
       const name = await find(program, { selector: "#edit-display-name" });
       const handle = await find(program, { selector: "#edit-username" });
       const bio = await find(program, { selector: "#edit-bio" });
@@ -117,6 +119,7 @@ test("editing the own profile: name, handle and bio, a half-failed save, favouri
         await find(program, { role: "dialog", name: "Your games" });
         await waitForText(program, "2 of 6 picked");
         await waitForText(program, "Type a game name to find it.");
+        await expectAccessible(program, "the favourite-games dialog");
         const search = await find(program, { role: "searchbox" });
         await press(program, search);
         await type(program, "zelda");

@@ -4,6 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { waitFor } from "./lib/driver.mjs";
+import { expectAccessible } from "./lib/axe.mjs";
 import { openOwnProfile } from "./lib/profile.mjs";
 import { startSignedIn, VIEWER_ID } from "./lib/session.mjs";
 import { find, findAll, keys, press, saveFailure, screenshot, waitForText } from "./lib/ui.mjs";
@@ -40,6 +41,7 @@ test("the profile section: own profile, another's from a list, follow, copied li
       assert.match(await cardText("Connected Accounts"), /ada#EUW/);
       assert.match(await cardText("Drop Highlights"), /93%/);
       assert.match(await cardText("Playtime"), /Evening/);
+      await expectAccessible(program, "the own profile");
       await press(program, await find(program, { role: "button", name: "Profile options" }));
       assert.deepEqual(await names(program, { role: "menuitem" }), ["Copy profile link", "Settings"]);
       writeFileSync("/tmp/i26-own-profile.png", await screenshot(program));
@@ -73,6 +75,7 @@ test("the profile section: own profile, another's from a list, follow, copied li
       await press(program, await find(program, { role: "button", name: /^5\s*Followers$/ }));
       const list = await find(program, { role: "complementary", name: "Followers" });
       assert.ok(list);
+      await expectAccessible(program, "the followers list");
       await press(program, await find(program, { role: "button", name: /^Orbit/ }));
       await find(program, { role: "heading", text: "Orbit" });
       assert.deepEqual(await names(program, { role: "tab" }), ["Profile", "Moments"]);
@@ -80,6 +83,7 @@ test("the profile section: own profile, another's from a list, follow, copied li
       await waitForText(program, "Link an account and your ranked games show up here.");
       await waitForText(program, "No accounts linked yet.");
       await waitForText(program, "Nothing on the go. Fire something up.");
+      await expectAccessible(program, "another player's profile");
       assert.equal(
         (await findAll(program, { role: "complementary", name: "Followers" })).length,
         0,

@@ -5,6 +5,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { expectAccessible } from "./lib/axe.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { drag, find, keys, move, press } from "./lib/ui.mjs";
 import { dismissIntro, startFakeOnBuildPorts, startInWorkspace, VIEWER_ID } from "./lib/session.mjs";
@@ -227,6 +228,7 @@ test("a torn-off panel gets its own window, comes back after a restart, and dock
         what: "the panel window's header",
       },
     );
+    await expectAccessible(program, "a torn-off panel's window");
     await press(program, await find(program, { role: "button", name: "Dock back" }));
     await waitFor(async () => (await program.windowHandles()).length === 1, { what: "the panel window to close" });
     await program.switchTo(again);
