@@ -198,6 +198,7 @@ function Counter(props: { value: number; label: string }) {
 function CirclePage(props: { store: CirclesStore; circle: Circle }) {
   const store = props.store;
   const chat = useChat();
+  const auth = useAuth();
   let chooser: HTMLInputElement | undefined;
   const tabs: [CircleTab, () => string][] = [
     ["chat", m.circles.tabChat],
@@ -212,6 +213,8 @@ function CirclePage(props: { store: CirclesStore; circle: Circle }) {
       >
         {(conversation) => (
           <ChatThread
+            chat={chat}
+            viewerId={auth.identityId()}
             conversationId={conversation().id}
             title={props.circle.name}
             userById={store.userById()}

@@ -171,6 +171,8 @@ export function MessagesView(props: { api?: MessagesApi }) {
             <Show when={store.selected()} fallback={<p class={listPane.pick}>{m.chat.pickConversation()}</p>}>
               {(conversation) => (
                 <ChatThread
+                  chat={chat}
+                  viewerId={auth.identityId()}
                   conversationId={conversation().id}
                   title={store.titleOf(conversation())}
                   avatarUrl={store.avatarOf(conversation())}

@@ -1,10 +1,9 @@
 import { createRoot, createSignal, type JSX } from "solid-js";
 import { render } from "solid-js/web";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AuthProvider, type AuthStore } from "../../shell/auth";
-import { ChatProvider, createChatStore, type ChatStore } from "../../shell/chat";
+import { createChatStore } from "../../shell/chat";
 import { conversation, FakeGateway, message } from "../../shell/chat/testing";
-import { ChatThread } from "./ChatThread";
+import { ChatThread, type ThreadChat } from "./ChatThread";
 import type { ChatPerson } from "./typingLine";
 
 const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
@@ -29,7 +28,7 @@ afterEach(() => {
 });
 
 async function mount(
-  view: (store: ChatStore) => JSX.Element,
+  view: (thread: { chat: ThreadChat; viewerId: string }) => JSX.Element,
   history: Record<string, ReturnType<typeof message>[]> = {},
 ) {
   const gateway = new FakeGateway();
@@ -47,16 +46,8 @@ async function mount(
   store.ensure();
   await vi.waitFor(() => expect(store.state.status).toBe("ready"));
   for (const id of Object.keys(history)) await store.openConversation(id);
-  const auth = { identityId: () => VIEWER, dispose() {} } as unknown as AuthStore;
   const host = document.body.appendChild(document.createElement("div"));
-  dispose = render(
-    () => (
-      <AuthProvider store={auth}>
-        <ChatProvider store={store}>{view(store)}</ChatProvider>
-      </AuthProvider>
-    ),
-    host,
-  );
+  dispose = render(() => view({ chat: store, viewerId: VIEWER }), host);
   return { host, gateway, store };
 }
 
@@ -88,7 +79,7 @@ describe("ChatThread: the messages", () => {
       ],
     };
     const { host } = await mount(
-      () => <ChatThread conversationId="c1" title="Night Owls" userById={people} showSenders />,
+      (thread) => <ChatThread {...thread} conversationId="c1" title="Night Owls" userById={people} showSenders />,
       history,
     );
     const texts = [...host.querySelectorAll("[data-message-id]")].map((el) => el.getAttribute("data-message-id"));
@@ -103,7 +94,10 @@ describe("ChatThread: the messages", () => {
     const history = {
       c1: [message("m1", "c1", { content: "look https://example.com/clip?id=1. nice HTTPS://Example.com/A" })],
     };
-    const { host } = await mount(() => <ChatThread conversationId="c1" title="Nyx" userById={people} />, history);
+    const { host } = await mount(
+      (thread) => <ChatThread {...thread} conversationId="c1" title="Nyx" userById={people} />,
+      history,
+    );
     const [link, shouting] = [...host.querySelectorAll("a")];
     expect([link!.textContent, shouting!.textContent]).toEqual([
       "https://example.com/clip?id=1",
@@ -121,9 +115,12 @@ describe("ChatThread: the messages", () => {
 });
 
 it("says under its header when chat is offline, and when it is back", async () => {
-  const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
-    c1: [],
-  });
+  const { host, gateway } = await mount(
+    (thread) => <ChatThread {...thread} conversationId="c1" title="x" userById={people} />,
+    {
+      c1: [],
+    },
+  );
   const status = () => host.querySelector("[data-connection]")?.textContent ?? null;
   expect(status()).toBeNull();
   gateway.setConnection("reconnecting");
@@ -135,10 +132,13 @@ it("says under its header when chat is offline, and when it is back", async () =
 describe("ChatThread: the composer", () => {
   it("keeps each conversation's draft; a send finishing after a switch touches only its own", async () => {
     const [current, setCurrent] = createSignal("c1");
-    const { host, gateway } = await mount(() => <ChatThread conversationId={current()} title="x" userById={people} />, {
-      c1: [message("m1")],
-      c2: [message("m2", "c2")],
-    });
+    const { host, gateway } = await mount(
+      (thread) => <ChatThread {...thread} conversationId={current()} title="x" userById={people} />,
+      {
+        c1: [message("m1")],
+        c2: [message("m2", "c2")],
+      },
+    );
     type(host, "  first  ");
     pressEnter(host);
     expect(gateway.sent.filter((c) => c.name === "SEND_MESSAGE").map((c) => c.payload.content)).toEqual(["first"]);
@@ -154,9 +154,12 @@ describe("ChatThread: the composer", () => {
 
   it("a failed send keeps the text and says so; empty or all-space text sends nothing", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
-      c1: [],
-    });
+    const { host, gateway } = await mount(
+      (thread) => <ChatThread {...thread} conversationId="c1" title="x" userById={people} />,
+      {
+        c1: [],
+      },
+    );
     type(host, "   ");
     pressEnter(host);
     expect(sendButton(host).disabled).toBe(true);
@@ -170,9 +173,12 @@ describe("ChatThread: the composer", () => {
   });
 
   it("keeps an over-long text whole, line breaks included, says it is too long and does not send it", async () => {
-    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
-      c1: [],
-    });
+    const { host, gateway } = await mount(
+      (thread) => <ChatThread {...thread} conversationId="c1" title="x" userById={people} />,
+      {
+        c1: [],
+      },
+    );
     const long = `${"a".repeat(2_000)}\n${"b".repeat(2_499)}`;
     type(host, long);
     expect(input(host).value).toBe(long);
@@ -189,9 +195,12 @@ describe("ChatThread: the composer", () => {
   });
 
   it("sends a typing notice at the first keystroke and then at most one every 5 s; spaces send none", async () => {
-    const { host, gateway } = await mount(() => <ChatThread conversationId="c1" title="x" userById={people} />, {
-      c1: [],
-    });
+    const { host, gateway } = await mount(
+      (thread) => <ChatThread {...thread} conversationId="c1" title="x" userById={people} />,
+      {
+        c1: [],
+      },
+    );
     const notices = vi.fn();
     gateway.auto.set("START_TYPING", notices);
     const now = vi.spyOn(Date, "now");

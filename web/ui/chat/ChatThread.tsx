@@ -4,8 +4,6 @@ import { createEffect, createMemo, createSignal, on, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { button } from "../button";
-import { useChat, type ChatMessage } from "../../shell/chat";
-import { useAuth } from "../../shell/auth";
 import { Avatar } from "../Avatar";
 import { serviceText } from "../serviceText";
 import { LengthNote, overLimit } from "../lengthLimit";
@@ -17,7 +15,34 @@ import { WindowedList } from "./WindowedList";
 export const MAX_MESSAGE_LENGTH = 4_000;
 const TYPING_NOTICE_MS = 5_000;
 
+/** What the thread shows of a message. */
+export interface ThreadMessage {
+  message_id: string;
+  sender_id: string;
+  content: string;
+  content_type: string;
+  deleted: boolean;
+}
+
+/** What the thread reads of the chat and asks of it (the window's chat store is one). */
+export interface ThreadChat {
+  readonly state: {
+    readonly connection: "online" | "offline" | "restored";
+    /** Per conversation, oldest first. */
+    readonly messages: Readonly<Record<string, readonly ThreadMessage[]>>;
+    /** Per conversation, who is typing. */
+    readonly typing: Readonly<Record<string, readonly string[]>>;
+  };
+  loadOlder(conversationId: string): Promise<void>;
+  send(conversationId: string, content: string): Promise<void>;
+  markRead(conversationId: string): Promise<void>;
+  notifyTyping(conversationId: string): void;
+}
+
 export interface ChatThreadProps {
+  chat: ThreadChat;
+  /** The signed-in user: their messages are drawn as their own. */
+  viewerId: string | null;
   conversationId: string;
   title: string;
   avatarUrl?: string | null;
@@ -121,8 +146,7 @@ const bubble = cva({
 const bubbles = { own: bubble({ own: true }), other: bubble({ own: false }) };
 
 export function ChatThread(props: ChatThreadProps) {
-  const chat = useChat();
-  const auth = useAuth();
+  const chat = props.chat;
   // Drafts, sends and their failures belong to their conversation: switching never carries
   // text across, and a send finishing after a switch only touches its own conversation.
   const [drafts, setDrafts] = createSignal<Record<string, string>>({});
@@ -191,8 +215,8 @@ export function ChatThread(props: ChatThreadProps) {
     }
   };
 
-  const senderLine = (message: ChatMessage, index: number) => {
-    if (!props.showSenders || message.sender_id === auth.identityId()) return false;
+  const senderLine = (message: ThreadMessage, index: number) => {
+    if (!props.showSenders || message.sender_id === props.viewerId) return false;
     return index === 0 || visible()[index - 1]!.sender_id !== message.sender_id;
   };
 
@@ -231,7 +255,7 @@ export function ChatThread(props: ChatThreadProps) {
               </Show>
               <Show when={message.content_type !== "System"} fallback={<p class={styles.system}>{message.content}</p>}>
                 <div
-                  class={message.sender_id === auth.identityId() ? bubbles.own : bubbles.other}
+                  class={message.sender_id === props.viewerId ? bubbles.own : bubbles.other}
                   data-message-id={message.message_id}
                 >
                   <MessageText text={message.content} />
