@@ -3,8 +3,11 @@
 // scrolling up would, then takes 100 messages from a second user within one second. Reported:
 // the longest gap between two painted frames in each phase (a requestAnimationFrame loop in the
 // page) and how many frames took over 50 ms, the time each phase took, how many message rows the
-// page holds, and the resident memory of the page's web process and of the
-// whole program at the end.
+// page holds, for each message of the burst the time from its sending to the frame that draws it
+// (median, p95, longest), and the resident memory of the page's web process and of the whole
+// program: after opening the conversation and after reading it back, each once the page has been
+// idle long enough for its engine to collect (WebKit offers a page no way to force a collection),
+// and at the end.
 //
 //   cmake --build build-test --target voram
 //   bash scripts/test-env.sh node tests/bench/chat/chat-thread.mjs
@@ -19,6 +22,8 @@ const NIGHT_OWLS = "cccccccc-0000-4000-8000-000000000002";
 const SEEDED = 60;
 const TOTAL = 5000;
 const BURST = 100;
+/** How long the web process's memory must hold still to count as settled. */
+const SETTLE_MS = 4000;
 
 /** pid -> { ppid, name, rssKiB } of every process. */
 function processes() {
@@ -50,6 +55,26 @@ function memory(rootPid) {
     programTreeMiB: mib(tree.reduce((s, p) => s + p.rssKiB, 0)),
   };
 }
+
+/**
+ * The memory once it has stopped falling: the page idle (scripts' engine collects on its own
+ * timers, a few seconds after the last allocations), sampled each second until it has not dropped
+ * for SETTLE_MS, 30 s at most.
+ */
+async function settledMemory(rootPid) {
+  let best = memory(rootPid);
+  let since = Date.now();
+  const deadline = Date.now() + 30000;
+  while (Date.now() - since < SETTLE_MS && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 1000));
+    const now = memory(rootPid);
+    if (now.webProcessMiB < best.webProcessMiB - 0.5) since = Date.now();
+    if (now.webProcessMiB < best.webProcessMiB) best = now;
+  }
+  return best;
+}
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 
 const { program, fake } = await startSignedIn();
 const peer = await chatPeer(fake.urls, NYX);
@@ -123,6 +148,7 @@ try {
     messages: await count(),
     ...memory(program.pid),
   };
+  results.open.settled = await settledMemory(program.pid);
 
   await resetFrames();
   started = Date.now();
@@ -143,15 +169,40 @@ try {
     messages: await count(),
     rowsInPage: await rowsInPage(),
   };
+  results.readAllHistory.settled = await settledMemory(program.pid);
+  results.readAllHistory.growthMiB =
+    Math.round((results.readAllHistory.settled.webProcessMiB - results.open.settled.webProcessMiB) * 10) / 10;
 
   // Back at the bottom, as a reader following the conversation.
   await program.execute(
     "const a = document.querySelector('[data-testid=chat-messages]'); a.scrollTop = a.scrollHeight;",
   );
+  // When each burst message's bubble first reaches the page, and the frame that draws it (the
+  // first animation frame after), on the page's wall clock, which is the benchmark's too.
+  await program.execute(`
+    const drawn = (window.__drawn = {});
+    const area = document.querySelector("[data-testid=chat-messages]");
+    new MutationObserver(() => {
+      const fresh = [];
+      for (const bubble of area.querySelectorAll("[data-message-id]")) {
+        const n = /^burst (\\d+)$/.exec(bubble.textContent)?.[1];
+        if (n && !(n in drawn)) {
+          drawn[n] = 0;
+          fresh.push(n);
+        }
+      }
+      if (fresh.length)
+        requestAnimationFrame(() => {
+          const t = performance.timeOrigin + performance.now();
+          for (const n of fresh) drawn[n] = t;
+        });
+    }).observe(area, { childList: true, subtree: true });`);
   await resetFrames();
   started = Date.now();
   const sends = [];
+  const sentAt = {};
   for (let i = 0; i < BURST; i++) {
+    sentAt[i + 1] = Date.now();
     sends.push(peer.say(NIGHT_OWLS, `burst ${i + 1}`));
     await new Promise((r) => setTimeout(r, 1000 / BURST));
   }
@@ -165,6 +216,17 @@ try {
       "const a = document.querySelector('[data-testid=chat-messages]'); return a.scrollHeight - a.scrollTop - a.clientHeight < 2",
     ),
     rowsInPage: await rowsInPage(),
+  };
+  const drawnAt = await program.execute("return window.__drawn");
+  const latencies = Object.keys(sentAt)
+    .map((n) => drawnAt[n] - sentAt[n])
+    .sort((a, b) => a - b);
+  const ms = (x) => Math.round(x * 10) / 10;
+  results.burstOf100In1s.sentToDrawnMs = {
+    drawn: Object.values(drawnAt).filter((t) => t > 0).length,
+    median: ms(percentile(latencies, 50)),
+    p95: ms(percentile(latencies, 95)),
+    longest: ms(latencies.at(-1)),
   };
   results.memoryAtEnd = memory(program.pid);
   console.log(JSON.stringify(results, null, 2));
