@@ -48,6 +48,8 @@ async function mount(
   for (const id of Object.keys(history)) await store.openConversation(id);
   const host = document.body.appendChild(document.createElement("div"));
   dispose = render(() => view({ chat: store, viewerId: VIEWER }), host);
+  // The messages are drawn in the next animation frame.
+  await new Promise((resolve) => requestAnimationFrame(resolve));
   return { host, gateway, store };
 }
 

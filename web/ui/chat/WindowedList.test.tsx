@@ -48,7 +48,8 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+/** Changes of the rows are drawn in the next animation frame. */
+const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 async function mount(initial: Row[]) {
   const [items, setItems] = createSignal(initial);
@@ -142,6 +143,37 @@ describe("WindowedList", () => {
     list.setItems(list.items().map((row, i) => (i === index - 1 ? { ...row, height: row.height + 55 } : row)));
     await settled();
     expect(list.atBottom()).toBe(false);
+    expect(list.drawn().find((r) => r.id === before.id)!.top).toBeCloseTo(before.top, 5);
+  });
+
+  it("draws new rows arriving one task after another once, in the next frame, following to the newest", async () => {
+    const list = await mount(rowsOf("m", 500));
+    // Frames run only when the test says.
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    const measured = vi.mocked(Element.prototype.getBoundingClientRect);
+    measured.mockClear();
+    for (let i = 0; i < 20; i++) {
+      list.setItems([...list.items(), { id: `burst${i}`, height: 30 + i }]);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    expect(measured).not.toHaveBeenCalled();
+    expect(frames).toHaveLength(1);
+    frames.shift()!(performance.now());
+    expect(list.atBottom()).toBe(true);
+    expect(list.drawn().at(-1)!.id).toBe("burst19");
+    expect(list.drawn().at(-1)!.row.getAttribute("aria-setsize")).toBe("520");
+  });
+
+  it("a reader's scroll before the next frame is not undone by the changes drawn in it", async () => {
+    const list = await mount(rowsOf("m", 500));
+    await list.scrollTo(3_000);
+    list.setItems([...rowsOf("old", 50), ...list.items()]);
+    // The reader scrolls on before the frame: the older rows are drawn where the reader now is.
+    list.area.scrollTop = 2_000;
+    list.area.dispatchEvent(new Event("scroll"));
+    const before = list.drawn().find((r) => r.top <= 0 && r.bottom > 0)!;
+    await settled();
     expect(list.drawn().find((r) => r.id === before.id)!.top).toBeCloseTo(before.top, 5);
   });
 

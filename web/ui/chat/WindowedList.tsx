@@ -2,6 +2,8 @@
 // read back through thousands of messages. Rows differ in height: each is measured when drawn,
 // and the view is held either at the bottom (following the newest row) or on the row under its
 // top edge, so that rows measured, added or put in front never move what the reader looks at.
+// Changes of the rows are drawn once per frame, however many arrive within it: measuring makes
+// the engine lay the page out, which a burst of messages must not pay for each message.
 import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { RowWindow, type Anchor } from "./rowWindow";
 
@@ -41,8 +43,15 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   // Following: the view sits at the bottom and stays there as rows come and go or grow.
   let following = true;
   let disposed = false;
-  let pending = false;
-  onCleanup(() => (disposed = true));
+  let frame: number | undefined;
+  // The items the row positions were worked out for, and the offset the list last scrolled itself
+  // to (its own scroll, unlike the reader's, changes nothing to draw).
+  let laidOut: readonly T[] = [];
+  let placedAt: number | undefined;
+  onCleanup(() => {
+    disposed = true;
+    if (frame !== undefined) cancelAnimationFrame(frame);
+  });
 
   const pad = LIST_PADDING_PX;
   const bottomOffset = () => Math.max(0, rows.total + 2 * pad - area.clientHeight);
@@ -66,7 +75,14 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
    */
   const settle = (anchor: Anchor | undefined) => {
     if (disposed) return;
+    // Whatever waited for the next frame is drawn now.
+    if (frame !== undefined) cancelAnimationFrame(frame);
+    frame = undefined;
     const items = props.items;
+    if (items !== laidOut) {
+      rows.setKeys(items.map(props.key));
+      laidOut = items;
+    }
     for (let pass = 0; ; pass++) {
       const viewport = area.clientHeight;
       const wanted = following
@@ -78,7 +94,10 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
       const [start, end] = rows.range(y - pad, viewport, MARGIN_PX);
       const drawn = { items, start, end };
       setView(drawn);
-      if (Math.abs(area.scrollTop - y) >= 0.5) area.scrollTop = y;
+      if (Math.abs(area.scrollTop - y) >= 0.5) {
+        area.scrollTop = y;
+        placedAt = area.scrollTop;
+      }
       if (pass === 4 || !measure(drawn)) break;
     }
   };
@@ -99,17 +118,14 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
         if (prepended) following = false;
         else if (items.length !== previous?.length) following = true;
         // The anchor is taken once, from what is on screen, before any of the changes waiting
-        // to be settled; settling follows once the current update has reached the page, so
-        // that the rows it draws can be measured.
-        if (!pending) {
+        // for the next frame.
+        if (frame === undefined) {
           const anchor = anchorHere();
-          pending = true;
-          queueMicrotask(() => {
-            pending = false;
+          frame = requestAnimationFrame(() => {
+            frame = undefined;
             settle(anchor);
           });
         }
-        rows.setKeys(items.map(props.key));
       },
     ),
   );
@@ -130,8 +146,10 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
 
   const onScroll = () => {
     if (area.scrollTop === 0) props.onTop();
+    const own = placedAt !== undefined && Math.abs(area.scrollTop - placedAt) < 0.5;
+    placedAt = undefined;
     following = area.scrollTop >= area.scrollHeight - area.clientHeight - BOTTOM_SLACK_PX;
-    settle(anchorHere());
+    if (!own) settle(anchorHere());
   };
 
   const shown = createMemo(() => {
