@@ -131,6 +131,31 @@ it("says under its header when chat is offline, and when it is back", async () =
   expect(status()).toBe("Back online");
 });
 
+it("marks the thread read once a frame, up to the newest message, however many arrive within it", async () => {
+  const [current, setCurrent] = createSignal("c1");
+  const { gateway } = await mount(
+    (thread) => <ChatThread {...thread} conversationId={current()} title="x" userById={people} />,
+    { c1: [message("m1")], c2: [message("m2", "c2")] },
+  );
+  const frames: FrameRequestCallback[] = [];
+  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  const reads = vi.fn(() => ({}));
+  gateway.auto.set("MARK_READ", reads);
+  for (const id of ["n1", "n2", "n3"]) {
+    gateway.emit("MESSAGE_CREATE", { message: message(id, "c1", { sender_id: "u-a" }) });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  // A switch within the same frame still marks the conversation left behind.
+  gateway.emit("MESSAGE_CREATE", { message: message("n4", "c2", { sender_id: "u-a" }) });
+  setCurrent("c2");
+  expect(reads).not.toHaveBeenCalled();
+  while (frames.length > 0) frames.shift()!(performance.now());
+  expect(reads.mock.calls).toEqual([
+    [{ conversation_id: "c1", message_id: "n3" }],
+    [{ conversation_id: "c2", message_id: "n4" }],
+  ]);
+});
+
 describe("ChatThread: the composer", () => {
   it("keeps each conversation's draft; a send finishing after a switch touches only its own", async () => {
     const [current, setCurrent] = createSignal("c1");

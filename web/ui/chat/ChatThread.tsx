@@ -1,6 +1,6 @@
 // One conversation: its header, the messages (older history as the reader scrolls up), who is
 // typing, and the composer. Shared by the messages and circles sections.
-import { createEffect, createMemo, createSignal, on, Show } from "solid-js";
+import { createEffect, createMemo, createSignal, on, onCleanup, Show } from "solid-js";
 import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { button } from "../button";
@@ -171,14 +171,24 @@ export function ChatThread(props: ChatThreadProps) {
   );
   const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
 
-  // The thread is read up to its newest message when it shows and whenever its count changes.
+  // The thread is read up to its newest message when it shows and whenever its count changes;
+  // once a frame, as its messages are drawn, so that a burst sends one read mark, not one each.
+  const unread = new Set<string>();
+  let readFrame: number | undefined;
   createEffect(
     on([() => props.conversationId, () => visible().length], ([conversationId]) => {
-      chat
-        .markRead(conversationId)
-        .catch((error: unknown) => console.warn("marking the conversation read failed", error));
+      unread.add(conversationId);
+      readFrame ??= requestAnimationFrame(() => {
+        readFrame = undefined;
+        for (const id of unread)
+          chat.markRead(id).catch((error: unknown) => console.warn("marking the conversation read failed", error));
+        unread.clear();
+      });
     }),
   );
+  onCleanup(() => {
+    if (readFrame !== undefined) cancelAnimationFrame(readFrame);
+  });
 
   const loadOlder = () => {
     chat
