@@ -2,20 +2,13 @@
 // joined by cx() or in a template string set the same property in whichever order the style sheet
 // lists them. A conditional class is exactly such an override, so it must be merged with css();
 // the test below fails on any conditional join.
-import { readdirSync, readFileSync } from "node:fs";
-import { dirname, join, relative } from "node:path";
+import { readFileSync } from "node:fs";
+import { dirname, relative } from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
+import { sourceFiles } from "./sourceFiles";
 
 const web = dirname(fileURLToPath(import.meta.url));
-
-function sources(dir: string): string[] {
-  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(dir, entry.name);
-    if (entry.isDirectory()) return sources(path);
-    return /\.tsx?$/.test(entry.name) && !/\.test\.tsx?$/.test(entry.name) ? [path] : [];
-  });
-}
 
 /** The argument list of each `cx(` call, up to its closing parenthesis. */
 function cxArguments(text: string): { at: number; args: string }[] {
@@ -70,7 +63,7 @@ describe("style overrides", () => {
   });
 
   it("no source joins a conditional class with cx() or a template string", () => {
-    const found = sources(web).flatMap((path) =>
+    const found = sourceFiles(web).flatMap((path) =>
       unsafeJoins(readFileSync(path, "utf8")).map((line) => `${relative(web, path)}:${line}`),
     );
     expect(found).toEqual([]);

@@ -1,22 +1,15 @@
 // The shared parts are used by the shell and the sections and know of neither: what a part needs
 // from them comes in through its properties.
-import { readdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { dirname, join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, it } from "vitest";
+import { sourceFiles } from "../sourceFiles";
 
 const ui = dirname(fileURLToPath(import.meta.url));
 
-function sources(dir: string): string[] {
-  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(dir, entry.name);
-    if (entry.isDirectory()) return sources(path);
-    return /\.tsx?$/.test(entry.name) && !/\.test\.tsx?$/.test(entry.name) ? [path] : [];
-  });
-}
-
 it("no shared part imports from the shell or the sections", () => {
-  const reaching = sources(ui).flatMap((path) =>
+  const reaching = sourceFiles(ui).flatMap((path) =>
     [...readFileSync(path, "utf8").matchAll(/from\s+"([^"]+)"/g)]
       .map((match) => match[1]!)
       .filter((target) => /^\.\.\/(\.\.\/)*(shell|sections)(\/|$)/.test(relative(ui, join(dirname(path), target))))
