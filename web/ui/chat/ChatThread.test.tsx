@@ -21,6 +21,7 @@ beforeEach(() => {
   );
 });
 afterEach(() => {
+  vi.useRealTimers();
   dispose();
   document.body.innerHTML = "";
   vi.restoreAllMocks();
@@ -137,13 +138,15 @@ it("marks the thread read once a frame, up to the newest message, however many a
     (thread) => <ChatThread {...thread} conversationId={current()} title="x" userById={people} />,
     { c1: [message("m1")], c2: [message("m2", "c2")] },
   );
+  // Frames, and the timer standing in for one, run only when the test says.
   const frames: FrameRequestCallback[] = [];
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
   const reads = vi.fn(() => ({}));
   gateway.auto.set("MARK_READ", reads);
   for (const id of ["n1", "n2", "n3"]) {
     gateway.emit("MESSAGE_CREATE", { message: message(id, "c1", { sender_id: "u-a" }) });
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await new Promise((resolve) => setImmediate(resolve));
   }
   // A switch within the same frame still marks the conversation left behind.
   gateway.emit("MESSAGE_CREATE", { message: message("n4", "c2", { sender_id: "u-a" }) });

@@ -8,6 +8,7 @@ import { Avatar } from "../Avatar";
 import { serviceText } from "../serviceText";
 import { LengthNote, overLimit } from "../lengthLimit";
 import { MessageText } from "./MessageText";
+import { nextFrame } from "./nextFrame";
 import { initialOf } from "./relativeTime";
 import { typingLine, type ChatPerson } from "./typingLine";
 import { WindowedList } from "./WindowedList";
@@ -174,21 +175,19 @@ export function ChatThread(props: ChatThreadProps) {
   // The thread is read up to its newest message when it shows and whenever its count changes;
   // once a frame, as its messages are drawn, so that a burst sends one read mark, not one each.
   const unread = new Set<string>();
-  let readFrame: number | undefined;
+  let cancelRead: (() => void) | undefined;
   createEffect(
     on([() => props.conversationId, () => visible().length], ([conversationId]) => {
       unread.add(conversationId);
-      readFrame ??= requestAnimationFrame(() => {
-        readFrame = undefined;
+      cancelRead ??= nextFrame(() => {
+        cancelRead = undefined;
         for (const id of unread)
           chat.markRead(id).catch((error: unknown) => console.warn("marking the conversation read failed", error));
         unread.clear();
       });
     }),
   );
-  onCleanup(() => {
-    if (readFrame !== undefined) cancelAnimationFrame(readFrame);
-  });
+  onCleanup(() => cancelRead?.());
 
   const loadOlder = () => {
     chat

@@ -1,6 +1,7 @@
 import { createSignal } from "solid-js";
 import { render } from "solid-js/web";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FRAME_FALLBACK_MS } from "./nextFrame";
 import { LIST_PADDING_PX, MARGIN_PX, WindowedList } from "./WindowedList";
 
 // jsdom lays nothing out, so the test lays the list out itself: each row is as high as its item
@@ -42,11 +43,25 @@ function layout() {
 let dispose = () => {};
 beforeEach(layout);
 afterEach(() => {
+  vi.useRealTimers();
   dispose();
   document.body.innerHTML = "";
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
+
+/**
+ * Frames (and the timer standing in for one) run only when the test says: the callbacks of the
+ * frames asked for meanwhile.
+ */
+function holdFrames(): FrameRequestCallback[] {
+  const frames: FrameRequestCallback[] = [];
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  return frames;
+}
+/** A task of its own, after any the current one queued (not a timer, which the test may hold). */
+const nextTask = () => new Promise((resolve) => setImmediate(resolve));
 
 /** Changes of the rows are drawn in the next animation frame. */
 const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
@@ -148,14 +163,12 @@ describe("WindowedList", () => {
 
   it("draws new rows arriving one task after another once, in the next frame, following to the newest", async () => {
     const list = await mount(rowsOf("m", 500));
-    // Frames run only when the test says.
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    const frames = holdFrames();
     const measured = vi.mocked(Element.prototype.getBoundingClientRect);
     measured.mockClear();
     for (let i = 0; i < 20; i++) {
       list.setItems([...list.items(), { id: `burst${i}`, height: 30 + i }]);
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      await nextTask();
     }
     expect(measured).not.toHaveBeenCalled();
     expect(frames).toHaveLength(1);
@@ -163,6 +176,17 @@ describe("WindowedList", () => {
     expect(list.atBottom()).toBe(true);
     expect(list.drawn().at(-1)!.id).toBe("burst19");
     expect(list.drawn().at(-1)!.row.getAttribute("aria-setsize")).toBe("520");
+  });
+
+  it("draws its changes all the same when the engine holds frames back", async () => {
+    const list = await mount(rowsOf("m", 50));
+    holdFrames();
+    list.setItems([...list.items(), { id: "late", height: 40 }]);
+    vi.advanceTimersByTime(FRAME_FALLBACK_MS - 1);
+    expect(list.drawn().at(-1)!.id).toBe("m49");
+    vi.advanceTimersByTime(1);
+    expect(list.drawn().at(-1)!.id).toBe("late");
+    expect(list.atBottom()).toBe(true);
   });
 
   it("a reader's scroll before the next frame is not undone by the changes drawn in it", async () => {
