@@ -1,10 +1,12 @@
 // Service text of any length keeps the screens usable: a circle named with 3,000 characters
 // without a break leaves the tabs and the composer in view and nothing scrolls sideways; a name
-// with a right-to-left override cannot reorder the text beside it.
+// with a right-to-left override cannot reorder the text beside it; a member whose name is too long
+// for the row keeps the owner's badge in view, wide, in a narrow panel and in German.
 import { after, before, it } from "node:test";
 import assert from "node:assert/strict";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn, VIEWER_ID } from "./lib/session.mjs";
+import { find, press, screenshot } from "./lib/ui.mjs";
 
 let fake;
 let program;
@@ -70,4 +72,64 @@ it("a circle with a 3,000-character name keeps its tabs and composer in view", a
     "const holders = [...document.querySelectorAll('#root *')].filter((el) => [...el.childNodes].some((n) => n.nodeType === 3 && n.data.startsWith('\\u202E'))); return holders.filter((el) => getComputedStyle(el).unicodeBidi !== 'isolate').map((el) => el.outerHTML.slice(0, 120)).concat(holders.length > 1 ? [] : ['too few'])",
   );
   assert.deepEqual(isolated, []);
+});
+
+it("a member with a long name keeps the owner's badge in view, wide, in a narrow panel and in German", async () => {
+  const { myCircles } = await graphql("query { myCircles { id ownerId } }");
+  const own = myCircles.find((c) => c.ownerId === VIEWER_ID);
+  await graphql("mutation ($name: String) { updateProfile(input: { displayName: $name }) { id } }", {
+    name: `Ada ${"W".repeat(400)}`,
+  });
+  // Whether the badge is whole, inside its row and what the pointer meets there, and the name cut.
+  const badge = () =>
+    program.execute(
+      `const row = document.querySelector(arguments[0]), badge = row?.querySelector('[data-role-badge]');
+      if (!badge) return null;
+      const b = badge.getBoundingClientRect(), r = row.getBoundingClientRect(), name = badge.previousElementSibling;
+      return {
+        text: badge.textContent,
+        inRow: b.width > 0 && b.left >= r.left && b.right <= r.right + 1,
+        seen: badge.contains(document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2)),
+        whole: badge.scrollWidth <= badge.clientWidth + 1,
+        nameCut: name.scrollWidth > name.clientWidth,
+      };`,
+      `[data-member-id="${VIEWER_ID}"]`,
+    );
+  const expected = { text: "Owner", inRow: true, seen: true, whole: true, nameCut: true };
+  async function openMembers() {
+    await waitFor(() => exists(`[data-circle-id="${own.id}"]`), { what: "the circle list", timeout: 20000 });
+    await press(program, await find(program, { selector: `[data-circle-id="${own.id}"]` }));
+    await press(program, await find(program, { role: "tab", name: /^(Members|Mitglieder)$/ }, { timeout: 20000 }));
+    await waitFor(async () => (await badge())?.text === "Owner", { what: "the owner's row", timeout: 20000 });
+  }
+  async function reload(locale) {
+    await program.execute("localStorage.setItem('voram:locale', arguments[0]); location.reload()", locale);
+    await program.pageLoaded();
+    await dismissIntro(program).catch(() => {});
+    await waitFor(() => exists("aside button[aria-label]"), { what: "the navigation rail", timeout: 20000 });
+  }
+
+  await reload("en");
+  await press(program, await find(program, { selector: 'aside button[aria-label="Circles"]' }));
+  await openMembers();
+  assert.deepEqual(await badge(), expected);
+
+  await reload("de");
+  await press(program, await find(program, { selector: 'aside button[aria-label="Circles"]' }));
+  await openMembers();
+  assert.deepEqual(await badge(), expected);
+
+  const main = await program.windowHandle();
+  assert.deepEqual(await program.invoke("open_panel_window", { instanceId: "narrow-circles", section: "circles" }), {
+    ok: null,
+  });
+  await program.switchTo(
+    await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+      what: "the panel window",
+      timeout: 15000,
+    }),
+  );
+  await program.pageLoaded();
+  await openMembers();
+  assert.deepEqual(await badge(), expected);
 });

@@ -61,7 +61,11 @@ const styles = {
   members: css({ padding: "10px 16px", display: "flex", flexDirection: "column", gap: "4px" }),
   member: css({ display: "flex", alignItems: "center", gap: "10px", padding: "6px 4px" }),
   memberText: css({ flex: 1, minWidth: 0, display: "flex", flexDirection: "column" }),
+  // The name is cut before the badge is: the badge always shows.
+  nameRow: css({ display: "flex", alignItems: "baseline", minWidth: 0 }),
   badge: css({
+    flexShrink: 0,
+    whiteSpace: "nowrap",
     marginLeft: "6px",
     padding: "1px 6px",
     borderRadius: "6px",
@@ -319,10 +323,12 @@ function MembersTab(props: { store: CirclesStore }) {
                 </Show>
               </span>
               <span class={styles.memberText}>
-                <span class={listPane.title}>
-                  {name()}
+                <span class={styles.nameRow}>
+                  <span class={listPane.title}>{name()}</span>
                   <Show when={member.role === "owner" || member.role === "admin"}>
-                    <span class={styles.badge}>{member.role === "owner" ? m.circles.owner() : m.circles.admin()}</span>
+                    <span class={styles.badge} data-role-badge>
+                      {member.role === "owner" ? m.circles.owner() : m.circles.admin()}
+                    </span>
                   </Show>
                 </span>
                 <Show when={member.user}>
