@@ -1,5 +1,5 @@
 // Chat in the real program through gateway outages against tools/fake-service: the thread says it
-// is offline and when it is back, catches up with what was written meanwhile, and a message whose
+// is offline (also as soon as the page hears that the network went) and when it is back, catches up with what was written meanwhile, and a message whose
 // acknowledgement was lost with the connection is never sent twice.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -75,6 +75,16 @@ describe("chat through outages", () => {
     });
     await waitFor(async () => (await connectionNotice()) === null, { what: "the notice to go once back" });
     assert.equal((await messages()).filter((t) => t === "written during the outage").length, 1);
+  });
+
+  it("says it is offline as soon as the network goes, and is back when it returns", async () => {
+    // The service stays reachable and answers heartbeats: only the page's network events tell.
+    await program.execute("window.dispatchEvent(new Event('offline'))");
+    await waitFor(async () => (await connectionNotice()) === "Chat is offline. Reconnecting…", {
+      what: "the offline notice",
+    });
+    await program.execute("window.dispatchEvent(new Event('online'))");
+    await waitFor(async () => (await connectionNotice()) === null, { what: "the notice to go once back" });
   });
 
   it("sends a message whose acknowledgement was lost only once, however often the user retries", async () => {

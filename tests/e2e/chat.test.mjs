@@ -143,6 +143,21 @@ describe("chat in the real program", () => {
     assert.equal(await program.execute("return document.querySelector(arguments[0]).value", composer), "");
   });
 
+  it("opens a link in a message once, also when Ctrl is held", async () => {
+    const link = await find(program, { selector: `[data-testid=chat-messages] a[title="https://example.com/clip"]` });
+    await press(program, link, { holding: "Control" });
+    await waitFor(() => program.openedUrls().includes("https://example.com/clip"), { what: "the link to be opened" });
+    // A later opening marks the end of what the press opened.
+    assert.deepEqual(await program.invoke("plugin:opener|open_url", { url: "https://example.com/marker" }), {
+      ok: null,
+    });
+    const opened = await waitFor(
+      () => program.openedUrls().includes("https://example.com/marker") && program.openedUrls(),
+      { what: "the marker to be opened" },
+    );
+    assert.deepEqual(opened.slice(0, opened.indexOf("https://example.com/marker")), ["https://example.com/clip"]);
+  });
+
   it("loads older history once per page as the reader reaches the top, without duplicates, keeping their place", async () => {
     await control({ action: "history", conversationId: NIGHT_OWLS, count: 100, senderIds: [NYX, KESTREL] });
     await click(`[data-conversation-id="${NIGHT_OWLS}"]`);

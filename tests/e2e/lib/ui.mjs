@@ -179,8 +179,15 @@ export function move(program, target) {
   return perform(program, pointer([moveTo(target)]));
 }
 
-export function press(program, target, { button = 0 } = {}) {
-  return perform(program, pointer([moveTo(target), { type: "pointerDown", button }, { type: "pointerUp", button }]));
+// `holding`: a key (as for keys) held down through the press, as in Ctrl+click.
+export function press(program, target, { button = 0, holding } = {}) {
+  const steps = [moveTo(target), { type: "pointerDown", button }, { type: "pointerUp", button }];
+  if (!holding) return perform(program, pointer(steps));
+  const value = keyValue(holding);
+  return perform(program, [
+    ...keyboard([{ type: "keyDown", value }, ...steps.map(() => ({ type: "pause" })), { type: "keyUp", value }]),
+    ...pointer([{ type: "pause" }, ...steps, { type: "pause" }]),
+  ]);
 }
 
 // Waits until `element` has stopped moving and is what the pointer meets at its centre (the sign-in
