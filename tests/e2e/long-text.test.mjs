@@ -6,7 +6,7 @@ import { after, before, it } from "node:test";
 import assert from "node:assert/strict";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn, VIEWER_ID } from "./lib/session.mjs";
-import { find, press, screenshot } from "./lib/ui.mjs";
+import { find, openPanelWindow, press } from "./lib/ui.mjs";
 
 let fake;
 let program;
@@ -119,17 +119,7 @@ it("a member with a long name keeps the owner's badge in view, wide, in a narrow
   await openMembers();
   assert.deepEqual(await badge(), expected);
 
-  const main = await program.windowHandle();
-  assert.deepEqual(await program.invoke("open_panel_window", { instanceId: "narrow-circles", section: "circles" }), {
-    ok: null,
-  });
-  await program.switchTo(
-    await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
-      what: "the panel window",
-      timeout: 15000,
-    }),
-  );
-  await program.pageLoaded();
+  await openPanelWindow(program, "narrow-circles", "circles");
   await openMembers();
   assert.deepEqual(await badge(), expected);
 });

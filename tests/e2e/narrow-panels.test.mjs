@@ -5,7 +5,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
-import { keys } from "./lib/ui.mjs";
+import { keys, openPanelWindow } from "./lib/ui.mjs";
 
 let fake;
 let program;
@@ -37,18 +37,9 @@ const sideways = () =>
 const focused = () =>
   program.execute("const el = document.activeElement; return el ? el.outerHTML.slice(0, 80) : null");
 
-async function openPanelWindow(section, row) {
+async function openSection(section, row) {
   await program.switchTo(main);
-  assert.deepEqual(await program.invoke("open_panel_window", { instanceId: `narrow-${section}`, section }), {
-    ok: null,
-  });
-  await program.switchTo(
-    await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
-      what: "the panel window",
-      timeout: 15000,
-    }),
-  );
-  await program.pageLoaded();
+  await openPanelWindow(program, `narrow-${section}`, section);
   await waitFor(() => exists(row), { what: `the ${section} list`, timeout: 20000 });
 }
 
@@ -70,7 +61,7 @@ describe("narrow panels", () => {
     ["circles", "[data-circle-id]", "[role=tablist]"],
   ]) {
     it(`${section}: the list, then the opened item alone with a way back, by keyboard`, async () => {
-      await openPanelWindow(section, row);
+      await openSection(section, row);
       await waitFor(async () => (await box(row))?.shown, { what: "the list drawn" });
       assert.equal(await exists("[data-list-back]"), false);
       assert.equal(await sideways(), 0, "nothing scrolls sideways");

@@ -15,12 +15,7 @@ let program;
 
 before(async () => {
   fake = await startFakeOnBuildPorts();
-  const added = await fetch(`${fake.urls.rest}/__test/feed`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ moments: 3 }),
-  });
-  assert.equal(added.status, 200);
+  await steer("feed", { moments: 3 });
   await stall("UnifiedFeed");
   ({ program } = await startSignedIn({ fake }));
   await dismissIntro(program);
@@ -31,15 +26,18 @@ after(async () => {
   await fake?.close();
 });
 
-/** Holds the next request of the operation unanswered. */
-async function stall(operationName) {
-  const response = await fetch(`${fake.urls.rest}/__test/failures`, {
+/** A test-only route of the fake. */
+async function steer(route, body) {
+  const response = await fetch(`${fake.urls.rest}/__test/${route}`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ service: "graphql", operationName, stall: true }),
+    body: JSON.stringify(body),
   });
-  assert.ok(response.ok);
+  assert.ok(response.ok, `${route}: ${response.status}`);
 }
+
+/** Holds the next request of the operation unanswered. */
+const stall = (operationName) => steer("failures", { service: "graphql", operationName, stall: true });
 
 const requests = async (operationName) =>
   (await (await fetch(`${fake.urls.rest}/__test/requests`)).json()).requests.filter(
@@ -71,7 +69,10 @@ describe("a stalled service", () => {
       "return document.querySelector('[data-post-id] [data-action=\"like\"][aria-pressed=\"false\"]').closest('[data-post-id]').dataset.postId",
     );
     const like = `[data-post-id="${postId}"] [data-action="like"]`;
-    await program.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'start' })", `[data-post-id="${postId}"]`);
+    await program.execute(
+      "document.querySelector(arguments[0]).scrollIntoView({ block: 'start' })",
+      `[data-post-id="${postId}"]`,
+    );
     await waitFor(
       () =>
         program.execute(

@@ -17,8 +17,9 @@
 //
 // Input (the window must be shown: showWindow):
 //   showWindow(program)                 shows the current window and waits until it is mapped
-//   press(program, target, { button })  pointer moved to the target, pressed, released; the target
-//                                       is an element (its centre) or { x, y } in the viewport
+//   press(program, target, { button, holding })  pointer moved to the target, pressed, released;
+//                                       the target is an element (its centre) or { x, y } in the
+//                                       viewport; `holding` a key (as for keys) held through it
 //   move(program, target)
 //   drag(program, from, to, { steps })  pressed at `from`, moved in steps, released at `to`
 //   type(program, text)                 each character pressed and released, to the focused element
@@ -32,6 +33,9 @@
 //   waitUntil(program, script, ...args) until `script` (a function body run in the page) returns a
 //                                       truthy value; resolves that value. Options of waitFor go
 //                                       last as { wait: { timeout, what } }
+//
+// openPanelWindow(program, instanceId, section) opens a panel window from the main window and
+// switches to it once its page has loaded.
 //
 // The window (each waits until it is mapped): windowRect(program) is { x, y, width, height };
 // screenshot(program) a PNG Buffer of the viewport; pixel(program, x, y) its [r, g, b] at (x, y).
@@ -144,6 +148,19 @@ export async function showWindow(program) {
   await whenMapped(program);
 }
 
+export async function openPanelWindow(program, instanceId, section) {
+  const main = await program.windowHandle();
+  const opened = await program.invoke("open_panel_window", { instanceId, section });
+  if (opened.error) throw new Error(`opening a panel window failed: ${opened.error}`);
+  await program.switchTo(
+    await waitFor(async () => (await program.windowHandles()).find((h) => h !== main), {
+      what: "the panel window",
+      timeout: 15000,
+    }),
+  );
+  await program.pageLoaded();
+}
+
 export async function windowRect(program) {
   await whenMapped(program);
   return program.session("GET", "/window/rect");
@@ -179,7 +196,6 @@ export function move(program, target) {
   return perform(program, pointer([moveTo(target)]));
 }
 
-// `holding`: a key (as for keys) held down through the press, as in Ctrl+click.
 export function press(program, target, { button = 0, holding } = {}) {
   const steps = [moveTo(target), { type: "pointerDown", button }, { type: "pointerUp", button }];
   if (!holding) return perform(program, pointer(steps));
