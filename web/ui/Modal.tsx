@@ -5,6 +5,7 @@
 import type { JSX } from "solid-js";
 import { css, cva, cx } from "../../styled-system/css";
 import { backdropDismiss } from "./backdropDismiss";
+import { button } from "./button";
 import { useFocusScope } from "./focusScope";
 
 const backdrop = cva({
@@ -134,20 +135,13 @@ export function ModalFooter(props: { note?: JSX.Element; children: JSX.Element }
   );
 }
 
-export const modalButton = cva({
-  base: {
-    padding: "8px 16px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    cursor: "pointer",
-    _disabled: { opacity: 0.45, cursor: "default" },
-  },
-  variants: {
-    kind: {
-      primary: { background: "accent", color: "onAccent" },
-      plain: { background: "overlay.8", color: "onSurface" },
-    },
-  },
-  defaultVariants: { kind: "plain" },
+type ModalButtonKind = "primary" | "plain";
+
+/** The shared button with the dialogs' wider padding; plain unless `kind` asks for the primary one. */
+function modalButtonStyle(options: { kind?: ModalButtonKind } = {}) {
+  return css.raw(button.raw({ tone: options.kind ?? "plain" }), { padding: "8px 16px" });
+}
+
+export const modalButton = Object.assign((options?: { kind?: ModalButtonKind }) => css(modalButtonStyle(options)), {
+  raw: modalButtonStyle,
 });

@@ -1,6 +1,7 @@
 // The parts the messages and circles sections share in their list column (selectable rows with a
 // create button on top) and in the pane beside it; ListDetail lays the two out.
 import { css, cva } from "../../styled-system/css";
+import { button } from "./button";
 import { serviceText } from "./serviceText";
 
 export const listPane = {
@@ -20,26 +21,23 @@ export const listPane = {
   pick: css({ margin: "auto", color: "onSurfaceMuted", fontSize: "0.9rem" }),
 };
 
-export const createButton = cva({
-  base: {
-    margin: "12px",
-    padding: "9px 12px",
-    display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    gap: "6px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    cursor: "pointer",
-  },
-  variants: {
-    tint: {
-      accent: { background: "accent", color: "onAccent" },
-      circles: { background: "feature.circles", color: "onFeature" },
-    },
-  },
+const createLayout = css.raw({
+  margin: "12px",
+  padding: "9px 12px",
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "center",
+  gap: "6px",
 });
+const createTints = {
+  accent: {},
+  circles: css.raw({ background: "feature.circles", color: "onFeature" }),
+};
+
+/** The create button on top of the list, in the accent or in the section's own colour. */
+export function createButton(options: { tint: keyof typeof createTints }) {
+  return css(button.raw(), createLayout, createTints[options.tint]);
+}
 
 export const listRow = cva({
   base: {

@@ -7,6 +7,7 @@ import { useAuth } from "../../shell/auth";
 import { useChat } from "../../shell/chat";
 import type { Circle } from "../../sdk";
 import { Avatar } from "../../ui/Avatar";
+import { button } from "../../ui/button";
 import { ChatThread, formatRelativeTime, initialOf } from "../../ui/chat";
 import { ListDetail } from "../../ui/ListDetail";
 import { serviceText } from "../../ui/serviceText";
@@ -40,15 +41,11 @@ const styles = {
     overflow: "hidden",
     pointerEvents: "none",
   }),
-  small: css({
+  small: css(button.raw({ tone: "plain" }), {
     padding: "3px 9px",
     borderRadius: "7px",
-    border: "none",
     fontSize: "0.72rem",
-    background: "overlay.8",
-    color: "onSurface",
-    cursor: "pointer",
-    _disabled: { opacity: 0.5, cursor: "default" },
+    fontWeight: "inherit",
   }),
   danger: css({ fontSize: "0.75rem", color: "danger", maxWidth: "160px", textAlign: "center" }),
   title: css({ fontFamily: "display", fontSize: "1.4rem", fontWeight: 700, color: "onSurface" }),

@@ -65,7 +65,6 @@ const chip = cva({
     chosen: { true: { background: "accentContainer", color: "onAccentContainer", borderColor: "accent" }, false: {} },
   },
 });
-const button = modalButton;
 
 export interface CreateCircleDialogProps {
   friends: readonly PublicUser[];
@@ -206,10 +205,10 @@ export function CreateCircleDialog(props: CreateCircleDialogProps) {
               </span>
             )}
           </Show>
-          <button type="button" class={button({ kind: "plain" })} onClick={() => props.onClose()}>
+          <button type="button" class={modalButton()} onClick={() => props.onClose()}>
             {m.circles.cancel()}
           </button>
-          <button type="submit" class={button({ kind: "primary" })} disabled={!canCreate()}>
+          <button type="submit" class={modalButton({ kind: "primary" })} disabled={!canCreate()}>
             {creating() ? m.circles.creating() : m.circles.create()}
           </button>
         </div>

@@ -5,7 +5,7 @@ import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { LengthNote } from "../../ui/lengthLimit";
 import { serviceText } from "../../ui/serviceText";
-import { Modal, modalInput, modalLabel } from "../../ui/Modal";
+import { Modal, modalButton, modalInput, modalLabel } from "../../ui/Modal";
 import {
   BURN_HOURS,
   createFlareForm,
@@ -67,23 +67,8 @@ const option = cva({
     },
   },
 });
-const button = cva({
-  base: {
-    padding: "8px 16px",
-    borderRadius: "10px",
-    border: "none",
-    fontWeight: 600,
-    cursor: "pointer",
-    _disabled: { opacity: 0.45, cursor: "default" },
-  },
-  variants: {
-    kind: {
-      // Light text is too faint on the flare orange.
-      primary: { background: "feature.flare", color: "bg" },
-      plain: { background: "overlay.8", color: "onSurface" },
-    },
-  },
-});
+// Light text is too faint on the flare orange.
+const sendButton = css(modalButton.raw({ kind: "primary" }), { background: "feature.flare", color: "bg" });
 
 export interface CreateFlareDialogProps {
   games: readonly FlareGame[];
@@ -204,10 +189,10 @@ export function CreateFlareDialog(props: CreateFlareDialogProps) {
         <Show when={form.error()} fallback={<span class={styles.spacer} />}>
           {(text) => <span class={styles.error}>{text()}</span>}
         </Show>
-        <button type="button" class={button({ kind: "plain" })} onClick={() => props.onClose()}>
+        <button type="button" class={modalButton()} onClick={() => props.onClose()}>
           {m.circles.cancel()}
         </button>
-        <button type="button" class={button({ kind: "primary" })} disabled={!form.canSend()} onClick={submit}>
+        <button type="button" class={sendButton} disabled={!form.canSend()} onClick={submit}>
           {form.submitting() ? m.flares.sending() : m.flares.send()}
         </button>
       </div>

@@ -25,15 +25,12 @@ const styles = {
   // The panel's own buttons float over its top right corner: the header keeps clear of them.
   header: css({ display: "flex", alignItems: "center", justifyContent: "space-between", paddingRight: "64px" }),
   title: css({ fontFamily: "display", fontSize: "1.5rem", fontWeight: 700, color: "onSurface" }),
-  light: css({
+  light: css(button.raw(), {
     padding: "9px 16px",
-    borderRadius: "10px",
-    border: "none",
     fontWeight: 700,
     background: "feature.flare",
     // Light text is too faint on the flare orange.
     color: "bg",
-    cursor: "pointer",
   }),
   tabs: css({ display: "flex", gap: "8px" }),
   chips: css({

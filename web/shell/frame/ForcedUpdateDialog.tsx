@@ -1,5 +1,5 @@
 import { createSignal, onMount, Show } from "solid-js";
-import { css, cx } from "../../../styled-system/css";
+import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { commands } from "../../platform";
 import { useAuth } from "../auth";
@@ -31,7 +31,7 @@ const styles = {
   }),
   title: css({ fontSize: "1.15rem", fontWeight: 800, color: "onSurface" }),
   body: css({ fontSize: "0.88rem", lineHeight: 1.5, color: "onSurfaceMuted" }),
-  button: cx(primaryButton, css({ marginTop: "8px", padding: "10px 22px", borderRadius: "10px", fontSize: "0.9rem" })),
+  button: css(primaryButton, { marginTop: "8px", padding: "10px 22px", fontSize: "0.9rem" }),
 };
 
 /** Blocks the app when the service no longer supports the running version. */

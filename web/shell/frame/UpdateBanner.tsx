@@ -1,5 +1,5 @@
 import { createSignal, onCleanup, onMount, Show } from "solid-js";
-import { css, cx } from "../../../styled-system/css";
+import { css } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { commands, type UnlistenFn } from "../../platform";
 import { primaryButton } from "./updateStyles";
@@ -22,7 +22,7 @@ const styles = {
   text: css({ display: "flex", flexDirection: "column", gap: "1px" }),
   title: css({ fontSize: "0.85rem", fontWeight: 800, color: "onSurface" }),
   subtitle: css({ fontSize: "0.75rem", color: "onSurfaceMuted" }),
-  restart: cx(primaryButton, css({ padding: "7px 14px", borderRadius: "9px", fontSize: "0.8rem" })),
+  restart: css(primaryButton, { padding: "7px 14px", borderRadius: "9px", fontSize: "0.8rem" }),
   later: css({
     padding: "7px 12px",
     borderRadius: "9px",
