@@ -27,7 +27,7 @@ struct Command {
 
 // One row per command: its name, then its handler with the arguments in reading order. Names are
 // matched exactly, case included.
-constexpr Command commands[] = {
+constexpr Command kCommands[] = {
     {"layout_get",
      [](const ArgSource& a) {
        return call_with_args(a, layout::layout_get, reject, app_handle(), state<layout::LayoutStore>("store"),
@@ -103,7 +103,7 @@ constexpr Command commands[] = {
 }  // namespace
 
 bool invoke_handler(Invoke& invoke) {
-  for (const Command& command : commands) {
+  for (const Command& command : kCommands) {
     if (command.name != invoke.command()) continue;
     AppHandle app = invoke.app();
     ArgSource source{command.name, invoke.args(), invoke.bytes_payload(), app, &invoke.window()};

@@ -57,7 +57,7 @@ CommandResult open_panel_window(const platform::AppHandle& app, const std::strin
   options.min_height = 420;
   options.transparent = true;
   options.shadow = false;
-  options.background_color = dark_background;
+  options.background_color = kDarkBackground;
   if (x && y) {
     options.x = x;
     options.y = y;
@@ -79,7 +79,7 @@ CommandResult focus_panel_window(const platform::AppHandle& app, const std::stri
 
 CommandResult set_window_opaque(platform::Window& window, bool opaque) {
   std::optional<platform::Rgba> color;
-  if (opaque) color = dark_background;
+  if (opaque) color = kDarkBackground;
   if (auto painted = window.set_background_color(color); !painted) return answer(painted);
   return answer(window.set_webview_background_color(color));
 }

@@ -11,7 +11,7 @@
 namespace voram {
 
 // RGBA (16, 16, 20, 255): new panel windows, and windows made opaque.
-inline constexpr platform::Rgba dark_background{16, 16, 20, 255};
+inline constexpr platform::Rgba kDarkBackground{16, 16, 20, 255};
 
 // Focuses the instance's window when it is open (its size and place stay); otherwise creates it,
 // `width` by `height` (480 by 680 unless given), at (`x`, `y`) only when both are given.

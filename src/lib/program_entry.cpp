@@ -29,7 +29,7 @@ namespace voram {
 
 namespace {
 
-constexpr std::size_t context_thread_stack = 0x800000;  // 8 MiB
+constexpr std::size_t kContextThreadStack = 0x800000;  // 8 MiB
 
 struct ContextJob {
   platform::AppContext (*entry)(platform::EmbeddedAssets);
@@ -67,7 +67,7 @@ Result<platform::AppContext> build_context_on_thread(platform::EmbeddedAssets as
   ContextJob job{entry, assets, std::nullopt, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, context_thread_stack);
+  pthread_attr_setstacksize(&attr, kContextThreadStack);
   pthread_t thread;
   int started = pthread_create(
       &thread, &attr,
@@ -131,7 +131,7 @@ void setup(const platform::AppHandle& app) {
   // In this order: start an update check; forward the deep-link facility's announcements to all
   // windows; manage a new LayoutStore; start the layout flush.
   updates::spawn_update_check(app);
-  app.listen(std::string(platform::deep_link_new_url_event),
+  app.listen(std::string(platform::kDeepLinkNewUrlEvent),
              [app](const nlohmann::json& payload) { forward_deep_links(app, payload); });
   app.manage(std::make_shared<layout::LayoutStore>());
   layout::spawn_layout_flush(app);

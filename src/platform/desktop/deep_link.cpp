@@ -31,7 +31,7 @@ void DeepLinks::handle_args(const AppHandle& app, const std::vector<std::string>
     current_ = list;
   }
   // Nobody to tell once the application has ended: the announcement is dropped.
-  (void)app.emit(std::string(deep_link_new_url_event), list);
+  (void)app.emit(std::string(kDeepLinkNewUrlEvent), list);
 }
 
 std::optional<std::vector<std::string>> DeepLinks::current() const {

@@ -13,7 +13,7 @@
 
 namespace voram::platform {
 
-inline constexpr std::string_view deep_link_new_url_event = "deep-link://new-url";
+inline constexpr std::string_view kDeepLinkNewUrlEvent = "deep-link://new-url";
 
 struct ParsedUrl {
   std::string text;    // the parser's normalised form

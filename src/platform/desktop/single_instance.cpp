@@ -25,10 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t max_hand_over = 1 << 20;
-constexpr std::size_t header_size = 8;
+constexpr std::size_t kMaxHandOver = 1 << 20;
+constexpr std::size_t kHeaderSize = 8;
 // Connections read at the same time; more wait in the listen queue until one is done.
-constexpr std::size_t max_connections = 32;
+constexpr std::size_t kMaxConnections = 32;
 
 std::string valid_utf8(std::string_view text) {
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
@@ -142,7 +142,7 @@ Result<InstanceClaim::Outcome> hand_over(const InstancePaths& paths, const std::
     return Outcome::ordinary;
   }
   std::string frame;
-  put_u32(frame, hand_over_tag);
+  put_u32(frame, kHandOverTag);
   put_u32(frame, static_cast<std::uint32_t>(message.size()));
   frame += message;
   Outcome outcome = Outcome::handed_over;
@@ -244,7 +244,7 @@ void InstanceListener::serve() {
   for (;;) {
     // The listening socket sits out while the table is full (a negative fd is not polled).
     fds.assign(
-        {pollfd{stop_fd_, POLLIN, 0}, pollfd{connections_.size() < max_connections ? socket_fd_ : -1, POLLIN, 0}});
+        {pollfd{stop_fd_, POLLIN, 0}, pollfd{connections_.size() < kMaxConnections ? socket_fd_ : -1, POLLIN, 0}});
     auto next_deadline = Clock::time_point::max();
     for (const auto& connection : connections_) {
       fds.push_back(pollfd{connection.fd, POLLIN, 0});
@@ -285,22 +285,22 @@ void InstanceListener::accept_connection() {
 }
 
 void InstanceListener::dispatch(const Connection& connection) {
-  if (get_u32(connection.received.data()) != hand_over_tag) {
+  if (get_u32(connection.received.data()) != kHandOverTag) {
     answer(connection.fd, 0);
     ::close(connection.fd);
     return;
   }
-  handler_(decode_hand_over(std::string_view(connection.received).substr(header_size)),
+  handler_(decode_hand_over(std::string_view(connection.received).substr(kHeaderSize)),
            std::make_shared<HandOverReply>(connection.fd));
 }
 
 bool InstanceListener::read_connection(Connection& connection) {
   std::array<char, 64 * 1024> chunk{};
   for (;;) {
-    std::size_t wanted = header_size;
-    if (connection.received.size() >= header_size) {
+    std::size_t wanted = kHeaderSize;
+    if (connection.received.size() >= kHeaderSize) {
       std::uint32_t size = get_u32(connection.received.data() + 4);
-      if (size > max_hand_over) break;
+      if (size > kMaxHandOver) break;
       wanted += size;
       if (connection.received.size() == wanted) {
         dispatch(connection);

@@ -25,7 +25,7 @@
 
 namespace voram::platform {
 
-inline constexpr std::uint32_t hand_over_tag = 1542;
+inline constexpr std::uint32_t kHandOverTag = 1542;
 
 struct HandOver {
   std::string cwd;

@@ -25,9 +25,9 @@ bool valid_label(std::string_view label) {
 }
 
 // Far above any label of ours ("panel-" + section + "__" + a UUID), far below one that costs.
-constexpr std::size_t max_label_length = 256;
+constexpr std::size_t kMaxLabelLength = 256;
 
-constexpr std::string_view close_requested_event = "window://close-requested";
+constexpr std::string_view kCloseRequestedEvent = "window://close-requested";
 
 // The rejection of a call whose handler threw: the command and what was thrown.
 std::string failure_text(const std::string& command) {
@@ -191,9 +191,9 @@ std::vector<std::shared_ptr<Window>> App::windows() {
 }
 
 Result<std::shared_ptr<Window>> App::create_window(const WindowOptions& config) {
-  if (config.label.size() > max_label_length) {
+  if (config.label.size() > kMaxLabelLength) {
     return Error{"window label is too long: " + std::to_string(config.label.size()) + " characters, at most " +
-                 std::to_string(max_label_length)};
+                 std::to_string(kMaxLabelLength)};
   }
   if (!valid_label(config.label)) {
     return Error{"window label `" + config.label +
@@ -336,9 +336,9 @@ void App::on_page_started(const std::string& label) { page_listeners_.erase(labe
 
 bool App::on_close_requested(const std::string& label) {
   auto it = page_listeners_.find(label);
-  if (it == page_listeners_.end() || !it->second.contains(std::string(close_requested_event))) return true;
+  if (it == page_listeners_.end() || !it->second.contains(std::string(kCloseRequestedEvent))) return true;
   // The page decides: it destroys its window itself unless it keeps it open.
-  deliver(label, std::string(close_requested_event), nullptr);
+  deliver(label, std::string(kCloseRequestedEvent), nullptr);
   return false;
 }
 

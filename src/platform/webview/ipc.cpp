@@ -25,7 +25,7 @@ UriPtr parse_uri(std::string_view url) {
 
 // Values are written out again recursively (an event's payload, a record in an answer): a message
 // nested deeper than any call of ours needs would overflow the main thread's stack doing so.
-constexpr int max_ipc_depth = 512;
+constexpr int kMaxIpcDepth = 512;
 
 bool nested_deeper_than(std::string_view text, int limit) {
   int depth = 0;
@@ -53,11 +53,11 @@ bool nested_deeper_than(std::string_view text, int limit) {
 }  // namespace
 
 Result<IpcCall> parse_ipc_message(std::string_view text) {
-  if (text.size() > max_ipc_message_bytes) {
+  if (text.size() > kMaxIpcMessageBytes) {
     return Error{"IPC message too large: " + std::to_string(text.size()) + " bytes, at most " +
-                 std::to_string(max_ipc_message_bytes)};
+                 std::to_string(kMaxIpcMessageBytes)};
   }
-  if (nested_deeper_than(text, max_ipc_depth)) return Error{"malformed IPC message: nested too deeply"};
+  if (nested_deeper_than(text, kMaxIpcDepth)) return Error{"malformed IPC message: nested too deeply"};
   auto message = nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return Error{"malformed IPC message"};
   auto cmd = message.find("cmd");
@@ -85,7 +85,7 @@ std::string ipc_event_message(const std::string& event, const nlohmann::ordered_
 }
 
 Result<std::string> new_ipc_key() {
-  std::array<unsigned char, ipc_key_length / 2> bytes{};
+  std::array<unsigned char, kIpcKeyLength / 2> bytes{};
   if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return Error{"no random bytes for the IPC key"};
   std::string key = lower_hex(bytes);
   OPENSSL_cleanse(bytes.data(), bytes.size());
@@ -94,7 +94,7 @@ Result<std::string> new_ipc_key() {
 
 std::optional<std::string_view> ipc_message_body(std::string_view message, std::string_view key) {
   // The length is no secret; the bytes are compared in full whatever they hold.
-  if (key.size() != ipc_key_length || message.size() < key.size()) return std::nullopt;
+  if (key.size() != kIpcKeyLength || message.size() < key.size()) return std::nullopt;
   if (CRYPTO_memcmp(message.data(), key.data(), key.size()) != 0) return std::nullopt;
   return message.substr(key.size());
 }
@@ -112,7 +112,7 @@ bool is_app_url(std::string_view url) {
   if (!uri) return false;
   const char* scheme = g_uri_get_scheme(uri.get());
   const char* host = g_uri_get_host(uri.get());
-  return scheme && host && app_scheme == scheme && std::string_view(host) == "localhost" &&
+  return scheme && host && kAppScheme == scheme && std::string_view(host) == "localhost" &&
          g_uri_get_port(uri.get()) == -1 && g_uri_get_userinfo(uri.get()) == nullptr;
 }
 

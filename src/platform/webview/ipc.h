@@ -26,9 +26,9 @@ struct IpcCall {
 
 // The largest message a page may send. Every call of ours is far smaller; a larger one would hold
 // the main thread (every window) while it is parsed, and its memory afterwards.
-inline constexpr std::size_t max_ipc_message_bytes = 8 << 20;
+inline constexpr std::size_t kMaxIpcMessageBytes = 8 << 20;
 
-// Refuses a message above max_ipc_message_bytes before reading any of it.
+// Refuses a message above kMaxIpcMessageBytes before reading any of it.
 Result<IpcCall> parse_ipc_message(std::string_view text);
 
 // Compact JSON for the page. A text that is not UTF-8 (a file path, a system message) gets U+FFFD
@@ -48,7 +48,7 @@ std::string ipc_event_message(const std::string& event, const nlohmann::ordered_
 // of its top-level page. Frames inside that page reach the same message handler (WebKit tells the
 // handler nothing of the calling frame) but never hold the key, so their messages are refused.
 // It is never logged nor shown.
-inline constexpr std::size_t ipc_key_length = 64;  // lower-case hex of 32 random bytes
+inline constexpr std::size_t kIpcKeyLength = 64;  // lower-case hex of 32 random bytes
 Result<std::string> new_ipc_key();
 
 // The call text after the key when the message starts with `key`, compared in constant time;
@@ -60,8 +60,8 @@ std::optional<std::string_view> ipc_message_body(std::string_view message, std::
 std::string window_metadata_script(std::string_view label, std::string_view ipc_key);
 
 // The app protocol's origin: "app://localhost".
-inline constexpr std::string_view app_scheme = "app";
-inline constexpr std::string_view app_origin = "app://localhost";
+inline constexpr std::string_view kAppScheme = "app";
+inline constexpr std::string_view kAppOrigin = "app://localhost";
 
 // True for an address of the app protocol's origin; only such pages may use IPC.
 bool is_app_url(std::string_view url);

@@ -17,10 +17,10 @@ namespace voram::platform {
 
 namespace {
 
-constexpr const char* ipc_channel = "voram";
+constexpr const char* kIpcChannel = "voram";
 
 std::string app_url(const std::string& page) {
-  return std::string(app_origin) + "/" + (page.starts_with("/") ? page.substr(1) : page);
+  return std::string(kAppOrigin) + "/" + (page.starts_with("/") ? page.substr(1) : page);
 }
 
 GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
@@ -164,10 +164,10 @@ Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
-  webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(), on_scheme_request, this, nullptr);
+  webkit_web_context_register_uri_scheme(context_, std::string(kAppScheme).c_str(), on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -263,7 +263,7 @@ void GtkAppWindow::open(const WindowOptions& config, const std::string& ipc_key)
   };
   add_script(window_metadata_script(label_, ipc_key));
   for (auto source : backend_.setup().page_scripts) add_script(source);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, ipc_channel, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kIpcChannel, nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::voram", G_CALLBACK(on_ipc), this);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.context(), "user-content-manager",

@@ -313,7 +313,7 @@ TEST_F(SingleInstanceTest, HandOverFromAnotherUserIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
-    int answer = send_frame(paths.socket, hand_over_tag, encode_hand_over("/evil", {"voram", "voram://x"}));
+    int answer = send_frame(paths.socket, kHandOverTag, encode_hand_over("/evil", {"voram", "voram://x"}));
     ::_exit(answer == -1 ? 0 : 91 + answer + 2);
   }
   int status = 0;
@@ -322,7 +322,7 @@ TEST_F(SingleInstanceTest, HandOverFromAnotherUserIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's connection got an answer";
   EXPECT_EQ(running.count(), 0u);
   // The running instance still serves its own user.
-  EXPECT_EQ(send_frame(paths.socket, hand_over_tag, encode_hand_over("/b", {"voram"})), 1);
+  EXPECT_EQ(send_frame(paths.socket, kHandOverTag, encode_hand_over("/b", {"voram"})), 1);
   EXPECT_EQ(running.count(), 1u);
 }
 

@@ -104,7 +104,7 @@ TEST(App, OnlyMessagesCarryingTheWindowsOwnKeyReachNativeCode) {
   const std::string key = h.backend->window("main")->ipc_key;
   const std::string other_key = h.backend->window("panel-home__1")->ipc_key;
   for (const auto& k : {key, other_key}) {
-    EXPECT_EQ(k.size(), ipc_key_length);
+    EXPECT_EQ(k.size(), kIpcKeyLength);
     EXPECT_EQ(k.find_first_not_of("0123456789abcdef"), std::string::npos) << k;
   }
   EXPECT_NE(key, other_key);
@@ -118,8 +118,8 @@ TEST(App, OnlyMessagesCarryingTheWindowsOwnKeyReachNativeCode) {
   std::string upper = key;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string refused = rejected("IPC is not available to this page");
-  for (const std::string& text : {call, other_key + call, flipped(0) + call, flipped(ipc_key_length - 1) + call,
-                                  key.substr(0, ipc_key_length - 1) + call, key.substr(0, 8), std::string(),
+  for (const std::string& text : {call, other_key + call, flipped(0) + call, flipped(kIpcKeyLength - 1) + call,
+                                  key.substr(0, kIpcKeyLength - 1) + call, key.substr(0, 8), std::string(),
                                   upper + call, call + key, " " + key + call}) {
     EXPECT_EQ(h.backend->post_raw("main", text), refused) << text;
   }
@@ -157,11 +157,11 @@ TEST(App, UnhandledCommandsAndMalformedMessagesAreRejected) {
       rejected("malformed IPC message: nested too deeply"));
   // Size: refused before it is parsed, so a huge value never costs the main thread its time.
   const std::string head = R"({"cmd":"x","args":{"p":")", tail = R"("}})";
-  const std::string largest = head + std::string(max_ipc_message_bytes - head.size() - tail.size(), 'a') + tail;
+  const std::string largest = head + std::string(kMaxIpcMessageBytes - head.size() - tail.size(), 'a') + tail;
   EXPECT_EQ(h.backend->invoke("main", largest), rejected("Command x not found"));
   EXPECT_EQ(h.backend->invoke("main", largest + " "),
-            rejected("IPC message too large: " + std::to_string(max_ipc_message_bytes + 1) + " bytes, at most " +
-                     std::to_string(max_ipc_message_bytes)));
+            rejected("IPC message too large: " + std::to_string(kMaxIpcMessageBytes + 1) + " bytes, at most " +
+                     std::to_string(kMaxIpcMessageBytes)));
 }
 
 TEST(App, AHandlerThatThrowsRejectsItsOwnCallOnly) {
