@@ -160,8 +160,9 @@ TEST_F(LayoutStoreTest, AFailedFlushReportsOnceAndRetriesUntilItSucceeds) {
     EXPECT_EQ(lines.rfind("layout: flush failed for u1: ", 0), 0u) << c.what << ": " << lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << c.what << ": " << lines;
     // The failed write leaves no temporary file behind; the next flush writes the kept change.
-    if (std::filesystem::is_directory(folder))
+    if (std::filesystem::is_directory(folder)) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0) << c.what;
+    }
     ASSERT_TRUE(store->flush());
     EXPECT_EQ(parse_layout_file(testing::read_file(folder / "u1.json")).value().tree.value, value) << c.what;
     std::filesystem::remove(folder / "u1.json");

@@ -369,7 +369,7 @@ TEST_F(PasskeyCommands, CredentialStoreFailuresRejectWithTheKindInternal) {
   bad_key["private_key"] = "not base64url!";
   negative["sign_count"] = -1;
   huge["sign_count"] = 4294967296u;
-  for (const std::string damaged :
+  for (const std::string& damaged :
        {std::string("not json"), no_key.dump(), bad_key.dump(), negative.dump(), huge.dump()}) {
     SCOPED_TRACE(damaged);
     store.entries[entry_key] = damaged;

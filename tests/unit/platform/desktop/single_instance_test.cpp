@@ -240,8 +240,9 @@ int stalled_connection(const std::string& socket_path, const std::string& bytes)
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, socket_path.c_str());
   EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  if (!bytes.empty())
+  if (!bytes.empty()) {
     EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
   return fd;
 }
 
