@@ -85,7 +85,7 @@ it("a member with a long name keeps the owner's badge in view, wide, in a narrow
     program.execute(
       `const row = document.querySelector(arguments[0]), badge = row?.querySelector('[data-role-badge]');
       if (!badge) return null;
-      const b = badge.getBoundingClientRect(), r = row.getBoundingClientRect(), name = badge.previousElementSibling;
+      const b = badge.getBoundingClientRect(), r = row.getBoundingClientRect(), name = badge.previousElementSibling ?? badge.parentElement;
       return {
         text: badge.textContent,
         inRow: b.width > 0 && b.left >= r.left && b.right <= r.right + 1,
