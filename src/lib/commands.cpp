@@ -23,6 +23,8 @@ CommandResult reject(std::string text) { return CommandResult::error(std::move(t
 struct Command {
   std::string_view name;
   CommandResult (*run)(const ArgSource& source);
+  // Commands that wait on the keyring: a busy keyring must not stop the window from drawing.
+  bool in_background = false;
 };
 
 // One row per command: its name, then its handler with the arguments in reading order. Names are
@@ -66,11 +68,12 @@ constexpr Command kCommands[] = {
          return signin::session_save(system_credential_store(), token, std::move(device));
        };
        return call_with_args(a, save, reject, text("refreshToken"), optional_text("deviceId"));
-     }},
-    {"session_load", [](const ArgSource&) { return signin::session_load(system_credential_store()); }},
-    {"session_clear", [](const ArgSource&) { return signin::session_clear(system_credential_store()); }},
+     },
+     true},
+    {"session_load", [](const ArgSource&) { return signin::session_load(system_credential_store()); }, true},
+    {"session_clear", [](const ArgSource&) { return signin::session_clear(system_credential_store()); }, true},
     {"get_device_fingerprint",
-     [](const ArgSource&) { return signin::get_device_fingerprint(system_credential_store()); }},
+     [](const ArgSource&) { return signin::get_device_fingerprint(system_credential_store()); }, true},
     {"passkey_register",
      [](const ArgSource& a) {
        return call_with_args(
@@ -106,6 +109,16 @@ bool invoke_handler(Invoke& invoke) {
   for (const Command& command : kCommands) {
     if (command.name != invoke.command()) continue;
     AppHandle app = invoke.app();
+    if (command.in_background) {
+      // The call's arguments go with the work; these commands never read the calling window.
+      invoke.answer_in_background(
+          [command, args = invoke.args(), bytes = invoke.bytes_payload(), app]() -> Result<std::string> {
+            CommandResult result = command.run(ArgSource{command.name, args, bytes, app, nullptr});
+            if (result.ok()) return result.serialise();
+            return Error{result.error_text()};
+          });
+      return true;
+    }
     ArgSource source{command.name, invoke.args(), invoke.bytes_payload(), app, &invoke.window()};
     CommandResult result = command.run(source);
     if (result.ok()) {

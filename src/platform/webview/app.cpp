@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include <glib.h>
+
 #include "platform/webview/access.h"
 #include "platform/webview/builtins.h"
 #include "platform/webview/ipc.h"
@@ -91,6 +93,40 @@ void Invoke::reject(std::string_view error_text) {
   if (!reply_) return;
   reply_->send(ipc_reject_reply(error_text));
   reply_.reset();
+}
+
+namespace {
+
+// One thread, so calls answered in the background run in the order they came.
+GThreadPool* background_calls() {
+  static GThreadPool* const pool = g_thread_pool_new(
+      [](gpointer data, gpointer) {
+        std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+        (*task)();
+      },
+      nullptr, 1, FALSE, nullptr);
+  return pool;
+}
+
+}  // namespace
+
+void Invoke::answer_in_background(std::function<Result<std::string>()> work) {
+  if (!reply_) return;
+  // The reply belongs to the main thread: the worker only hands it on, and never keeps a share.
+  std::shared_ptr<IpcReply> reply(std::move(reply_));
+  auto task = std::make_unique<std::function<void()>>(
+      [work = std::move(work), reply, app = app_, command = command_]() mutable {
+        Result<std::string> result = Error{""};
+        try {
+          result = work();
+        } catch (...) {
+          result = Error{failure_text(command)};
+        }
+        app.run_on_main_thread([reply = std::move(reply), result = std::move(result)] {
+          reply->send(result ? ipc_resolve_reply(result.value()) : ipc_reject_reply(result.error()));
+        });
+      });
+  g_thread_pool_push(background_calls(), task.release(), nullptr);
 }
 
 // --- FacilityContext ---

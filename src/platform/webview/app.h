@@ -45,6 +45,11 @@ class Invoke {
 
   void resolve(std::string_view compact_json);
   void reject(std::string_view error_text);
+  // Answers the call later, for work that may block for long (the keyring over D-Bus): `work` runs
+  // on a background thread, in turn with every other call answered this way, and its result
+  // (compact JSON, or an error text) answers the call on the main thread. The main thread meanwhile
+  // goes on drawing and serving other calls.
+  void answer_in_background(std::function<Result<std::string>()> work);
 
  private:
   std::string command_;

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <future>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "headless_app.h"
@@ -234,6 +239,68 @@ TEST(App, CallsArrivingWhileAHandlerRunsANestedLoopWaitAndAreAnsweredInOrder) {
                                   std::make_unique<LoggedReply>("ceremony", log));
   EXPECT_EQ(log, (std::vector<std::string>{"run ceremony", "ceremony ends", "ceremony answered", "run first",
                                            "first answered", "run second", "second answered"}));
+}
+
+// Work that waits on the keyring runs off the main thread: later calls are answered meanwhile,
+// and the background answers come on the main thread, in the order their calls came.
+TEST(App, CallsAnsweredInTheBackgroundLeaveTheMainThreadFreeAndKeepTheirOrder) {
+  struct Answer {
+    std::string text;
+    std::thread::id thread;
+  };
+  std::map<std::string, Answer> answers;
+  std::vector<std::string> order;
+  class NotedReply : public IpcReply {
+   public:
+    NotedReply(std::string name, std::map<std::string, Answer>& answers, std::vector<std::string>& order)
+        : name_(std::move(name)), answers_(answers), order_(order) {}
+    void send(std::string text) override {
+      answers_[name_] = {std::move(text), std::this_thread::get_id()};
+      order_.push_back(name_);
+    }
+
+   private:
+    std::string name_;
+    std::map<std::string, Answer>& answers_;
+    std::vector<std::string>& order_;
+  };
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  auto h = start_headless([&](AppBuilder& b) {
+    b.invoke_handler([opened](Invoke& invoke) {
+      const std::string command = invoke.command();
+      if (command == "quick") {
+        invoke.resolve("0");
+      } else {
+        invoke.answer_in_background([opened, command]() -> Result<std::string> {
+          opened.wait();
+          if (command == "fails") throw std::runtime_error("keyring gone");
+          if (command == "refused") return Error{"locked"};
+          return std::string(command == "first" ? "1" : "2");
+        });
+      }
+      return true;
+    });
+  });
+  for (const char* name : {"first", "fails", "refused", "second", "quick"}) {
+    h.backend->host->on_ipc_message(
+        "main", "app://localhost/index.html",
+        h.backend->window("main")->ipc_key + nlohmann::json{{"cmd", name}, {"args", nlohmann::json::object()}}.dump(),
+        std::make_unique<NotedReply>(name, answers, order));
+  }
+  EXPECT_EQ(order, std::vector<std::string>{"quick"});
+  gate.set_value();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (order.size() < 5 && std::chrono::steady_clock::now() < give_up) {
+    h.backend->run_pending();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"quick", "first", "fails", "refused", "second"}));
+  EXPECT_EQ(answers["first"].text, resolved(1));
+  EXPECT_EQ(answers["fails"].text, rejected("command fails failed: keyring gone"));
+  EXPECT_EQ(answers["refused"].text, rejected("locked"));
+  EXPECT_EQ(answers["second"].text, resolved(2));
+  for (const auto& [name, answer] : answers) EXPECT_EQ(answer.thread, std::this_thread::get_id()) << name;
 }
 
 TEST(App, BuiltinsAreCheckedAgainstTheAccessTableFirst) {
