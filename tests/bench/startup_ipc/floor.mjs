@@ -100,7 +100,8 @@ export async function startTimed(name, { screen: selector, home } = {}) {
     paint: painted - started,
     screen: (screen || painted) - started,
     memory,
-    marks: Object.fromEntries(marks.map(([mark, at]) => [mark, at - started])),
+    // A mark set again later (the second window switch) keeps its first time.
+    marks: Object.fromEntries(marks.reverse().map(([mark, at]) => [mark, at - started])),
   };
 }
 
