@@ -1,7 +1,7 @@
 import { afterEach, expect, it, vi } from "vitest";
 import { render } from "solid-js/web";
 import type { JSX } from "solid-js";
-import type { Comment, PublicUser } from "../sdk";
+import type { AdCard, Comment, FlareCard, PublicUser } from "../sdk";
 import type { FeedApi } from "../sections/home/feedStore";
 import type { ProfileApi } from "../sections/profile/page/profileStore";
 import { serviceText } from "./serviceText";
@@ -11,6 +11,7 @@ const { CommentsPanel } = await import("../sections/home/CommentsPanel");
 const { PeoplePanel } = await import("../sections/profile/page/PeoplePanel");
 const { CreateCircleDialog } = await import("../sections/circles/CreateCircleDialog");
 const { default: ReportDialog } = await import("../sections/profile/dialogs/ReportDialog");
+const { AdCardSlide, FlareCardSlide } = await import("../sections/home/CardSlides");
 
 let dispose: (() => void) | undefined;
 afterEach(() => {
@@ -63,6 +64,27 @@ it.each<[string, () => JSX.Element, string[]]>([
     "the name in the report dialog",
     () => <ReportDialog userId="u1" username={`${LONG}_handle`} report={vi.fn()} onClose={() => {}} />,
     ["_handle"],
+  ],
+  [
+    "a flare card's title and description",
+    () => (
+      <FlareCardSlide
+        card={{ title: `${LONG}_title`, description: `${LONG}_description` } as unknown as FlareCard}
+        onOpen={() => {}}
+      />
+    ),
+    ["_title", "_description"],
+  ],
+  [
+    "an ad card's headline and button",
+    () => (
+      <AdCardSlide
+        card={{ headline: `${LONG}_headline`, ctaText: `${LONG}_cta`, ctaUrl: "https://ads.example" } as AdCard}
+        near={false}
+        onOpen={() => {}}
+      />
+    ),
+    ["_headline", "_cta"],
   ],
 ])("sets %s as service text", async (_, view, texts) => {
   const host = document.createElement("div");
