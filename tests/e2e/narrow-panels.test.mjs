@@ -3,6 +3,7 @@
 // and nothing in them scrolls sideways.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { expectAccessible } from "./lib/axe.mjs";
 import { waitFor } from "./lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "./lib/session.mjs";
 import { keys, openPanelWindow } from "./lib/ui.mjs";
@@ -65,6 +66,7 @@ describe("narrow panels", () => {
       await waitFor(async () => (await box(row))?.shown, { what: "the list drawn" });
       assert.equal(await exists("[data-list-back]"), false);
       assert.equal(await sideways(), 0, "nothing scrolls sideways");
+      await expectAccessible(program, `the ${section} list in a narrow panel`);
 
       await tabTo(row);
       const opener = await focused();
@@ -75,6 +77,7 @@ describe("narrow panels", () => {
       assert.ok((await box(pane)).width > 400, `the opened item is ${(await box(pane)).width} px wide`);
       assert.match(await focused(), /data-list-back/);
       assert.equal(await sideways(), 0, "nothing scrolls sideways");
+      await expectAccessible(program, `an opened ${section} item in a narrow panel`);
 
       await keys(program, "Enter");
       await waitFor(async () => (await box(row))?.shown, { what: "the list again" });
