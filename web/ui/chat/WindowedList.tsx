@@ -158,8 +158,9 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     return items.slice(start, end);
   });
 
+  // A stop of its own: the keyboard scrolls the history when the rows hold nothing to focus.
   return (
-    <div class={props.class} ref={area} onScroll={onScroll} data-testid={props["data-testid"]}>
+    <div class={props.class} ref={area} onScroll={onScroll} tabIndex={0} data-testid={props["data-testid"]}>
       <Show when={view().items.length > 0} fallback={props.fallback}>
         <div
           ref={list}
