@@ -114,10 +114,7 @@ describe("a malformed item in a searched list is dropped alone", () => {
       () =>
         messagesApi(
           client({
-            friends: [
-              { user1Id: "me", user2: { ...friend, displayName: {} } },
-              { user1Id: "me", user2: friend },
-            ],
+            friends: [null, { user1Id: "me", user2: { ...friend, displayName: {} } }, { user1Id: "me", user2: friend }],
           }),
         ).friends("me"),
       [friend],

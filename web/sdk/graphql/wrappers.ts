@@ -274,7 +274,8 @@ export async function reportUser(
 // Social graph
 
 /**
- * "friends" lists the other side of each of the viewer's friendships (a missing side skipped);
+ * "friends" lists the other side of each of the viewer's friendships (a missing side or
+ * friendship skipped);
  * "followers" and any other list read the profile's followers or following.
  */
 export async function fetchPeople(
@@ -286,8 +287,9 @@ export async function fetchPeople(
 ): Promise<PublicUser[]> {
   if (list === "friends") {
     const { friends } = await client.execute(doc.Friends, { limit, offset });
+    // A malformed friendship is skipped, not taken for the whole list failing.
     return friends
-      .map((friendship) => (friendship.user1Id === userId ? friendship.user2 : friendship.user1))
+      .map((friendship) => (friendship?.user1Id === userId ? friendship.user2 : friendship?.user1))
       .filter((user): user is PublicUser => user !== null && user !== undefined);
   }
   const variables = { userId, limit, offset };
