@@ -14,8 +14,8 @@
 //   (web/shell/auth) gives `sdk` (the `VoramClient` of this window, signed in by the time a
 //   section renders), `identityId` and `phase`. In a panel window the client carries the access
 //   token the main window broadcasts; never sign in from a section.
-// - Opening another section goes through the workspace: `workspace.openSection(section)`
-//   (web/shell/workspace/workspaceStore). A section never imports another section: what two
+// - Opening another section goes through the workspace: `useWorkspace().openSection(section)`
+//   (web/shell/workspace/WorkspaceProvider). A section never imports another section: what two
 //   sections share lives in web/ui/ (Avatar, Tooltip, ...) or web/shell/.
 // - Labels and taglines below are the sections' fixed English names; every other text a section
 //   shows comes from the message catalogue (web/i18n).

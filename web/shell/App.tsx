@@ -8,6 +8,7 @@ import type { PanelInstance } from "./layoutTree";
 import { ChatProvider } from "./chat";
 import { BrandedCursor } from "./frame/cursor/BrandedCursor";
 import { PanelWindowShell } from "./phaseScreens";
+import { WorkspaceProvider } from "./workspace/WorkspaceProvider";
 import type { WindowRole } from "./windowRole";
 
 function MainRoot(props: { returning: boolean }) {
@@ -15,7 +16,9 @@ function MainRoot(props: { returning: boolean }) {
   return (
     <AuthProvider>
       <ChatProvider>
-        <AppShell returning={props.returning} />
+        <WorkspaceProvider>
+          <AppShell returning={props.returning} />
+        </WorkspaceProvider>
       </ChatProvider>
       <Show when={intro()}>
         <IntroOverlay silent={props.returning} onDone={() => setIntro(false)} />
@@ -48,7 +51,9 @@ function WindowRoot(props: { role: WindowRole; returning: boolean }) {
     return (
       <AuthProvider>
         <ChatProvider>
-          <PanelRoot instance={role.instance} />
+          <WorkspaceProvider>
+            <PanelRoot instance={role.instance} />
+          </WorkspaceProvider>
         </ChatProvider>
       </AuthProvider>
     );

@@ -6,6 +6,7 @@ import CommandPalette from "./palette/CommandPalette";
 import { closePalette, openPalette, paletteOpen } from "./palette/paletteState";
 import SettingsDialog from "./settings/SettingsDialog";
 import { closeSettings, openSettings, settingsOpen } from "./settings/settingsState";
+import { WorkspaceProvider } from "./workspace/WorkspaceProvider";
 
 // jsdom lays nothing out; the palette scrolls its selected row into view.
 Element.prototype.scrollIntoView ??= () => {};
@@ -45,9 +46,11 @@ const dialogs: [string, Component, () => void, () => boolean][] = [
   [
     "command palette",
     () => (
-      <Show when={paletteOpen()}>
-        <CommandPalette />
-      </Show>
+      <WorkspaceProvider>
+        <Show when={paletteOpen()}>
+          <CommandPalette />
+        </Show>
+      </WorkspaceProvider>
     ),
     openPalette,
     paletteOpen,

@@ -1,6 +1,7 @@
 import { afterEach, expect, it, vi } from "vitest";
 import { render } from "solid-js/web";
 import type { FeedCard, FeedPage, MomentCard } from "../../sdk";
+import { WorkspaceProvider } from "../../shell/workspace/WorkspaceProvider";
 import type { FeedApi } from "./feedStore";
 
 vi.mock("../../shell/auth", () => ({ useAuth: () => ({}) }));
@@ -73,6 +74,17 @@ const onePage = (nodes: FeedCard[]): FeedApi =>
     }),
   }) as unknown as FeedApi;
 
+/** The feed as a panel shows it, inside the window's workspace. */
+const showFeed = (api: FeedApi, host: HTMLElement) =>
+  render(
+    () => (
+      <WorkspaceProvider>
+        <FeedView api={api} />
+      </WorkspaceProvider>
+    ),
+    host,
+  );
+
 let dispose = () => {};
 afterEach(() => {
   dispose();
@@ -97,7 +109,7 @@ it("plays the video of the slide the observer reports, past a card of a kind it 
     ],
   };
   const api = { page: async () => page } as unknown as FeedApi;
-  dispose = render(() => <FeedView api={api} />, host);
+  dispose = showFeed(api, host);
   await vi.waitFor(() => expect(host.querySelectorAll("[data-feed-slide]")).toHaveLength(2));
   const playing = () =>
     play.mock.contexts.map((video) => (video as HTMLElement).closest("[data-post-id]")?.getAttribute("data-post-id"));
@@ -113,7 +125,7 @@ it("lets go of the pictures and videos of slides far from the view and takes the
   vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
   const load = vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
   const nodes = [videoMoment("p0"), ...Array.from({ length: 7 }, (_, i) => moment(`p${i + 1}`, "image"))];
-  dispose = render(() => <FeedView api={onePage(nodes)} />, host);
+  dispose = showFeed(onePage(nodes), host);
   await vi.waitFor(() => expect(host.querySelectorAll("[data-feed-slide]")).toHaveLength(8));
   const slide = (postId: string) => host.querySelector(`[data-post-id="${postId}"]`)!;
   /** The addresses a slide holds: its media, poster and avatar. */

@@ -5,7 +5,7 @@ import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { AdCard, FeedSurfaceGql, FlareCard, MomentCard, PymkCard } from "../../sdk";
 import { useAuth } from "../../shell/auth";
-import { workspace } from "../../shell/workspace/workspaceStore";
+import { useWorkspace } from "../../shell/workspace/WorkspaceProvider";
 import { AdCardSlide, FlareCardSlide, PymkCardSlide } from "./CardSlides";
 import { CommentsPanel } from "./CommentsPanel";
 import { createFeedStore, feedApi, type FeedApi, type FeedItem, type FeedStore } from "./feedStore";
@@ -64,6 +64,7 @@ const tab = cva({
 
 export function FeedView(props: { api?: FeedApi }) {
   const auth = useAuth();
+  const workspace = useWorkspace();
   const api = props.api ?? feedApi(auth.sdk);
   const store = createFeedStore(api);
   const openProfile = (_userId: string) => workspace.openSection("profile");
@@ -167,6 +168,7 @@ function FeedSlide(props: {
   watch: (element: HTMLElement) => void;
   onOpenProfile: (userId: string) => void;
 }) {
+  const workspace = useWorkspace();
   const node = props.item.edge.node;
   const near = createMemo(() => props.store.near(props.position()));
   const slide = (content: JSX.Element) => (

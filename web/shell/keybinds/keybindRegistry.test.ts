@@ -127,9 +127,8 @@ describe("dispatcher", () => {
     registry = await loadWith(stored);
     const settings = await import("../settings/settingsState");
     const palette = await import("../palette/paletteState");
-    const { workspace } = await import("../workspace/workspaceStore");
-    const opened = vi.spyOn(workspace, "openSection").mockImplementation(() => {});
-    stop = registry.installKeybindDispatcher(() => ready);
+    const opened = vi.fn();
+    stop = registry.installKeybindDispatcher({ openSection: opened }, () => ready);
     return { settings, palette, opened };
   }
 

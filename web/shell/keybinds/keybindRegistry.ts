@@ -5,7 +5,7 @@ import { createSignal } from "solid-js";
 import { railSections } from "../../sections/registry";
 import { openPalette, paletteOpen } from "../palette/paletteState";
 import { openSettings, settingsOpen } from "../settings/settingsState";
-import { workspace } from "../workspace/workspaceStore";
+import type { SectionOpener } from "../workspace/workspaceStore";
 
 export interface Keybind {
   id: string;
@@ -13,7 +13,7 @@ export interface Keybind {
   label: string;
   category: string;
   when?: () => boolean;
-  run: () => void;
+  run: (workspace: SectionOpener) => void;
 }
 
 export const keybinds: readonly Keybind[] = [
@@ -23,7 +23,7 @@ export const keybinds: readonly Keybind[] = [
     label: section.label,
     category: "Navigation",
     when: () => !settingsOpen() && !paletteOpen(),
-    run: () => workspace.openSection(section.id),
+    run: (workspace: SectionOpener) => workspace.openSection(section.id),
   })),
   {
     id: "command-palette",
@@ -192,7 +192,7 @@ function isTyping(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
 }
 
-export function installKeybindDispatcher(guard?: () => boolean): () => void {
+export function installKeybindDispatcher(workspace: SectionOpener, guard?: () => boolean): () => void {
   const onKeyDown = (event: KeyboardEvent) => {
     if (guard && !guard()) return;
     if (isTyping(event.target)) return;
@@ -200,7 +200,7 @@ export function installKeybindDispatcher(guard?: () => boolean): () => void {
       if (keybind.when && !keybind.when()) continue;
       if (!matchesCombo(event, effectiveCombo(keybind))) continue;
       event.preventDefault();
-      keybind.run();
+      keybind.run(workspace);
       return;
     }
   };

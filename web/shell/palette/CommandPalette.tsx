@@ -7,6 +7,7 @@ import { css } from "../../../styled-system/css";
 import { backdropDismiss } from "../../ui/backdropDismiss";
 import { useFocusScope } from "../../ui/focusScope";
 import { shortcutParts } from "../keybinds/keybindRegistry";
+import { useWorkspace } from "../workspace/WorkspaceProvider";
 import { highlightRuns, paletteResults, recents, runPaletteCommand, type PaletteItem } from "./paletteCommands";
 import { closePalette } from "./paletteState";
 
@@ -135,6 +136,7 @@ function rowId(item: PaletteItem, position: number, flat: readonly PaletteItem[]
 }
 
 export default function CommandPalette() {
+  const workspace = useWorkspace();
   const [query, setQuery] = createSignal("");
   const [selection, setSelection] = createSignal(0);
   const results = createMemo(() => paletteResults(query(), recents()));
@@ -161,7 +163,7 @@ export default function CommandPalette() {
     } else if (event.key === "Enter") {
       event.preventDefault();
       const item = results().flat[selection()];
-      if (item) runPaletteCommand(item.command);
+      if (item) runPaletteCommand(item.command, workspace);
     } else if ((event.ctrlKey || event.metaKey) && event.code === "KeyK") {
       event.preventDefault();
       closePalette();
@@ -220,7 +222,7 @@ export default function CommandPalette() {
                           class={css(row, query() === "" && entering)}
                           style={query() === "" ? { "animation-delay": `${position() * 0.045}s` } : undefined}
                           onPointerMove={() => setSelection(position())}
-                          onClick={() => runPaletteCommand(item().command)}
+                          onClick={() => runPaletteCommand(item().command, workspace)}
                         >
                           <Show when={item().command.icon}>{(icon) => <Dynamic component={icon()} size={16} />}</Show>
                           <span class={label}>

@@ -93,9 +93,10 @@ describe("recents", () => {
 
   it("keep the last five distinct, most recent first, stored", async () => {
     const palette = await loadWith(null);
-    const { workspace } = await import("../workspace/workspaceStore");
-    vi.spyOn(workspace, "openSection").mockImplementation(() => {});
-    for (const command of palette.paletteCommands) palette.runPaletteCommand(command);
+    const opened: string[] = [];
+    const workspace = { openSection: (section: string) => opened.push(section) };
+    for (const command of palette.paletteCommands) palette.runPaletteCommand(command, workspace);
+    expect(opened).toEqual(["home", "flare", "circles", "messages"]);
     expect(palette.recents()).toEqual(["settings", "go:messages", "go:circles", "go:flare", "go:home"]);
     palette.recordRecentCommand("go:flare");
     palette.recordRecentCommand("go:new");

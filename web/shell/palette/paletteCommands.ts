@@ -3,7 +3,7 @@ import Settings from "lucide-solid/icons/settings";
 import { createSignal, type Component } from "solid-js";
 import { railSections } from "../../sections/registry";
 import { openSettings } from "../settings/settingsState";
-import { workspace } from "../workspace/workspaceStore";
+import type { SectionOpener } from "../workspace/workspaceStore";
 import { closePalette } from "./paletteState";
 
 export interface PaletteCommand {
@@ -13,7 +13,7 @@ export interface PaletteCommand {
   icon?: Component<{ size?: number }>;
   keywords?: string[];
   shortcutId?: string;
-  run: () => void;
+  run: (workspace: SectionOpener) => void;
 }
 
 export const paletteCommands: readonly PaletteCommand[] = [
@@ -24,7 +24,7 @@ export const paletteCommands: readonly PaletteCommand[] = [
     icon: section.icon,
     keywords: [section.id, section.tagline],
     shortcutId: `nav:${section.id}`,
-    run: () => workspace.openSection(section.id),
+    run: (workspace: SectionOpener) => workspace.openSection(section.id),
   })),
   {
     id: "settings",
@@ -73,10 +73,10 @@ export function recordRecentCommand(id: string): void {
   }
 }
 
-export function runPaletteCommand(command: PaletteCommand): void {
+export function runPaletteCommand(command: PaletteCommand, workspace: SectionOpener): void {
   recordRecentCommand(command.id);
   closePalette();
-  command.run();
+  command.run(workspace);
 }
 
 export interface FuzzyMatch {

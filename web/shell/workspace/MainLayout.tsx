@@ -8,7 +8,7 @@ import { useAuth } from "../auth";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
 import { Workspace } from "./Workspace";
-import { workspace } from "./workspaceStore";
+import { useWorkspace } from "./WorkspaceProvider";
 
 const RAIL_WIDTH = "60px";
 const TITLE_BAR_HEIGHT = "38px";
@@ -30,6 +30,7 @@ const holder = css({ overflow: "hidden", minWidth: 0, minHeight: 0 });
 
 export default function MainLayout() {
   const auth = useAuth();
+  const workspace = useWorkspace();
   onMount(() => {
     const identity = auth.identityId();
     const endSession = identity ? workspace.startLayoutSession(identity) : undefined;

@@ -3,7 +3,8 @@ import { render } from "solid-js/web";
 import { resetKeybind, setKeybindOverride } from "../keybinds/keybindRegistry";
 import { NavigationRail } from "./NavigationRail";
 import { ownProfileAsked } from "./ownProfile";
-import { workspace } from "./workspaceStore";
+import { WorkspaceProvider } from "./WorkspaceProvider";
+import { createWorkspaceStore } from "./workspaceStore";
 
 let dispose = () => {};
 afterEach(() => {
@@ -13,7 +14,14 @@ afterEach(() => {
 
 it("each section's tooltip shows its keybind's current keys", () => {
   const host = document.createElement("div");
-  dispose = render(() => <NavigationRail isOpen={() => false} focused={null} onSignOut={() => {}} />, host);
+  dispose = render(
+    () => (
+      <WorkspaceProvider>
+        <NavigationRail isOpen={() => false} focused={null} onSignOut={() => {}} />
+      </WorkspaceProvider>
+    ),
+    host,
+  );
   const chips = () =>
     [...host.querySelectorAll("[role=tooltip]")].map((tip) => [
       tip.firstChild?.textContent,
@@ -32,15 +40,22 @@ it("each section's tooltip shows its keybind's current keys", () => {
 });
 
 it("the user menu's Profile opens the profile section and asks for the user's own profile", () => {
+  const workspace = createWorkspaceStore();
   const open = vi.spyOn(workspace, "openSection").mockImplementation(() => {});
   const host = document.body.appendChild(document.createElement("div"));
-  dispose = render(() => <NavigationRail isOpen={() => false} focused={null} onSignOut={() => {}} />, host);
+  dispose = render(
+    () => (
+      <WorkspaceProvider store={workspace}>
+        <NavigationRail isOpen={() => false} focused={null} onSignOut={() => {}} />
+      </WorkspaceProvider>
+    ),
+    host,
+  );
   const asked = ownProfileAsked();
   host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!.click();
   [...host.querySelectorAll<HTMLButtonElement>('[role="menu"] button, [role="menuitem"]')]
     .find((b) => b.textContent === "Profile")!
     .click();
   expect([open.mock.calls, ownProfileAsked()]).toEqual([[["profile"]], asked + 1]);
-  open.mockRestore();
   host.remove();
 });

@@ -12,7 +12,7 @@ import { chromeTexts } from "./chromeTexts";
 import { startRailDrag } from "./dragDock";
 import { askForOwnProfile } from "./ownProfile";
 import { UserMenu } from "./UserMenu";
-import { workspace } from "./workspaceStore";
+import { useWorkspace } from "./WorkspaceProvider";
 
 const rail = css({
   height: "100%",
@@ -57,6 +57,7 @@ export interface NavigationRailProps {
 }
 
 export function NavigationRail(props: NavigationRailProps) {
+  const workspace = useWorkspace();
   return (
     <aside class={rail} aria-label={chromeTexts.sections}>
       <For each={railSections}>

@@ -11,7 +11,7 @@ import { drag } from "./dragDock";
 import { panelButton } from "./panelButton";
 import { DropOverlay } from "./DropOverlay";
 import { usePanelContents } from "./panelContents";
-import { workspace } from "./workspaceStore";
+import { useWorkspace } from "./WorkspaceProvider";
 
 const panel = css({
   position: "relative",
@@ -37,6 +37,7 @@ const controls = css({
   transition: "opacity 0.12s, visibility 0.12s",
 });
 export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string) => boolean }) {
+  const workspace = useWorkspace();
   const active = () => props.leaf.tabs[activeIndex(props.leaf)]!;
   const closable = () => workspace.canClose(active().id);
   const keep = (event: PointerEvent) => event.stopPropagation();

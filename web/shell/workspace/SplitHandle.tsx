@@ -3,7 +3,7 @@
 import { cva } from "../../../styled-system/css";
 import type { SplitDir } from "../layoutTree";
 import { chromeTexts } from "./chromeTexts";
-import { workspace } from "./workspaceStore";
+import { useWorkspace } from "./WorkspaceProvider";
 
 /** One arrow press moves the strip by this share of the split's length; Home and End go to the end stops. */
 export const KEY_STEP = 0.02;
@@ -39,6 +39,7 @@ export interface SplitHandleProps {
 }
 
 export function SplitHandle(props: SplitHandleProps) {
+  const workspace = useWorkspace();
   const onPointerDown = (down: PointerEvent) => {
     down.preventDefault();
     const strip = down.currentTarget as HTMLElement;

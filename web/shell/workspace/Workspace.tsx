@@ -10,7 +10,7 @@ import { DragGhost } from "./DragGhost";
 import { createPanelContents, PanelContentsContext } from "./panelContents";
 import { PanelView } from "./PanelView";
 import { SplitHandle } from "./SplitHandle";
-import { workspace } from "./workspaceStore";
+import { useWorkspace } from "./WorkspaceProvider";
 
 const box = css({
   position: "relative",
@@ -87,6 +87,7 @@ function SplitView(props: { split: SplitNode }) {
 }
 
 export function Workspace() {
+  const workspace = useWorkspace();
   const rootId = () => workspace.root()?.id;
   const contents = createPanelContents();
   createEffect(() => contents.keepShown(workspace.root()));

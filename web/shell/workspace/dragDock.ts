@@ -27,10 +27,15 @@ export const DOCK_EDGE_BAND = 0.28;
 const [drag, setDrag] = createSignal<DragState | null>(null);
 export { drag };
 
-let dropHandler: DropHandler = () => {};
+const noDrop: DropHandler = () => {};
+let dropHandler = noDrop;
 
-export function setDropHandler(handler: DropHandler): void {
+/** Makes `handler` receive the drops until the returned function removes it. */
+export function setDropHandler(handler: DropHandler): () => void {
   dropHandler = handler;
+  return () => {
+    if (dropHandler === handler) dropHandler = noDrop;
+  };
 }
 
 /** The zone of a point given as fractions of the panel's width and height. */

@@ -36,7 +36,6 @@ import {
   type PanelInstance,
 } from "../layoutTree";
 import { isSectionId, type SectionId } from "../sectionIds";
-import { setDropHandler } from "./dragDock";
 
 /** At most this many panels float in windows of their own. */
 export const FLOATING_CAP = 8;
@@ -404,6 +403,16 @@ export function createWorkspaceStore() {
     };
   }
 
+  /** Saves a resize still waiting for its delay; after this the store saves nothing more. */
+  function dispose(): void {
+    if (resizeTimer !== undefined) {
+      clearTimeout(resizeTimer);
+      resizeTimer = undefined;
+      pushTree();
+    }
+    sessionIdentity = null;
+  }
+
   return {
     root,
     focused,
@@ -424,11 +433,10 @@ export function createWorkspaceStore() {
     tearOff,
     redock,
     startLayoutSession,
+    dispose,
   };
 }
 
 export type WorkspaceStore = ReturnType<typeof createWorkspaceStore>;
-
-/** The window's workspace. */
-export const workspace = createWorkspaceStore();
-setDropHandler(workspace.dropNewPanel);
+/** What a shortcut or a palette command acts on. */
+export type SectionOpener = Pick<WorkspaceStore, "openSection">;

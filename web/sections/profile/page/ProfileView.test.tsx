@@ -2,6 +2,7 @@ import { afterEach, expect, it, vi } from "vitest";
 import { Suspense } from "solid-js";
 import { render } from "solid-js/web";
 import type { Profile } from "../../../sdk";
+import { WorkspaceProvider } from "../../../shell/workspace/WorkspaceProvider";
 import type { ProfileApi } from "./profileStore";
 
 vi.mock("../../../shell/auth", () => ({ useAuth: () => ({ sdk: { graphql: {} }, identityId: () => "u-me" }) }));
@@ -42,9 +43,11 @@ it("loads a dialog's code without taking the profile page off the screen", async
   // The section host's boundary, as in a panel.
   const dispose = render(
     () => (
-      <Suspense fallback={<p>Loading…</p>}>
-        <ProfileView api={api} />
-      </Suspense>
+      <WorkspaceProvider>
+        <Suspense fallback={<p>Loading…</p>}>
+          <ProfileView api={api} />
+        </Suspense>
+      </WorkspaceProvider>
     ),
     host,
   );

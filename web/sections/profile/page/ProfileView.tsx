@@ -6,7 +6,7 @@ import { css } from "../../../../styled-system/css";
 import { currentLocale, m } from "../../../i18n";
 import { useAuth } from "../../../shell/auth";
 import { LoadView } from "../../../ui/LoadView";
-import { workspace } from "../../../shell/workspace/workspaceStore";
+import { useWorkspace } from "../../../shell/workspace/WorkspaceProvider";
 import { ProfileCards } from "../cards/ProfileCards";
 import { PostsGrid } from "./PostsGrid";
 import { postsApi } from "./postsStore";
@@ -67,6 +67,7 @@ const styles = {
 
 export function ProfileView(props: { api?: ProfileApi }) {
   const auth = useAuth();
+  const workspace = useWorkspace();
   const api = props.api ?? profileApi(auth.sdk);
   const posts = postsApi(auth.sdk.graphql);
   const screens = screensApi(auth.sdk.graphql);
