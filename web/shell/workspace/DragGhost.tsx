@@ -3,7 +3,7 @@ import { Show } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { css } from "../../../styled-system/css";
 import { SectionRegistry, sectionTint } from "../../sections/registry";
-import { drag } from "./dragDock";
+import { drag, dragPoint } from "./dragDock";
 
 const ghost = css({
   position: "fixed",
@@ -39,7 +39,7 @@ export function DragGhost() {
             data-drag-ghost
             style={{
               "--tint": sectionTint(state().section),
-              transform: `translate(calc(${state().x}px - 50%), ${state().y + 36}px)`,
+              transform: `translate(calc(${dragPoint().x}px - 50%), ${dragPoint().y + 36}px)`,
             }}
           >
             <Show when={entry().icon}>{(icon) => <Dynamic component={icon()} size={19} class={tinted} />}</Show>

@@ -47,17 +47,30 @@ export function SplitHandle(props: SplitHandleProps) {
     const split = strip.parentElement;
     const length = (split && (row ? split.clientWidth : split.clientHeight)) || 1;
     let at = row ? down.clientX : down.clientY;
+    let pointer = at;
+    let frame = 0;
+    let moved = false;
     strip.setPointerCapture(down.pointerId);
+    // The tree changes once a frame, by what the pointer moved since; it is saved when the drag ends.
+    const follow = () => {
+      frame = 0;
+      if (pointer === at) return;
+      workspace.resize(props.splitId, props.index, (pointer - at) / length);
+      at = pointer;
+      moved = true;
+    };
     const move = (event: PointerEvent) => {
-      const next = row ? event.clientX : event.clientY;
-      workspace.resizeAndSave(props.splitId, props.index, (next - at) / length);
-      at = next;
+      pointer = row ? event.clientX : event.clientY;
+      if (!frame) frame = requestAnimationFrame(follow);
     };
     const up = (event: PointerEvent) => {
       if (strip.hasPointerCapture(event.pointerId)) strip.releasePointerCapture(event.pointerId);
       strip.removeEventListener("pointermove", move);
       strip.removeEventListener("pointerup", up);
       strip.removeEventListener("pointercancel", up);
+      cancelAnimationFrame(frame);
+      follow();
+      if (moved) workspace.pushTree();
     };
     strip.addEventListener("pointermove", move);
     strip.addEventListener("pointerup", up);

@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
-import { drag, setDropHandler, startRailDrag, zoneAt } from "./dragDock";
+import { describe, expect, it, vi } from "vitest";
+import { createEffect, createRoot } from "solid-js";
+import { drag, dragPoint, setDropHandler, startRailDrag, zoneAt } from "./dragDock";
 
 describe("zoneAt", () => {
   // Points on a 1000 by 600 panel, as fractions of its size.
@@ -58,4 +59,37 @@ describe("startRailDrag", () => {
       expect([clicks, drops, drag()]).toEqual([0, [], null]);
     },
   );
+});
+
+describe("a drag's movements", () => {
+  it("hit-test once a frame at the latest point, and wake the panels only when the target changes", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    const runFrame = () => frames.splice(0).forEach((callback) => callback(0));
+    const panel = Object.assign(document.createElement("section"), {
+      getBoundingClientRect: () => new DOMRect(0, 0, 1000, 600),
+    });
+    panel.dataset.leafId = "leaf-1";
+    const tested: number[] = [];
+    document.elementFromPoint = (x) => (tested.push(x), panel);
+    const pointer = (type: string, x: number) => new MouseEvent(type, { clientX: x, clientY: 300 }) as PointerEvent;
+    const { targets, stop } = createRoot((dispose) => {
+      const seen: unknown[] = [];
+      createEffect(() => seen.push(drag()?.target?.zone));
+      return { targets: seen, stop: dispose };
+    });
+
+    startRailDrag("flare", pointer("pointerdown", 400), () => {});
+    window.dispatchEvent(pointer("pointermove", 450)); // starts the drag at once
+    for (const x of [460, 470, 480]) window.dispatchEvent(pointer("pointermove", x));
+    expect(tested).toEqual([450]);
+    runFrame();
+    expect([tested, dragPoint().x]).toEqual([[450, 480], 480]);
+    window.dispatchEvent(pointer("pointermove", 900));
+    runFrame();
+    window.dispatchEvent(pointer("pointerup", 900));
+    stop();
+    vi.unstubAllGlobals();
+    expect(targets).toEqual([undefined, "center", "right", undefined]);
+  });
 });

@@ -1,6 +1,6 @@
 // Drag to dock: a section icon pressed on the navigation rail and dragged onto a docked panel
 // lands there as a new panel, beside the panel or as its tab depending on where it is dropped.
-import { createSignal } from "solid-js";
+import { batch, createSignal } from "solid-js";
 import { setCursorOverride } from "../frame/cursor/cursorStore";
 import type { DockZone } from "../layoutTree";
 import type { SectionId } from "../sectionIds";
@@ -12,9 +12,12 @@ export interface DropTarget {
 
 export interface DragState {
   section: SectionId;
+  target: DropTarget | null;
+}
+
+export interface DragPoint {
   x: number;
   y: number;
-  target: DropTarget | null;
 }
 
 export type DropHandler = (section: SectionId, leafId: string, zone: DockZone) => void;
@@ -24,8 +27,19 @@ export const DRAG_THRESHOLD_PX = 5;
 /** Within this share of a panel's width or height from an edge, a drop docks to that edge. */
 export const DOCK_EDGE_BAND = 0.28;
 
-const [drag, setDrag] = createSignal<DragState | null>(null);
-export { drag };
+const sameDrag = (a: DragState | null, b: DragState | null) =>
+  a === b ||
+  (a !== null &&
+    b !== null &&
+    a.section === b.section &&
+    a.target?.leafId === b.target?.leafId &&
+    a.target?.zone === b.target?.zone);
+
+// What is dragged and where it would land changes only when the pointer crosses into another
+// panel or zone; the point moves with every frame and only the ghost follows it.
+const [drag, setDrag] = createSignal<DragState | null>(null, { equals: sameDrag });
+const [dragPoint, setDragPoint] = createSignal<DragPoint>({ x: 0, y: 0 });
+export { drag, dragPoint };
 
 const noDrop: DropHandler = () => {};
 let dropHandler = noDrop;
@@ -68,16 +82,35 @@ export function startRailDrag(section: SectionId, down: PointerEvent, onClick: (
   const startX = down.clientX;
   const startY = down.clientY;
   let started = false;
+  let x = startX;
+  let y = startY;
+  let frame = 0;
+  // Pointer events come faster than frames: the hit test and the redraw run once a frame, at
+  // the latest point.
+  const follow = () => {
+    frame = 0;
+    batch(() => {
+      setDragPoint({ x, y });
+      setDrag({ section, target: hitTest(x, y) });
+    });
+  };
   const move = (event: PointerEvent) => {
     if (!started && Math.hypot(event.clientX - startX, event.clientY - startY) < DRAG_THRESHOLD_PX) return;
-    if (!started) setCursorOverride("move");
-    started = true;
-    setDrag({ section, x: event.clientX, y: event.clientY, target: hitTest(event.clientX, event.clientY) });
+    x = event.clientX;
+    y = event.clientY;
+    if (!started) {
+      started = true;
+      setCursorOverride("move");
+      follow();
+    } else if (!frame) {
+      frame = requestAnimationFrame(follow);
+    }
   };
   const end = () => {
     window.removeEventListener("pointermove", move);
     window.removeEventListener("pointerup", up);
     window.removeEventListener("pointercancel", cancel);
+    cancelAnimationFrame(frame);
     if (!started) return;
     setCursorOverride(null);
     setDrag(null);

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createRoot } from "solid-js";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../platform/testing/fakeBridge";
 import type { LayoutMutation } from "../../platform/commands";
 import {
@@ -77,6 +78,8 @@ let native: ReturnType<typeof nativeStore>;
 let store: WorkspaceStore;
 let end: (() => void) | undefined;
 
+let disposeStore = () => {};
+
 async function start(identity = "u1") {
   end = store.startLayoutSession(identity);
   await settle();
@@ -85,9 +88,10 @@ async function start(identity = "u1") {
 beforeEach(() => {
   bridge = installFakeBridge();
   native = nativeStore(bridge);
-  store = createWorkspaceStore();
+  store = createRoot((dispose) => ((disposeStore = dispose), createWorkspaceStore()));
 });
 afterEach(async () => {
+  disposeStore();
   end?.();
   end = undefined;
   vi.useRealTimers();

@@ -2,7 +2,7 @@
 // and its sync with the native layout store for the signed-in identity. Only the main window
 // starts a layout session, so only the main window writes the tree; panel windows ask it through
 // "panel:redock" and "panel:close".
-import { batch, createSignal } from "solid-js";
+import { batch, createMemo, createSignal } from "solid-js";
 import {
   closePanelWindow,
   focusPanelWindow,
@@ -67,6 +67,8 @@ export function createWorkspaceStore() {
   const [root, setRoot] = createSignal<LayoutNode | null>(initial);
   const [focused, setFocused] = createSignal<string | null>(initial.id);
   const [floating, setFloating] = createSignal<readonly PanelInstance[]>([]);
+  // Every panel's close button asks this: a resize, which keeps the count, wakes none of them.
+  const dockedCount = createMemo(() => countPanels(root()));
 
   const focusMemory = new Map<SectionId, string>();
   let knownRevision = 0;
@@ -234,15 +236,20 @@ export function createWorkspaceStore() {
     pushTree();
   }
 
-  function resizeAndSave(splitId: string, index: number, delta: number): void {
+  /** Moves weight between two cells of a split; a drag saves once it ends (`pushTree`). */
+  function resize(splitId: string, index: number, delta: number): void {
     const tree = root();
-    if (!tree) return;
-    setRoot(resizeSplit(tree, splitId, index, delta));
+    if (tree) setRoot(resizeSplit(tree, splitId, index, delta));
+  }
+
+  function resizeAndSave(splitId: string, index: number, delta: number): void {
+    if (!root()) return;
+    resize(splitId, index, delta);
     schedulePush();
   }
 
   function canClose(instanceId: string): boolean {
-    return floating().some((p) => p.id === instanceId) || countPanels(root()) > 1;
+    return floating().some((p) => p.id === instanceId) || dockedCount() > 1;
   }
 
   function closePanel(instanceId: string): void {
@@ -427,6 +434,7 @@ export function createWorkspaceStore() {
     clearPanelState,
     openSection,
     dropNewPanel,
+    resize,
     resizeAndSave,
     canClose,
     closePanel,
