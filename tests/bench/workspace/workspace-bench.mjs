@@ -1,6 +1,7 @@
 // Benchmark, not a test: a workspace of 64 docked panels in the real program. Measures one drag
 // movement (the hit test, the drag state and the redraw of ghost and overlay, up to a forced
-// style and layout) and one tree push (a click that makes the workspace push its whole tree,
+// style and layout; the page may put that work off to the next frame, so a movement's time is
+// its event handler plus its share of that frame) and one tree push (a click that makes the workspace push its whole tree,
 // until the native store announces the new revision).
 //
 //   bash scripts/test-env.sh node tests/bench/workspace/workspace-bench.mjs
@@ -70,7 +71,9 @@ try {
   await mouse([move(...icon), { type: "pointerDown", button: 0 }, move(icon[0] + 40, icon[1])]);
   await waitFor(() => program.execute("return !!document.querySelector('[data-drag-ghost]')"), { what: "the drag" });
 
-  // Each movement goes to another panel and another zone, then style and layout are forced.
+  // Each movement goes to another panel and another zone, then style and layout are forced in
+  // the next frame. Frame callbacks run in the order they were asked for: the first mark comes
+  // before any the movement asks for, the second after them.
   const drag = await program.executeAsync(
     `const [moves, done] = arguments;
      const panels = [...document.querySelectorAll('[data-leaf-id]')].map((e) => e.getBoundingClientRect());
@@ -80,12 +83,17 @@ try {
      const step = () => { try {
        const r = panels[(i * 7) % panels.length];
        const [fx, fy] = zones[i % zones.length];
+       let frameStart = 0;
+       requestAnimationFrame(() => (frameStart = performance.now()));
        const start = performance.now();
        window.dispatchEvent(new PointerEvent("pointermove", { clientX: r.x + r.width * fx, clientY: r.y + r.height * fy }));
-       document.querySelector('[data-drag-ghost]').getBoundingClientRect();
-       document.querySelector('[data-drop-zone]')?.getBoundingClientRect();
-       if (i >= 10) samples.push(performance.now() - start); // the first movements warm up
-       if (++i < moves) setTimeout(step, 0); else done(samples);
+       const handler = performance.now() - start;
+       requestAnimationFrame(() => { try {
+         document.querySelector('[data-drag-ghost]').getBoundingClientRect();
+         document.querySelector('[data-drop-zone]')?.getBoundingClientRect();
+         if (i >= 10) samples.push(handler + performance.now() - frameStart); // the first movements warm up
+         if (++i < moves) setTimeout(step, 0); else done(samples);
+       } catch (e) { done(String(e)); } });
      } catch (e) { done(String(e)); } };
      step();`,
     MOVES,
