@@ -59,6 +59,9 @@ try {
     what: "64 panels",
   });
 
+  // A movement waits for a frame: 400 of them outlast the driver's usual 30 s for a script.
+  await program.session("POST", "/timeouts", { script: 300000 });
+
   // A real press on the rail's Flare icon, dragged past the threshold and held.
   const icon = await program.execute(
     "const r = document.querySelector('aside button[aria-label=\"Flare\"]').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];",

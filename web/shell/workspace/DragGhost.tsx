@@ -24,6 +24,8 @@ const ghost = css({
   border: "1px solid color-mix(in oklab, var(--tint) 45%, transparent)",
   boxShadow: "0 16px 40px -10px rgba(0, 0, 0, 0.7), 0 0 24px -10px var(--tint)",
   backdropFilter: "blur(14px) saturate(1.4)",
+  // Its own layer: following the pointer moves the layer and lays nothing out.
+  willChange: "transform",
 });
 
 const tinted = css({ color: "var(--tint)" });
