@@ -3,7 +3,7 @@
 import { createEffect, lazy, on, onCleanup, onMount, Show } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { useAuth } from "./auth";
-import { useWorkspace } from "./workspace/WorkspaceProvider";
+import { useWorkspaceSlot } from "./workspace/WorkspaceProvider";
 import { trackIdleClasses } from "./idleClasses";
 import { LoadingScreen } from "./LoadingScreen";
 import { phaseScreens, preloadWorkspace } from "./phaseScreens";
@@ -19,19 +19,22 @@ const CommandPalette = lazy(() => import("./palette/CommandPalette"));
 
 export function AppShell(props: { returning: boolean }) {
   const auth = useAuth();
-  const workspace = useWorkspace();
+  const workspace = useWorkspaceSlot();
 
   onMount(() => {
     trackIdleClasses();
     void auth.initialize();
     if (props.returning) preloadWorkspace();
-    // The shortcuts act in the workspace only: their table (sections) is loaded
+    // The shortcuts act in the workspace only: their table (sections, workspace store) is loaded
     // beside the first screen rather than in it.
     let uninstall: (() => void) | undefined;
     let unmounted = false;
-    void import("./keybinds/keybindRegistry").then(({ installKeybindDispatcher }) => {
-      if (!unmounted) uninstall = installKeybindDispatcher(workspace, () => auth.phase() === "ready");
-    });
+    void Promise.all([import("./keybinds/keybindRegistry"), import("./workspace/workspaceStore")]).then(
+      ([{ installKeybindDispatcher }, { createWorkspaceStore }]) => {
+        if (unmounted) return;
+        uninstall = installKeybindDispatcher(workspace.use(createWorkspaceStore), () => auth.phase() === "ready");
+      },
+    );
     onCleanup(() => {
       unmounted = true;
       uninstall?.();

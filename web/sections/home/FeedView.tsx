@@ -5,7 +5,7 @@ import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { AdCard, FeedSurfaceGql, FlareCard, MomentCard, PymkCard } from "../../sdk";
 import { useAuth } from "../../shell/auth";
-import { useWorkspace } from "../../shell/workspace/WorkspaceProvider";
+import { useWorkspace } from "../../shell/workspace/useWorkspace";
 import { AdCardSlide, FlareCardSlide, PymkCardSlide } from "./CardSlides";
 import { CommentsPanel } from "./CommentsPanel";
 import { createFeedStore, feedApi, type FeedApi, type FeedItem, type FeedStore } from "./feedStore";

@@ -7,7 +7,7 @@ import { css } from "../../../styled-system/css";
 import { backdropDismiss } from "../../ui/backdropDismiss";
 import { useFocusScope } from "../../ui/focusScope";
 import { shortcutParts } from "../keybinds/keybindRegistry";
-import { useWorkspace } from "../workspace/WorkspaceProvider";
+import { useWorkspace } from "../workspace/useWorkspace";
 import { highlightRuns, paletteResults, recents, runPaletteCommand, type PaletteItem } from "./paletteCommands";
 import { closePalette } from "./paletteState";
 

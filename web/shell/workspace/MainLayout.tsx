@@ -8,7 +8,7 @@ import { useAuth } from "../auth";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
 import { Workspace } from "./Workspace";
-import { useWorkspace } from "./WorkspaceProvider";
+import { useWorkspace } from "./useWorkspace";
 
 const RAIL_WIDTH = "60px";
 const TITLE_BAR_HEIGHT = "38px";

@@ -12,7 +12,7 @@ import { chromeTexts } from "./chromeTexts";
 import { startRailDrag } from "./dragDock";
 import { askForOwnProfile } from "./ownProfile";
 import { UserMenu } from "./UserMenu";
-import { useWorkspace } from "./WorkspaceProvider";
+import { useWorkspace } from "./useWorkspace";
 
 const rail = css({
   height: "100%",

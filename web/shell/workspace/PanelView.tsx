@@ -11,7 +11,7 @@ import { drag } from "./dragDock";
 import { panelButton } from "./panelButton";
 import { DropOverlay } from "./DropOverlay";
 import { usePanelContents } from "./panelContents";
-import { useWorkspace } from "./WorkspaceProvider";
+import { useWorkspace } from "./useWorkspace";
 
 const panel = css({
   position: "relative",

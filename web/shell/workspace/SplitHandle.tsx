@@ -3,7 +3,7 @@
 import { cva } from "../../../styled-system/css";
 import type { SplitDir } from "../layoutTree";
 import { chromeTexts } from "./chromeTexts";
-import { useWorkspace } from "./WorkspaceProvider";
+import { useWorkspace } from "./useWorkspace";
 
 /** One arrow press moves the strip by this share of the split's length; Home and End go to the end stops. */
 export const KEY_STEP = 0.02;

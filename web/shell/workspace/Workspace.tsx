@@ -10,7 +10,7 @@ import { DragGhost } from "./DragGhost";
 import { createPanelContents, PanelContentsContext } from "./panelContents";
 import { PanelView } from "./PanelView";
 import { SplitHandle } from "./SplitHandle";
-import { useWorkspace } from "./WorkspaceProvider";
+import { useWorkspace } from "./useWorkspace";
 
 const box = css({
   position: "relative",

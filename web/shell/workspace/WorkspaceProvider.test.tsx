@@ -2,7 +2,8 @@ import { afterEach, expect, it } from "vitest";
 import { render } from "solid-js/web";
 import { countPanels } from "../layoutTree";
 import { startRailDrag } from "./dragDock";
-import { useWorkspace, WorkspaceProvider } from "./WorkspaceProvider";
+import { useWorkspace } from "./useWorkspace";
+import { WorkspaceProvider } from "./WorkspaceProvider";
 import type { WorkspaceStore } from "./workspaceStore";
 
 afterEach(() => document.body.replaceChildren());

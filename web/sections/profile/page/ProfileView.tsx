@@ -6,7 +6,7 @@ import { css } from "../../../../styled-system/css";
 import { currentLocale, m } from "../../../i18n";
 import { useAuth } from "../../../shell/auth";
 import { LoadView } from "../../../ui/LoadView";
-import { useWorkspace } from "../../../shell/workspace/WorkspaceProvider";
+import { useWorkspace } from "../../../shell/workspace/useWorkspace";
 import { ProfileCards } from "../cards/ProfileCards";
 import { PostsGrid } from "./PostsGrid";
 import { postsApi } from "./postsStore";
