@@ -332,6 +332,19 @@ describe("feed answers from the service", () => {
     warn.mockRestore();
   });
 
+  // The service answers whether it did what was asked; the mark shown is the state that leaves.
+  it.each([
+    ["setLiked", true, { likePost: true }, true],
+    ["setLiked", true, { likePost: false }, false],
+    ["setLiked", false, { unlikePost: true }, false],
+    ["setLiked", false, { unlikePost: false }, true],
+    ["setSaved", true, { savePost: true }, true],
+    ["setSaved", false, { unsavePost: true }, false],
+    ["setSaved", false, { unsavePost: false }, true],
+  ] as const)("%s(%s) answered %o leaves the mark %s", async (call, wanted, reply, state) => {
+    expect(await api(reply)[call]("p1", wanted, "r1")).toBe(state);
+  });
+
   it("fails a page that is not one, and drops malformed comments", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     await expect(

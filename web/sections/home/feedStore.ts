@@ -63,11 +63,16 @@ export function feedApi(client: VoramClient): FeedApi {
   const gql = client.graphql;
   return {
     page: async (surface, after) => validPage(await sdk.unifiedFeed(gql, surface, after ?? undefined, PAGE_SIZE)),
-    // Only liking and saving report the page's request id.
+    // Only liking and saving report the page's request id. The service answers whether it did what
+    // was asked, so an unlike answered true leaves the post unliked.
     setLiked: async (postId, liked, requestId) =>
-      validOrFailed(await sdk.setPostLiked(gql, postId, liked, liked ? requestId : undefined), isFlag, "like answer"),
+      validOrFailed(await sdk.setPostLiked(gql, postId, liked, liked ? requestId : undefined), isFlag, "like answer")
+        ? liked
+        : !liked,
     setSaved: async (postId, saved, requestId) =>
-      validOrFailed(await sdk.setPostSaved(gql, postId, saved, saved ? requestId : undefined), isFlag, "save answer"),
+      validOrFailed(await sdk.setPostSaved(gql, postId, saved, saved ? requestId : undefined), isFlag, "save answer")
+        ? saved
+        : !saved,
     share: async (postId) => void (await sdk.sharePost(gql, postId, SHARE_TYPE)),
     comments: async (postId) =>
       validItems(await sdk.postComments(gql, postId, COMMENTS_LIMIT, 0), isComment, "comment"),
