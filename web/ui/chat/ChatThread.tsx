@@ -64,8 +64,9 @@ const styles = {
     fontWeight: 600,
     color: "onSurface",
   }),
-  // Vertical space comes from the list itself (it stands in for the rows not drawn).
-  area: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 16px" }),
+  // Vertical space comes from the list itself (it stands in for the rows not drawn). The history
+  // reaches the panel's edges, which clip what stands out of it: its focus ring is drawn inside.
+  area: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 16px", _focusVisible: { outlineOffset: "-2px" } }),
   empty: css({
     height: "100%",
     display: "flex",
