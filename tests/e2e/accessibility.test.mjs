@@ -289,6 +289,32 @@ test("the workspace from the keyboard: landmarks, split handle, panel controls, 
     await waitUntil(program, "return document.activeElement.getAttribute('role') === 'menuitem'");
     assert.equal((await press(program, "Tab")).name, "You");
     assert.equal(await program.execute("return !!document.querySelector('[role=menu]')"), false);
+
+    // A conversation's history is a stop of its own (the keyboard scrolls it), ringed inside the
+    // panel it fills to the edges, which would cut off a ring standing out of it.
+    await tabTo(program, "Messages", { back: true });
+    await keys(program, "Enter");
+    await tabTo(program, /^Nyx\b/, { back: true });
+    await keys(program, "Enter");
+    await waitUntil(program, "return !!document.querySelector('[data-testid=chat-messages] [data-message-id]')", {
+      wait: { what: "the conversation" },
+    });
+    await tabTo(
+      program,
+      (await program.execute("return document.querySelector('[data-testid=chat-messages]').innerText"))
+        .replace(/\s+/g, " ")
+        .trim(),
+      { limit: 10 },
+    );
+    assert.deepEqual(
+      await program.execute(
+        `const e = document.activeElement, s = getComputedStyle(e), out = parseFloat(s.outlineOffset) + parseFloat(s.outlineWidth);
+        const r = e.getBoundingClientRect(), p = e.closest("[data-leaf-id]").getBoundingClientRect();
+        return [e.dataset.testid, r.left - out >= p.left && r.top - out >= p.top && r.right + out <= p.right && r.bottom + out <= p.bottom];`,
+      ),
+      ["chat-messages", true],
+    );
+    await assertRing(program, "the conversation's history");
   } finally {
     await program.close();
   }
