@@ -3,6 +3,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { PasskeyCodeRequiredError, VoramClient, makeHandoffVerifier, type DeviceFingerprintProvider } from "./client";
 import { VoramApiError, VoramSDKError } from "./errors";
 import { useFakeService, type FakeServiceHandle } from "./testing/fakeService";
+import { UploadClient } from "./upload";
+import { VoiceClient } from "./voice";
 
 const fake = useFakeService();
 const NEWCOMER = "aaaaaaaa-0000-4000-8000-000000000007";
@@ -226,5 +228,19 @@ describe("tokens", () => {
         `DELETE /v1/devices/${session.device_id}/push-token`,
       ),
     );
+  });
+
+  it("makes the voice and upload clients once, on first use, and logout disconnects the voice client", async () => {
+    const session = await fake.devSession();
+    const client = clientFor(fake);
+    client.setTokens(session.access_token, session.refresh_token, session.device_id);
+    const [voice, uploads] = await Promise.all([client.voice(), client.uploads()]);
+    expect([voice, uploads]).toEqual([expect.any(VoiceClient), expect.any(UploadClient)]);
+    expect(await client.voice()).toBe(voice);
+    expect(await client.uploads()).toBe(uploads);
+    expect(voice.url).toMatch(/\/koe$/);
+    const disconnect = vi.spyOn(voice, "disconnect");
+    client.logout();
+    await vi.waitFor(() => expect(disconnect).toHaveBeenCalledOnce());
   });
 });

@@ -8,9 +8,9 @@ import { GraphQLClient } from "./graphql/client";
 import { setApiBaseUrl, type RequestOptions } from "./rest";
 import * as rest from "./restCalls";
 import type { TokenResponse } from "./restCalls";
-import { UploadClient } from "./upload";
+import type { UploadClient } from "./upload";
 import { isText } from "./validate";
-import { VoiceClient } from "./voice";
+import type { VoiceClient } from "./voice";
 
 export class PasskeyCodeRequiredError extends VoramSDKError {
   override readonly name: string = "PasskeyCodeRequiredError";
@@ -73,10 +73,16 @@ function deviceMembers(device: DeviceInfo) {
   return { device_name: device.deviceName, device_type: device.deviceType, app_version: device.appVersion };
 }
 
+/** The client the module gives; a module that failed to load is asked for again next time. */
+function loadOnce<T>(loading: Promise<T>, forget: () => void): Promise<T> {
+  return loading.catch((error: unknown) => {
+    forget();
+    throw error;
+  });
+}
+
 export class VoramClient {
   readonly chat: GatewayClient;
-  readonly voice: VoiceClient;
-  readonly uploads: UploadClient;
   readonly graphql: GraphQLClient;
   readonly apiBaseUrl: string;
 
@@ -91,16 +97,38 @@ export class VoramClient {
   // Counts the sessions this client has held; a refresh answered after its session ended is dropped.
   private session = 0;
   private refreshing: Promise<void> | null = null;
+  private readonly addresses: ReturnType<typeof serviceAddresses>;
+  private voiceClient: Promise<VoiceClient> | null = null;
+  private uploadClient: Promise<UploadClient> | null = null;
 
   constructor(options: Partial<EndpointOptions> = {}) {
     const addresses = serviceAddresses(options);
+    this.addresses = addresses;
     this.apiBaseUrl = options.apiBaseUrl ?? defaultEndpoints.apiBaseUrl;
     setApiBaseUrl(addresses.restBase);
     const token = () => this.getToken();
     this.chat = new GatewayClient(addresses.gatewayUrl, token);
-    this.voice = new VoiceClient(addresses.voiceUrl, token);
-    this.uploads = new UploadClient(addresses.graphqlEndpoint, token);
     this.graphql = new GraphQLClient(addresses.graphqlEndpoint, token);
+  }
+
+  // The voice and upload clients are made on first use: only a signed-in window needs them, so
+  // their code stays out of the first screen.
+  voice(): Promise<VoiceClient> {
+    this.voiceClient ??= loadOnce(
+      import("./voice").then(({ VoiceClient }) => new VoiceClient(this.addresses.voiceUrl, () => this.getToken())),
+      () => (this.voiceClient = null),
+    );
+    return this.voiceClient;
+  }
+
+  uploads(): Promise<UploadClient> {
+    this.uploadClient ??= loadOnce(
+      import("./upload").then(
+        ({ UploadClient }) => new UploadClient(this.addresses.graphqlEndpoint, () => this.getToken()),
+      ),
+      () => (this.uploadClient = null),
+    );
+    return this.uploadClient;
   }
 
   setOAuthCallbackHandler(handler: OAuthCallbackHandler): void {
@@ -278,7 +306,10 @@ export class VoramClient {
   logout(): void {
     this.removePushToken().catch(() => {});
     this.chat.disconnect();
-    this.voice.disconnect();
+    this.voiceClient?.then(
+      (voice) => voice.disconnect(),
+      () => {},
+    );
     this.session += 1;
     this.accessToken = null;
     this.refreshToken = null;

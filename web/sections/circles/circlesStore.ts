@@ -41,8 +41,14 @@ export function circlesApi(client: VoramClient): CirclesApi {
     deleteCircle: (id) => sdk.deleteCircle(gql, id),
     addMember: async (circleId, userId) => void (await sdk.addCircleMember(gql, circleId, userId)),
     removeMember: (circleId, userId) => sdk.removeCircleMember(gql, circleId, userId),
-    upload: (file) =>
-      client.uploads.upload(file.name, file.size, file.type, file, JSON.stringify({ upload_type: "circle_avatar" })),
+    upload: async (file) =>
+      (await client.uploads()).upload(
+        file.name,
+        file.size,
+        file.type,
+        file,
+        JSON.stringify({ upload_type: "circle_avatar" }),
+      ),
     uploadStatus: async (uploadId) => {
       const { status, optimizedUrls } = validOrFailed(
         await sdk.uploadStatus(gql, uploadId),
