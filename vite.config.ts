@@ -60,8 +60,9 @@ export default defineConfig({
     rollupOptions: {
       output: { manualChunks: firstScreenChunk },
       // The generated styling modules only define things: one imported for `cx` alone must not
-      // bring the atomic-CSS runtime along.
-      treeshake: { moduleSideEffects: (id) => !id.includes("/styled-system/") },
+      // bring the atomic-CSS runtime along. Nor do the GraphQL catalogue's modules: the first
+      // screen's few documents must not bring the sections' along.
+      treeshake: { moduleSideEffects: (id) => !id.includes("/styled-system/") && !id.includes("/web/sdk/graphql/") },
     },
   },
   test: {

@@ -3,49 +3,17 @@
  * object), calls `execute` and shapes the result. Defaults here are the screens' and may differ
  * from the documents' own.
  */
-import { VoramGraphQLError } from "../errors";
 import type { GraphQLClient } from "./client";
 import * as doc from "./documents";
-import type {
-  CircleChanges,
-  CircleMemberReply,
-  CompleteOnboardingInput,
-  CreateCircleVariables,
-  UpdateProfileInput,
-} from "./documents";
+import type { CircleChanges, CircleMemberReply, CreateCircleVariables, UpdateProfileInput } from "./documents";
 import type { FeedSurfaceGql } from "./enums";
 import type { CircleMember, FeedPage, Post, PostConnection, PublicUser } from "./types";
+import { required } from "./required";
 
-function required<T>(value: T | null | undefined, subject: string): T {
-  if (value === null || value === undefined) throw new VoramGraphQLError([{ message: `${subject} not found` }]);
-  return value;
-}
+export * from "./accountWrappers";
 
 function definedOnly<T extends object>(record: T): Partial<T> {
   return Object.fromEntries(Object.entries(record).filter(([, value]) => value !== undefined)) as Partial<T>;
-}
-
-// Account and onboarding
-
-export async function onboardingStatus(client: GraphQLClient, userId: string) {
-  const { user } = await client.execute(doc.OnboardingStatus, { userId });
-  return required(user, "roster user not provisioned yet");
-}
-
-export async function usernameAvailable(client: GraphQLClient, username: string): Promise<boolean> {
-  return (await client.execute(doc.UsernameAvailable, { username })).usernameAvailable;
-}
-
-export async function completeOnboarding(
-  client: GraphQLClient,
-  userId: string,
-  input: CompleteOnboardingInput,
-): Promise<void> {
-  await client.execute(doc.CompleteOnboarding, { userId, input });
-}
-
-export async function updateUsername(client: GraphQLClient, userId: string, newUsername: string): Promise<void> {
-  await client.execute(doc.UpdateUsername, { userId, newUsername });
 }
 
 // Feed, posts and comments
