@@ -150,6 +150,13 @@ test("the language page switches to German and back, the page reloading in each 
     await settingsPage(program, "Language", "Einstellungen");
     const pressed = await find(program, { role: "button", name: "Deutsch" });
     assert.equal(await program.execute("return arguments[0].getAttribute('aria-pressed')", pressed), "true");
+    // The chrome stays English in German, and says so to a screen reader; each language's own name
+    // is spoken in that language.
+    const languages = await program.execute(`
+      const of = (selector) => document.querySelector(selector)?.closest("[lang]")?.lang;
+      return [of("header h1"), of("aside[aria-label=Sections] button"), of("[role=dialog][aria-label=Settings] h1"),
+        of("[data-panel-controls] button"), of("[role=dialog] button[lang=de]")];`);
+    assert.deepEqual(languages, ["en", "en", "en", "en", "de"]);
     await switchTo("English");
     assert.equal(await program.execute("return document.documentElement.lang"), "en");
     await settingsPage(program, "Language");

@@ -11,6 +11,8 @@ export interface MenuProps {
   class?: string;
   style?: JSX.CSSProperties;
   label?: string;
+  /** The language of the items, where it differs from the surroundings'. */
+  lang?: string;
   /** Called by the keyboard's ways of closing; the owner hides the menu. */
   onClose: () => void;
   /** The button that opened the menu; focus goes back to it. */
@@ -48,6 +50,7 @@ export function Menu(props: MenuProps) {
       ref={box}
       role="menu"
       aria-label={props.label}
+      lang={props.lang}
       tabindex={-1}
       class={props.class}
       style={props.style}

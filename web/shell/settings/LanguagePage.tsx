@@ -32,6 +32,7 @@ export default function LanguagePage() {
               {(locale) => (
                 <button
                   type="button"
+                  lang={locale}
                   class={pill}
                   aria-pressed={locale === current}
                   onClick={() => changeLocale(locale)}

@@ -143,7 +143,7 @@ export default function SettingsDialog() {
   return (
     <div class={backdrop} onPointerDown={dismiss.onPointerDown} onClick={dismiss.onClick}>
       <style>{keyframes}</style>
-      <div ref={box} class={surface} role="dialog" aria-modal="true" aria-label="Settings">
+      <div ref={box} lang="en" class={surface} role="dialog" aria-modal="true" aria-label="Settings">
         <aside class={pageList} aria-labelledby="settings-pages">
           <div id="settings-pages" class={listCaption}>
             Settings

@@ -59,7 +59,7 @@ export interface NavigationRailProps {
 export function NavigationRail(props: NavigationRailProps) {
   const workspace = useWorkspace();
   return (
-    <aside class={rail} aria-label={chromeTexts.sections}>
+    <aside lang="en" class={rail} aria-label={chromeTexts.sections}>
       <For each={railSections}>
         {(entry) => {
           const open = () => workspace.openSection(entry.id);

@@ -55,7 +55,7 @@ export function PanelView(props: { leaf: LeafNode; isDropTarget: (leafId: string
         class={content}
         ref={(box) => createEffect(() => (box.replaceChildren(shown()), contents.restoreScroll(shown())))}
       />
-      <div class={controls} data-panel-controls>
+      <div class={controls} data-panel-controls lang="en">
         <button
           type="button"
           class={panelButton({ on: "panel" })}

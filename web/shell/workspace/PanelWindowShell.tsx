@@ -76,7 +76,12 @@ export default function PanelWindowShell(props: { instance: PanelInstance }) {
 
   return (
     <div class={shell} style={{ background: sectionBackground(props.instance.section) }}>
-      <header class={header} style={{ "padding-left": detectPlatform() === "macos" ? "78px" : "12px" }} {...dragRegion}>
+      <header
+        lang="en"
+        class={header}
+        style={{ "padding-left": detectPlatform() === "macos" ? "78px" : "12px" }}
+        {...dragRegion}
+      >
         <span class={label} {...dragRegion}>
           {SectionRegistry[props.instance.section].label}
         </span>
@@ -97,7 +102,14 @@ export default function PanelWindowShell(props: { instance: PanelInstance }) {
           <X size={15} />
         </button>
       </header>
-      <Show when={auth.phase() === "ready"} fallback={<p class={syncing}>{chromeTexts.syncing}</p>}>
+      <Show
+        when={auth.phase() === "ready"}
+        fallback={
+          <p lang="en" class={syncing}>
+            {chromeTexts.syncing}
+          </p>
+        }
+      >
         <div class={body}>
           <SectionHost section={props.instance.section} instanceId={props.instance.id} />
         </div>

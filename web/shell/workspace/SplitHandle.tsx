@@ -88,6 +88,7 @@ export function SplitHandle(props: SplitHandleProps) {
       class={handle({ dir: props.dir })}
       data-cursor={props.dir === "row" ? "horz" : "vert"}
       role="separator"
+      lang="en"
       tabindex={0}
       aria-label={chromeTexts.resize}
       // A row's strip stands upright between its cells.

@@ -83,7 +83,7 @@ export function TitleBar(props: { section: SectionId | null }) {
     onCleanup(() => globalThis.removeEventListener("resize", check));
   });
   return (
-    <header class={bar} style={{ "padding-left": mac && !fullscreen() ? "22px" : "14px" }} {...dragRegion}>
+    <header lang="en" class={bar} style={{ "padding-left": mac && !fullscreen() ? "22px" : "14px" }} {...dragRegion}>
       <h1 class={label} {...dragRegion}>
         {props.section ? SectionRegistry[props.section].label : chromeTexts.productName}
       </h1>

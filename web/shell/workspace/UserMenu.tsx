@@ -6,7 +6,7 @@ import Settings from "lucide-solid/icons/settings";
 import User from "lucide-solid/icons/user";
 import { css } from "../../../styled-system/css";
 import type { SystemStyleObject } from "../../../styled-system/types";
-import { m } from "../../i18n";
+import { currentLocale, m } from "../../i18n";
 import { Avatar, type PresenceStatus } from "../../ui/Avatar";
 import { Menu } from "../../ui/Menu";
 import { chromeTexts } from "./chromeTexts";
@@ -168,6 +168,8 @@ export function UserMenu(props: UserMenuProps) {
           class={css(card, !transitions && fallbackIn)}
           style={{ "view-transition-name": MENU_CARD }}
           label={chromeTexts.you}
+          // The rail around it is English chrome; the items come from the catalogue.
+          lang={currentLocale()}
           onClose={() => setOpen(false)}
           trigger={() => button}
         >

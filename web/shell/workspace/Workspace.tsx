@@ -95,7 +95,15 @@ export function Workspace() {
   return (
     <PanelContentsContext.Provider value={contents}>
       <div class={box}>
-        <Show when={rootId()} keyed fallback={<p class={empty}>{chromeTexts.noPanels}</p>}>
+        <Show
+          when={rootId()}
+          keyed
+          fallback={
+            <p lang="en" class={empty}>
+              {chromeTexts.noPanels}
+            </p>
+          }
+        >
           {(id) => (
             <Show when={workspace.root()?.id === id && workspace.root()}>{(node) => <Tile node={node()} />}</Show>
           )}
