@@ -41,17 +41,26 @@ axe.run({ exclude: decorative.map((selector) => [selector]) }, { resultTypes: ["
 export async function checkAccessibility(program, { decorative = [] } = {}) {
   const loaded = await program.execute("return typeof window.axe === 'object'");
   if (!loaded) await program.execute(`${axeSource}\nreturn true;`);
-  const found = await program.executeAsync(RUN_SCRIPT, decorative);
-  if (found.error) throw new Error(`axe failed: ${found.error}`);
-  const transparent = await program.execute("return document.documentElement.classList.contains('login-canvas')");
-  const contrastFinding = found.find((v) => v.id === "color-contrast");
-  const pixelChecked = [];
-  if (transparent && contrastFinding) {
+  const run = async () => {
+    const found = await program.executeAsync(RUN_SCRIPT, decorative);
+    if (found.error) throw new Error(`axe failed: ${found.error}`);
+    return found;
+  };
+  let found = await run();
+  // Something still fading (a step, a tooltip under the pointer) has the contrast of a moment, not
+  // of the screen: such findings are looked at again once the screen's animations have ended.
+  if (found.some((v) => v.id === "color-contrast")) {
     await waitUntil(
       program,
       "return document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getTiming().iterations === Infinity)",
       { wait: { what: "the screen's animations to end" } },
     );
+    found = await run();
+  }
+  const transparent = await program.execute("return document.documentElement.classList.contains('login-canvas')");
+  const contrastFinding = found.find((v) => v.id === "color-contrast");
+  const pixelChecked = [];
+  if (transparent && contrastFinding) {
     const png = await screenshot(program);
     contrastFinding.nodes = contrastFinding.nodes.filter((node) => {
       const wanted = node.data?.expectedContrastRatio ? parseFloat(node.data.expectedContrastRatio) : 4.5;
