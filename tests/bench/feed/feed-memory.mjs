@@ -2,8 +2,9 @@
 // more, pictures with a video every fifth Moment. It pages down one card at a time with real
 // PageDown presses, as a reader would, to the 100th card, then pages back up to the first.
 // Reported: the memory of the page's web process (RSS and PSS) at the start, every 20 cards, at
-// the end and back at the top, how many media elements hold an address at each point, and how
-// many cards came into place before their picture was ready (a visible flash).
+// the end and back at the top, each as the page left it and again after a collection of its script
+// objects; how many media elements hold an address at each point, and how many cards came into
+// place before their picture was ready (a visible flash).
 //
 //   cmake --build build-test --target voram
 //   bash scripts/test-env.sh node tests/bench/feed/feed-memory.mjs
@@ -89,9 +90,13 @@ try {
       return { pictures: list.filter((m) => m.tagName === 'IMG' && m.getAttribute('src')).length,
                videos: list.filter((m) => m.tagName === 'VIDEO' && m.getAttribute('src')).length };`);
   const marks = [];
+  // Each reading is taken twice: as the page left it, and right after a full collection of its
+  // script objects (what the engine would otherwise get to on its own some time later).
   const mark = async (label) => {
     await new Promise((r) => setTimeout(r, SETTLE_MS));
-    marks.push({ at: label, ...webProcessMemory(program.pid), ...(await holding()) });
+    const asLeft = webProcessMemory(program.pid);
+    await program.collectGarbage();
+    marks.push({ at: label, ...asLeft, collected: webProcessMemory(program.pid), ...(await holding()) });
   };
 
   // The keys scroll what the pointer last pressed: a spot of the first slide beside its card.
@@ -125,6 +130,11 @@ try {
   await mark("back at card 1");
 
   const first = marks[0];
+  const grown = (at, from) => ({
+    rssMiB: Math.round((at.rssMiB - from.rssMiB) * 10) / 10,
+    pssMiB: Math.round((at.pssMiB - from.pssMiB) * 10) / 10,
+  });
+  const growth = (at) => ({ ...grown(at, first), collected: grown(at.collected, first.collected) });
   console.log(
     JSON.stringify(
       {
@@ -132,16 +142,7 @@ try {
         pagingDownMs: downMs,
         cardsShownBeforeTheirMediaWereReady: { goingDown: flashesDown, comingBack: flashes },
         marks,
-        growth: {
-          atCard100: {
-            rssMiB: Math.round((marks.at(-2).rssMiB - first.rssMiB) * 10) / 10,
-            pssMiB: Math.round((marks.at(-2).pssMiB - first.pssMiB) * 10) / 10,
-          },
-          backAtTop: {
-            rssMiB: Math.round((marks.at(-1).rssMiB - first.rssMiB) * 10) / 10,
-            pssMiB: Math.round((marks.at(-1).pssMiB - first.pssMiB) * 10) / 10,
-          },
-        },
+        growth: { atCard100: growth(marks.at(-2)), backAtTop: growth(marks.at(-1)) },
       },
       null,
       2,

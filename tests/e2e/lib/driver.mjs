@@ -312,6 +312,11 @@ export async function startProgram({
     executeAsync(script, ...params) {
       return this.session("POST", "/execute/async", { script, args: params });
     },
+    // Runs a full collection of the current window's page's script objects (test builds); resolves
+    // once it has run.
+    collectGarbage() {
+      return this.execute("window.__voramCollectGarbage();");
+    },
     // Calls window.__VORAM_IPC__.invoke in the current window: { ok: value } or { error: text }.
     invoke(command, args) {
       return this.executeAsync(

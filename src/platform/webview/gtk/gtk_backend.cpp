@@ -164,6 +164,10 @@ Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
+#ifdef VORAM_TEST_BUILD
+  // Test builds only: the extension that lets benchmarks collect the page's script objects.
+  webkit_web_context_set_web_extensions_directory(context_, VORAM_TEST_EXTENSIONS_DIR);
+#endif
   webkit_web_context_register_uri_scheme(context_, std::string(kAppScheme).c_str(), on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
