@@ -66,7 +66,16 @@ const styles = {
   }),
   // Vertical space comes from the list itself (it stands in for the rows not drawn). The history
   // reaches the panel's edges, which clip what stands out of it: its focus ring is drawn inside.
-  area: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 16px", _focusVisible: { outlineOffset: "-2px" } }),
+  // Its size comes from the panel, never from its rows: contained, rows coming, going or growing
+  // lay out and paint the history alone, not the whole workspace around it.
+  area: css({
+    flex: 1,
+    minHeight: 0,
+    overflowY: "auto",
+    padding: "0 16px",
+    contain: "strict",
+    _focusVisible: { outlineOffset: "-2px" },
+  }),
   empty: css({
     height: "100%",
     display: "flex",
