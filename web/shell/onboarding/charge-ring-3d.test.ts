@@ -1,29 +1,22 @@
-// The charge ring's stepping and life cycle, with the WebGL renderer replaced: jsdom has no WebGL.
+// The charge ring's stepping and life cycle, with its WebGL renderer replaced: jsdom has no WebGL.
 import type { Mesh, MeshStandardMaterial, Object3D, TorusGeometry } from "three";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const renderer = vi.hoisted(() => ({
   scenes: [] as Object3D[],
   dispose: vi.fn(),
-  forceContextLoss: vi.fn(),
 }));
 
-vi.mock("three", async (importOriginal) => {
-  const three = await importOriginal<typeof import("three")>();
-  class FakeRenderer {
-    domElement = document.createElement("canvas");
-    outputColorSpace = "";
-    setClearColor() {}
-    setPixelRatio() {}
-    setSize() {}
+vi.mock("./ringRenderer", () => ({
+  createRingRenderer: () => ({
+    canvas: document.createElement("canvas"),
+    setSize() {},
     render(scene: Object3D) {
       renderer.scenes.push(scene);
-    }
-    dispose = renderer.dispose;
-    forceContextLoss = renderer.forceContextLoss;
-  }
-  return { ...three, WebGLRenderer: FakeRenderer };
-});
+    },
+    dispose: renderer.dispose,
+  }),
+}));
 
 const { createChargeRingScene } = await import("./charge-ring-3d");
 
@@ -57,7 +50,6 @@ beforeEach(() => {
   container = document.body.appendChild(document.createElement("div"));
   renderer.scenes.length = 0;
   renderer.dispose.mockClear();
-  renderer.forceContextLoss.mockClear();
 });
 
 afterEach(() => {
@@ -127,7 +119,6 @@ describe("charge ring", () => {
     ring.dispose();
     ring.dispose();
     expect(renderer.dispose).toHaveBeenCalledTimes(1);
-    expect(renderer.forceContextLoss).toHaveBeenCalledTimes(1);
     expect(container.querySelectorAll("canvas")).toHaveLength(0);
     const drawn = renderer.scenes.length;
     vi.advanceTimersByTime(1000);

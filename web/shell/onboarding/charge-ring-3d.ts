@@ -25,9 +25,9 @@ import {
   SRGBColorSpace,
   TorusGeometry,
   Vector3,
-  WebGLRenderer,
   type Material,
 } from "three";
+import { createRingRenderer } from "./ringRenderer";
 
 export interface ChargeRingOptions {
   total: number;
@@ -172,12 +172,9 @@ export function createChargeRingScene(container: HTMLElement, options: ChargeRin
   });
   const { width, height } = size();
 
-  const renderer = new WebGLRenderer({ alpha: true, antialias: true });
-  renderer.setClearColor(0x000000, 0);
-  renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+  const renderer = createRingRenderer(Math.min(window.devicePixelRatio || 1, 2));
   renderer.setSize(width, height);
-  renderer.outputColorSpace = SRGBColorSpace;
-  const canvas = renderer.domElement;
+  const canvas = renderer.canvas;
   canvas.style.position = "absolute";
   canvas.style.inset = "0";
   container.appendChild(canvas);
@@ -528,7 +525,6 @@ export function createChargeRingScene(container: HTMLElement, options: ChargeRin
       for (const texture of icons) texture.dispose();
       gradient.dispose();
       renderer.dispose();
-      renderer.forceContextLoss();
       canvas.remove();
     },
   };
