@@ -1,6 +1,7 @@
 // The strip between two cells of a split: dragging it, or the arrow keys while it has the focus,
 // moves weight from one to the other.
 import { cva } from "../../../styled-system/css";
+import { createFrameScheduler } from "../../ui/frameScheduler";
 import type { SplitDir } from "../layoutTree";
 import { chromeTexts } from "./chromeTexts";
 import { useWorkspace } from "./useWorkspace";
@@ -48,12 +49,11 @@ export function SplitHandle(props: SplitHandleProps) {
     const length = (split && (row ? split.clientWidth : split.clientHeight)) || 1;
     let at = row ? down.clientX : down.clientY;
     let pointer = at;
-    let frame = 0;
     let moved = false;
     strip.setPointerCapture(down.pointerId);
     // The tree changes once a frame, by what the pointer moved since; it is saved when the drag ends.
+    const frame = createFrameScheduler();
     const follow = () => {
-      frame = 0;
       if (pointer === at) return;
       workspace.resize(props.splitId, props.index, (pointer - at) / length);
       at = pointer;
@@ -61,15 +61,14 @@ export function SplitHandle(props: SplitHandleProps) {
     };
     const move = (event: PointerEvent) => {
       pointer = row ? event.clientX : event.clientY;
-      if (!frame) frame = requestAnimationFrame(follow);
+      frame.request(follow);
     };
     const up = (event: PointerEvent) => {
       if (strip.hasPointerCapture(event.pointerId)) strip.releasePointerCapture(event.pointerId);
       strip.removeEventListener("pointermove", move);
       strip.removeEventListener("pointerup", up);
       strip.removeEventListener("pointercancel", up);
-      cancelAnimationFrame(frame);
-      follow();
+      frame.flush();
       if (moved) workspace.pushTree();
     };
     strip.addEventListener("pointermove", move);

@@ -1,6 +1,7 @@
 // Drag to dock: a section icon pressed on the navigation rail and dragged onto a docked panel
 // lands there as a new panel, beside the panel or as its tab depending on where it is dropped.
 import { batch, createSignal } from "solid-js";
+import { createFrameScheduler } from "../../ui/frameScheduler";
 import { setCursorOverride } from "../frame/cursor/cursorStore";
 import type { DockZone } from "../layoutTree";
 import type { SectionId } from "../sectionIds";
@@ -84,11 +85,10 @@ export function startRailDrag(section: SectionId, down: PointerEvent, onClick: (
   let started = false;
   let x = startX;
   let y = startY;
-  let frame = 0;
   // Pointer events come faster than frames: the hit test and the redraw run once a frame, at
   // the latest point.
+  const frame = createFrameScheduler();
   const follow = () => {
-    frame = 0;
     batch(() => {
       setDragPoint({ x, y });
       setDrag({ section, target: hitTest(x, y) });
@@ -102,15 +102,15 @@ export function startRailDrag(section: SectionId, down: PointerEvent, onClick: (
       started = true;
       setCursorOverride("move");
       follow();
-    } else if (!frame) {
-      frame = requestAnimationFrame(follow);
+    } else {
+      frame.request(follow);
     }
   };
   const end = () => {
     window.removeEventListener("pointermove", move);
     window.removeEventListener("pointerup", up);
     window.removeEventListener("pointercancel", cancel);
-    cancelAnimationFrame(frame);
+    frame.cancel();
     if (!started) return;
     setCursorOverride(null);
     setDrag(null);

@@ -5,10 +5,10 @@ import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import { button } from "../button";
 import { Avatar } from "../Avatar";
+import { createFrameScheduler } from "../frameScheduler";
 import { serviceText } from "../serviceText";
 import { LengthNote, overLimit } from "../lengthLimit";
 import { MessageText } from "./MessageText";
-import { nextFrame } from "./nextFrame";
 import { initialOf } from "./relativeTime";
 import { typingLine, type ChatPerson } from "./typingLine";
 import { WindowedList } from "./WindowedList";
@@ -185,19 +185,19 @@ export function ChatThread(props: ChatThreadProps) {
   // The thread is read up to its newest message when it shows and whenever its count changes;
   // once a frame, as its messages are drawn, so that a burst sends one read mark, not one each.
   const unread = new Set<string>();
-  let cancelRead: (() => void) | undefined;
+  const sendReadMarks = () => {
+    for (const id of unread)
+      chat.markRead(id).catch((error: unknown) => console.warn("marking the conversation read failed", error));
+    unread.clear();
+  };
+  const reading = createFrameScheduler();
   createEffect(
     on([() => props.conversationId, () => visible().length], ([conversationId]) => {
       unread.add(conversationId);
-      cancelRead ??= nextFrame(() => {
-        cancelRead = undefined;
-        for (const id of unread)
-          chat.markRead(id).catch((error: unknown) => console.warn("marking the conversation read failed", error));
-        unread.clear();
-      });
+      reading.request(sendReadMarks);
     }),
   );
-  onCleanup(() => cancelRead?.());
+  onCleanup(reading.cancel);
 
   const loadOlder = () => {
     chat

@@ -1,7 +1,7 @@
 import { createSignal } from "solid-js";
 import { render } from "solid-js/web";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FRAME_FALLBACK_MS } from "./nextFrame";
+import { FRAME_FALLBACK_MS } from "../frameScheduler";
 import { LIST_PADDING_PX, MARGIN_PX, WindowedList } from "./WindowedList";
 
 // jsdom lays nothing out, so the test lays the list out itself: each row is as high as its item

@@ -5,7 +5,7 @@
 // Changes of the rows are drawn once per frame, however many arrive within it: measuring makes
 // the engine lay the page out, which a burst of messages must not pay for each message.
 import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, Show, type JSX } from "solid-js";
-import { nextFrame } from "./nextFrame";
+import { createFrameScheduler } from "../frameScheduler";
 import { RowWindow, type Anchor } from "./rowWindow";
 
 /** Space above the first row and below the last. */
@@ -44,14 +44,14 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   // Following: the view sits at the bottom and stays there as rows come and go or grow.
   let following = true;
   let disposed = false;
-  let cancelFrame: (() => void) | undefined;
+  const frame = createFrameScheduler();
   // The items the row positions were worked out for, and the offset the list last scrolled itself
   // to (its own scroll, unlike the reader's, changes nothing to draw).
   let laidOut: readonly T[] = [];
   let placedAt: number | undefined;
   onCleanup(() => {
     disposed = true;
-    cancelFrame?.();
+    frame.cancel();
   });
 
   const pad = LIST_PADDING_PX;
@@ -77,8 +77,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   const settle = (anchor: Anchor | undefined) => {
     if (disposed) return;
     // Whatever waited for the next frame is drawn now.
-    cancelFrame?.();
-    cancelFrame = undefined;
+    frame.cancel();
     const items = props.items;
     if (items !== laidOut) {
       rows.setKeys(items.map(props.key));
@@ -120,12 +119,9 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
         else if (items.length !== previous?.length) following = true;
         // The anchor is taken once, from what is on screen, before any of the changes waiting
         // for the next frame.
-        if (cancelFrame === undefined) {
+        if (!frame.pending) {
           const anchor = anchorHere();
-          cancelFrame = nextFrame(() => {
-            cancelFrame = undefined;
-            settle(anchor);
-          });
+          frame.request(() => settle(anchor));
         }
       },
     ),
