@@ -18,8 +18,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFr
   JSGlobalContextRef global = webkit_frame_get_javascript_global_context(frame);
   G_GNUC_END_IGNORE_DEPRECATIONS
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* function = jsc_value_new_function(context, "__voramCollectGarbage", G_CALLBACK(collect),
-                                              global, nullptr, G_TYPE_NONE, 0);
+  JSCValue* function =
+      jsc_value_new_function(context, "__voramCollectGarbage", G_CALLBACK(collect), global, nullptr, G_TYPE_NONE, 0);
   jsc_context_set_value(context, "__voramCollectGarbage", function);
   g_object_unref(function);
   g_object_unref(context);
