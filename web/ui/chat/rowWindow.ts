@@ -12,7 +12,6 @@ const FIRST_ESTIMATE = 44;
 
 export class RowWindow {
   private keys: readonly string[] = [];
-  private indexOf = new Map<string, number>();
   private heights = new Map<string, number>();
   private measuredSum = 0;
   private tops = new Float64Array(1);
@@ -22,9 +21,10 @@ export class RowWindow {
     return this.keys.length;
   }
 
+  // No index of keys: rebuilding one for thousands of rows on every change costs more than the
+  // one search per draw that needs it.
   setKeys(keys: readonly string[]): void {
     this.keys = keys;
-    this.indexOf = new Map(keys.map((key, index) => [key, index]));
     this.stale = true;
   }
 
@@ -74,8 +74,8 @@ export class RowWindow {
 
   /** The offset that puts the anchor's row back where it was on screen, if the row is still listed. */
   offsetFor(anchor: Anchor): number | undefined {
-    const index = this.indexOf.get(anchor.key);
-    return index === undefined ? undefined : this.top(index) + anchor.delta;
+    const index = this.keys.indexOf(anchor.key);
+    return index < 0 ? undefined : this.top(index) + anchor.delta;
   }
 
   /** The last row whose top is at or above `y` (the first row for any `y` above the list). */
