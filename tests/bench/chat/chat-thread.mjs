@@ -5,9 +5,8 @@
 // page) and how many frames took over 50 ms, the time each phase took, how many message rows the
 // page holds, for each message of the burst the time from its sending to the frame that draws it
 // (median, p95, longest), and the resident memory of the page's web process and of the whole
-// program: after opening the conversation and after reading it back, each once the page has been
-// idle long enough for its engine to collect (WebKit offers a page no way to force a collection),
-// and at the end.
+// program: after opening the conversation and after reading it back, each after a full collection
+// of the page's script objects once the memory has stopped falling, and at the end.
 //
 //   cmake --build build-test --target voram
 //   bash scripts/test-env.sh node tests/bench/chat/chat-thread.mjs
@@ -57,11 +56,13 @@ function memory(rootPid) {
 }
 
 /**
- * The memory once it has stopped falling: the page idle (scripts' engine collects on its own
- * timers, a few seconds after the last allocations), sampled each second until it has not dropped
+ * The memory after a full collection of the page's script objects, once it has stopped falling (the
+ * engine hands freed pages back on timers of its own): sampled each second until it has not dropped
  * for SETTLE_MS, 30 s at most.
  */
-async function settledMemory(rootPid) {
+async function settledMemory(program) {
+  const rootPid = program.pid;
+  await program.collectGarbage();
   let best = memory(rootPid);
   let since = Date.now();
   const deadline = Date.now() + 30000;
@@ -148,7 +149,7 @@ try {
     messages: await count(),
     ...memory(program.pid),
   };
-  results.open.settled = await settledMemory(program.pid);
+  results.open.settled = await settledMemory(program);
 
   await resetFrames();
   started = Date.now();
@@ -169,7 +170,7 @@ try {
     messages: await count(),
     rowsInPage: await rowsInPage(),
   };
-  results.readAllHistory.settled = await settledMemory(program.pid);
+  results.readAllHistory.settled = await settledMemory(program);
   results.readAllHistory.growthMiB =
     Math.round((results.readAllHistory.settled.webProcessMiB - results.open.settled.webProcessMiB) * 10) / 10;
 
