@@ -146,6 +146,13 @@ class GtkBackend : public Backend {
 Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   setup_ = setup;
   host_ = &host;
+  // For the web processes WebKit starts (they inherit the environment): glibc's allocator raises
+  // its threshold for taking big blocks straight from the system each time such a block is freed,
+  // until the page's buffers (decoded pictures, painted tiles, video frames) all come from its
+  // heaps, which keep what is freed. With the threshold fixed they go back to the system when let
+  // go of; paging through 100 feed cards grew the page by a quarter to a third less. WebKit's own
+  // allocator is not glibc's. A value the user set stays.
+  g_setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   if (setup.default_icon_side > 0) {
     GBytes* pixels = g_bytes_new(setup.default_icon.data(), setup.default_icon.size());
