@@ -164,14 +164,6 @@ describe("sign-in screen", () => {
     const program = await startProgram({ env: { VORAM_TEST_PASSKEY_CONSENT: "approve" } });
     try {
       await waitForSignInScreen(program);
-      // The gate rises into place: press its link once it stands still.
-      await waitUntil(
-        program,
-        "return document.querySelector('[data-testid=invite-gate]').getAnimations().every((a) => a.playState === 'finished')",
-        {
-          wait: { what: "the invite gate's entrance to end" },
-        },
-      );
       await pressButton(program, "Already in? Sign in");
       await pressButton(program, "Continue with Passkey");
       await fillIn(program, "[data-testid=passkey-form] input", "newcomer.three@example.test");

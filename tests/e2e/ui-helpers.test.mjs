@@ -14,6 +14,7 @@ import {
   keys,
   pixel,
   press,
+  pressAtRest,
   showWindow,
   type,
   waitForText,
@@ -126,6 +127,22 @@ test("presses, typing, chords and drags arrive as real input", (t) =>
       ["from", Math.round(from[0]), Math.round(from[1]), Math.round(to[1])],
     );
     assert.ok((await events(program, "pointermove")).filter((e) => e.buttons === 1).length >= 2);
+  }));
+
+test("a press at rest waits until the button has flown in, however long it first sits still", (t) =>
+  withProgram(t, {}, async (program) => {
+    await showWindow(program);
+    await program.execute(PROBE);
+    await program.execute(
+      `document.getElementById("probe").insertAdjacentHTML("beforeend",
+         "<style>@keyframes flyIn { from { transform: translateX(-240px) } }</style>" +
+         "<button id='late' style='position:absolute;left:400px;top:200px;width:60px;height:60px;animation:flyIn 0.4s 3s both'>Late</button>");
+       const late = document.getElementById("late");
+       late.addEventListener("click", () =>
+         (window.__landed = late.getAnimations().every((a) => a.playState === "finished") ? "at rest" : "moving"));`,
+    );
+    await pressAtRest(program, await find(program, { role: "button", name: "Late" }));
+    assert.equal(await waitUntil(program, "return window.__landed"), "at rest");
   }));
 
 test("the window's rectangle and a pixel of the screenshot", (t) =>

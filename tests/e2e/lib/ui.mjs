@@ -207,12 +207,23 @@ export function press(program, target, { button = 0, holding } = {}) {
 }
 
 // Waits until `element` has stopped moving and is what the pointer meets at its centre (the sign-in
-// ring's buttons fly out from its centre when a mode opens), then presses it.
-const AT_REST = `const b = arguments[0], r = b.getBoundingClientRect(), at = [r.x, r.y, r.width, r.height].join();
-  const seen = (window.__lastRects ??= new WeakMap()), resting = seen.get(b) === at; seen.set(b, at);
-  return resting && b.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2));`;
+// ring's buttons fly out from its centre when a mode opens), then presses it. Nothing on it or
+// around it may still be animating, nor waiting for its delay to start: a box that merely sat still
+// between two looks is no proof. The engine applies animations to the layout only when it draws a
+// frame, and a loaded machine draws few, so each look is taken in a frame. Endless animations (a
+// pulse) are not movements that end, and do not count. Frames may be seconds apart while the page
+// starts, hence the long wait.
+const AT_REST = `const [b, done] = arguments;
+  requestAnimationFrame(() => {
+    const r = b.getBoundingClientRect(), at = [r.x, r.y, r.width, r.height].join();
+    const seen = (window.__lastRects ??= new WeakMap()), resting = seen.get(b) === at; seen.set(b, at);
+    let moving = false;
+    for (let e = b; e && !moving; e = e.parentElement)
+      moving = e.getAnimations().some((a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity);
+    done(resting && !moving && b.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)));
+  });`;
 export async function pressAtRest(program, element) {
-  await waitUntil(program, AT_REST, element, { wait: { what: "the element to come to rest" } });
+  await waitFor(() => program.executeAsync(AT_REST, element), { timeout: 30000, what: "the element to come to rest" });
   await press(program, element);
 }
 
