@@ -9,7 +9,7 @@ import { spawnSync } from "node:child_process";
 import { chmodSync } from "node:fs";
 import { connect } from "node:net";
 import { join, dirname } from "node:path";
-import { startProgram, secondLaunch, waitFor, sleep } from "./lib/driver.mjs";
+import { startProgram, secondLaunch, waitFor } from "./lib/driver.mjs";
 
 // The main window (shown, so that it can take the focus) and a panel-labelled second window,
 // both listening for "deep-link". Ends with the panel window focused.
@@ -39,11 +39,6 @@ async function focusPanel({ program, main, instanceId }) {
 async function mainFocused(program, main) {
   await program.switchTo(main);
   return (await program.invoke("plugin:window|is_focused", {})).ok === true;
-}
-
-async function deepLinks(program, handle) {
-  await program.switchTo(handle);
-  return program.received("deep-link");
 }
 
 test("a second launch with a voram:// link reaches every window and focuses the main window", async () => {
@@ -81,8 +76,14 @@ test("a second launch with anything but one link of our scheme only focuses the 
       assert.deepEqual(launch, { code: 0, signal: null, output: "" }, JSON.stringify(args));
       await waitFor(() => mainFocused(program, main), { what: `the focus after ${JSON.stringify(args)}` });
     }
-    await sleep(200);
-    for (const handle of [main, panel]) assert.deepEqual(await deepLinks(program, handle), []);
+    // A link of ours goes out after anything the launches above might have sent: once it is in,
+    // nothing else can still be on its way.
+    const link = "voram://invite/last";
+    assert.equal((await secondLaunch(program, [link])).code, 0);
+    for (const handle of [main, panel]) {
+      await program.switchTo(handle);
+      assert.deepEqual(await program.waitForReceived("deep-link"), [[link]]);
+    }
   } finally {
     await program.close();
   }
@@ -121,9 +122,7 @@ test(
       );
       assert.equal(run.status, 0, run.stderr);
       assert.equal(run.stdout.trim(), "closed without answer");
-      await sleep(300);
-      assert.deepEqual(await program.received("deep-link"), []);
-      // The program still serves its own user.
+      // The program still serves its own user; its link is the first and only one to arrive.
       const launch = await secondLaunch(program, ["voram://invite/abc"]);
       assert.equal(launch.code, 0);
       assert.deepEqual(await program.waitForReceived("deep-link"), [["voram://invite/abc"]]);
