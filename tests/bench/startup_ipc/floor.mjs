@@ -64,7 +64,8 @@ export function treeMemoryKiB(pid) {
  * Starts `name` ("shell" or "bare"; `home`: folders of an earlier run) and times it: `paint` to the
  * first paint, `screen` to two frames after `screen` (a selector) is in the page (the first paint
  * without one), in ms; `memory` its treeMemoryKiB then; `marks` the page's start-up marks
- * ("voram:..." performance marks, and "page" for the page's own start), in ms from the request.
+ * ("voram:..." performance marks, "page" for the page's own start and "page loaded" for its load
+ * event), in ms from the request.
  */
 export async function startTimed(name, { screen: selector, home } = {}) {
   const p = programs[name];
@@ -72,33 +73,36 @@ export async function startTimed(name, { screen: selector, home } = {}) {
   const program = await startProgram({ binary: p.binary, args: p.args, home, waitForIpc: false });
   // On a busy machine a start takes longer than WebDriver's usual half minute for a script.
   await program.session("POST", "/timeouts", { script: 300000 });
-  const painted = await program.executeAsync(`
-    const done = arguments[arguments.length - 1];
-    const shown = () => Promise.resolve(${p.show}).then(() =>
-      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()))));
-    if (document.readyState === "complete") shown(); else addEventListener("load", shown);`);
-  const screen =
-    selector &&
-    (await program.executeAsync(
-      `
+  // One script times both: a second script would come a WebDriver round trip later, and a screen
+  // already in the page by then would be timed from then.
+  const [painted, screen] = await program.executeAsync(
+    `
     const [selector, done] = arguments;
-    const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now())));
-    if (document.querySelector(selector)) painted();
-    else new MutationObserver((_, observer) => {
-      if (!document.querySelector(selector)) return;
-      observer.disconnect();
-      painted();
-    }).observe(document, { childList: true, subtree: true });`,
-      selector,
-    ));
+    const twoFrames = () =>
+      new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now()))));
+    const inPage = () =>
+      new Promise((resolve) => {
+        if (!selector || document.querySelector(selector)) return resolve();
+        new MutationObserver((_, observer) => {
+          if (!document.querySelector(selector)) return;
+          observer.disconnect();
+          resolve();
+        }).observe(document, { childList: true, subtree: true });
+      });
+    const loaded = new Promise((resolve) => document.readyState === "complete" ? resolve() : addEventListener("load", resolve));
+    const shown = loaded.then(() => ${p.show});
+    Promise.all([shown.then(twoFrames), Promise.all([shown, inPage()]).then(twoFrames)]).then(done);`,
+    selector ?? null,
+  );
   const memory = treeMemoryKiB(program.pid);
   const marks = await program.execute(`
     const marks = performance.getEntriesByType("mark").filter((m) => m.name.startsWith("voram:"));
-    return [["page", performance.timeOrigin], ...marks.map((m) => [m.name, performance.timeOrigin + m.startTime])];`);
+    const load = performance.getEntriesByType("navigation")[0]?.loadEventStart;
+    return [["page", performance.timeOrigin], ["page loaded", performance.timeOrigin + load], ...marks.map((m) => [m.name, performance.timeOrigin + m.startTime])];`);
   return {
     program,
     paint: painted - started,
-    screen: (screen || painted) - started,
+    screen: screen - started,
     memory,
     // A mark set again later (the second window switch) keeps its first time.
     marks: Object.fromEntries(marks.reverse().map(([mark, at]) => [mark, at - started])),

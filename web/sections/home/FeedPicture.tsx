@@ -3,6 +3,7 @@
 // element stays without an address, in the box the picture gave it (its shape is kept once
 // known), and the caller's class gives that box its placeholder colour; near again, it loads anew.
 import { createSignal } from "solid-js";
+import { markAfter, markOnce } from "../../shell/startupMarks";
 
 export function FeedPicture(props: {
   src: string;
@@ -21,7 +22,10 @@ export function FeedPicture(props: {
       alt={props.near ? props.alt : ""}
       style={{ ...props.style, ...(shape() ? { "aspect-ratio": `auto ${shape()}` } : {}) }}
       onLoad={(event) => {
-        const { naturalWidth, naturalHeight } = event.currentTarget;
+        const picture = event.currentTarget;
+        markOnce("feed-picture-loaded");
+        markAfter("feed-picture-decoded", () => picture.decode());
+        const { naturalWidth, naturalHeight } = picture;
         if (naturalWidth && naturalHeight) setShape(`${naturalWidth} / ${naturalHeight}`);
       }}
       onError={() => props.onError?.()}

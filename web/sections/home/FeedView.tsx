@@ -5,6 +5,7 @@ import { css, cva } from "../../../styled-system/css";
 import { m } from "../../i18n";
 import type { AdCard, FeedSurfaceGql, FlareCard, MomentCard, PymkCard } from "../../sdk";
 import { useAuth } from "../../shell/auth";
+import { markPainted } from "../../shell/startupMarks";
 import { useWorkspace } from "../../shell/workspace/useWorkspace";
 import { AdCardSlide, FlareCardSlide, PymkCardSlide } from "./CardSlides";
 import { CommentsPanel } from "./CommentsPanel";
@@ -172,7 +173,14 @@ function FeedSlide(props: {
   const node = props.item.edge.node;
   const near = createMemo(() => props.store.near(props.position()));
   const slide = (content: JSX.Element) => (
-    <div class={styles.slide} data-feed-slide={node.__typename} ref={(element) => props.watch(element)}>
+    <div
+      class={styles.slide}
+      data-feed-slide={node.__typename}
+      ref={(element) => {
+        props.watch(element);
+        markPainted("feed-card-painted");
+      }}
+    >
       {content}
     </div>
   );

@@ -15,6 +15,7 @@ import type {
   PymkCard,
   VoramClient,
 } from "../../sdk";
+import { markOnce } from "../../shell/startupMarks";
 import { overLimit } from "../../ui/lengthLimit";
 import { createCursorPager } from "../../ui/load";
 import {
@@ -62,7 +63,12 @@ export interface FeedApi {
 export function feedApi(client: VoramClient): FeedApi {
   const gql = client.graphql;
   return {
-    page: async (surface, after) => validPage(await sdk.unifiedFeed(gql, surface, after ?? undefined, PAGE_SIZE)),
+    page: async (surface, after) => {
+      markOnce("feed-request");
+      const page = await sdk.unifiedFeed(gql, surface, after ?? undefined, PAGE_SIZE);
+      markOnce("feed-answer");
+      return validPage(page);
+    },
     // Only liking and saving report the page's request id. The service answers whether it did what
     // was asked, so an unlike answered true leaves the post unliked.
     setLiked: async (postId, liked, requestId) =>
