@@ -19,10 +19,12 @@ export const phaseScreens: Record<Exclude<AuthPhase, "checking">, Component> = {
 
 /**
  * Loads the workspace's code while a returning user's session is being restored: most such
- * starts end in the workspace, and loading code decides nothing.
+ * starts end in the workspace, and loading code decides nothing. The home section's code comes
+ * along: the stored layout is read only once signed in, and most layouts show it (the first does).
  */
 export function preloadWorkspace(): void {
   workspace.preload().catch(() => {});
+  import("../sections/home").catch(() => {});
 }
 
 export const PanelWindowShell: Component<{ instance: PanelInstance }> = lazy(
