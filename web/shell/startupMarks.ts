@@ -10,7 +10,11 @@ export function markOnce(name: string): void {
 
 /** Marks `name` once `work` (started only while the mark is not set yet) has ended. */
 export function markAfter(name: string, work: () => Promise<unknown>): void {
-  if (!marked(name)) work().then(() => markOnce(name), () => {});
+  if (!marked(name))
+    work().then(
+      () => markOnce(name),
+      () => {},
+    );
 }
 
 /** Marks `name` once what is in the page now has been painted: when the frame after the next begins. */

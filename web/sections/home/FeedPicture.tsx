@@ -8,6 +8,8 @@ import { markAfter, markOnce } from "../../shell/startupMarks";
 export function FeedPicture(props: {
   src: string;
   near: boolean;
+  /** The picture in view: fetched before those of the slides around it. */
+  inView?: boolean;
   alt: string;
   class: string;
   style?: Record<string, string>;
@@ -18,6 +20,7 @@ export function FeedPicture(props: {
     <img
       class={props.class}
       src={props.near ? props.src : undefined}
+      fetchpriority={props.inView ? "high" : "auto"}
       // An empty alternative text draws nothing where there is no picture.
       alt={props.near ? props.alt : ""}
       style={{ ...props.style, ...(shape() ? { "aspect-ratio": `auto ${shape()}` } : {}) }}

@@ -141,7 +141,13 @@ export function MomentSlide(props: MomentSlideProps) {
             <Show
               when={item().mediaType === "video"}
               fallback={
-                <FeedPicture class={styles.media} src={item().url ?? ""} near={props.near} alt={card.caption ?? ""} />
+                <FeedPicture
+                  class={styles.media}
+                  src={item().url ?? ""}
+                  near={props.near}
+                  inView={props.active}
+                  alt={card.caption ?? ""}
+                />
               }
             >
               <Show when={props.near}>
