@@ -193,7 +193,8 @@ export function createRingRenderer(pixelRatio: number): RingRenderer {
       gl.deleteShader(shader);
     }
     gl.linkProgram(program);
-    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error(`ring shader: ${gl.getProgramInfoLog(program)}`);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS))
+      throw new Error(`ring shader: ${gl.getProgramInfoLog(program)}`);
     return { program, uniforms: new Map(), attributes: new Map() };
   }
 
