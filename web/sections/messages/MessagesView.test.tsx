@@ -1,4 +1,4 @@
-import { createRoot } from "solid-js";
+import { createRoot, Suspense } from "solid-js";
 import { render } from "solid-js/web";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { AuthProvider, type AuthStore } from "../../shell/auth";
@@ -23,9 +23,13 @@ const api: MessagesApi = {
   ],
   person: async (userId) => {
     if (userId === "u-bramble") return { displayName: "Bramble", avatarUrl: null };
+    if (userId === "u-slow") return slowLookup;
     throw new Error("no such profile");
   },
 };
+
+let answerSlowLookup = (_person: { displayName: string; avatarUrl: null }) => {};
+const slowLookup = new Promise<{ displayName: string; avatarUrl: null }>((resolve) => (answerSlowLookup = resolve));
 
 let dispose = () => {};
 beforeEach(() =>
@@ -63,7 +67,10 @@ async function mount(options: { conversations: Conversation[]; bootstrap: "ready
     () => (
       <AuthProvider store={auth}>
         <ChatProvider store={store}>
-          <MessagesView api={api} />
+          {/* As the section host shows it: a read of something loading there hides the whole view. */}
+          <Suspense fallback={<p>Loading…</p>}>
+            <MessagesView api={api} />
+          </Suspense>
         </ChatProvider>
       </AuthProvider>
     ),
@@ -131,4 +138,21 @@ it("shows message requests with names, one action at a time, and typing under a 
 
   gateway.emit("TYPING_START", { conversation_id: "c1", user_id: "u-nyx" });
   await vi.waitFor(() => expect(rows(host)[0]).toContain("Nyx is typing…"));
+});
+
+it("keeps the view and the focus while a new requester's name is looked up, and shows the request once it is", async () => {
+  const { host, gateway } = await mount({
+    bootstrap: "ready",
+    conversations: [conversation("c1", { dm_partner_id: "u-nyx" })],
+  });
+  await vi.waitFor(() => expect(rows(host)).toHaveLength(1));
+  const row = host.querySelector<HTMLButtonElement>("[data-conversation-id=c1]")!;
+  row.focus();
+  gateway.emit("DM_REQUEST_RECEIVED", { request_id: "r1", requester_id: "u-slow", conversation_id: "c4" });
+  await Promise.resolve();
+  expect([row.isConnected, document.activeElement, host.querySelector("[data-request-id]")]).toEqual([true, row, null]);
+
+  answerSlowLookup({ displayName: "Sloane", avatarUrl: null });
+  await vi.waitFor(() => expect(host.querySelector("[data-request-id=r1]")?.textContent).toContain("Sloane"));
+  expect(document.activeElement).toBe(row);
 });

@@ -62,7 +62,7 @@ export function MessagesView(props: { api?: MessagesApi }) {
   };
 
   return (
-    <Show when={store.awaitData()}>
+    <Show when={store.friends()}>
       {(friendList) => (
         <ListDetail
           paneOpen={paneOpen()}
@@ -75,10 +75,10 @@ export function MessagesView(props: { api?: MessagesApi }) {
                 {m.chat.newMessage()}
               </button>
               <div class={listPane.scroll}>
-                <Show when={chat.state.dmRequests.length > 0}>
+                <Show when={store.requests().length > 0}>
                   <section class={styles.requests} aria-label={m.chat.messageRequest()}>
                     <h3 class={styles.requestsTitle}>{m.chat.messageRequest()}</h3>
-                    <For each={chat.state.dmRequests}>
+                    <For each={store.requests()}>
                       {(request) => {
                         const name = () => store.requester(request)?.displayName || m.chat.unknown();
                         return (

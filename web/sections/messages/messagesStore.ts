@@ -69,7 +69,7 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
     [],
     { equals: (a, b) => a.length === b.length && a.every((id, i) => id === b[i]) },
   );
-  const [lookups] = createResource(
+  createResource(
     () => (unknown().length > 0 ? unknown() : false),
     async (userIds) => {
       const answers = await Promise.all(userIds.map((userId) => api.person(userId).catch(() => null)));
@@ -78,6 +78,13 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
       );
       return true;
     },
+  );
+
+  // A request shows once its requester's name is known, or their lookup has failed. The view never
+  // waits for a lookup: the section's loading notice would take the whole view's place whenever a
+  // stranger's request arrived, and the focus would go with the rows.
+  const requests = createMemo(() =>
+    chat.state.dmRequests.filter((r) => friendsById().has(r.requester_id) || strangers().has(r.requester_id)),
   );
 
   const [selectedId, setSelectedId] = createSignal<string>();
@@ -94,12 +101,8 @@ export function createMessagesStore(options: { api: MessagesApi; chat: ChatStore
   return {
     /** Undefined until the friends have loaded; the view waits for them. */
     friends,
-    /** Reads what the view waits for: the friends, and the names of shown requesters while they load. */
-    awaitData: () => {
-      const loaded = friends();
-      if (chat.state.dmRequests.length > 0) lookups();
-      return loaded;
-    },
+    /** The message requests to show. */
+    requests,
     listed,
     selectedId,
     selected: createMemo(() => listed().find((c) => c.id === selectedId())),
