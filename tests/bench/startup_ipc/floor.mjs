@@ -35,7 +35,7 @@ export const programs = {
  * `rss` the resident sizes added up (libraries the processes share counted in each), `pss` the
  * proportional sizes (each shared page split among the processes sharing it).
  */
-export function treeMemoryKiB(pid) {
+function treeMemoryKiB(pid) {
   const all = readdirSync("/proc").filter((e) => /^\d+$/.test(e));
   const parent = new Map();
   for (const p of all) {
@@ -63,7 +63,7 @@ export function treeMemoryKiB(pid) {
 /**
  * Starts `name` ("shell" or "bare"; `home`: folders of an earlier run) and times it: `paint` to the
  * first paint, `screen` to two frames after `screen` (a selector) is in the page (the first paint
- * without one), in ms; `memory` its treeMemoryKiB then; `marks` the page's start-up marks
+ * without one), in ms; `marks` the page's start-up marks
  * ("voram:..." performance marks, "page" for the page's own start and "page loaded" for its load
  * event), in ms from the request.
  */
@@ -94,7 +94,6 @@ export async function startTimed(name, { screen: selector, home } = {}) {
     Promise.all([shown.then(twoFrames), Promise.all([shown, inPage()]).then(twoFrames)]).then(done);`,
     selector ?? null,
   );
-  const memory = treeMemoryKiB(program.pid);
   const marks = await program.execute(`
     const marks = performance.getEntriesByType("mark").filter((m) => m.name.startsWith("voram:"));
     const load = performance.getEntriesByType("navigation")[0]?.loadEventStart;
@@ -103,10 +102,18 @@ export async function startTimed(name, { screen: selector, home } = {}) {
     program,
     paint: painted - started,
     screen: screen - started,
-    memory,
     // A mark set again later (the second window switch) keeps its first time.
     marks: Object.fromEntries(marks.reverse().map(([mark, at]) => [mark, at - started])),
   };
+}
+
+/**
+ * The treeMemoryKiB of every program in `started` (name -> { program }), read one straight after the
+ * other: a program measured while the other is not yet running would have the libraries they share
+ * to itself and so a larger PSS.
+ */
+export function memoryOfAll(started) {
+  return Object.fromEntries(Object.entries(started).map(([name, { program }]) => [name, treeMemoryKiB(program.pid)]));
 }
 
 /**

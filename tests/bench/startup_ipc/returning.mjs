@@ -19,7 +19,7 @@ import { join } from "node:path";
 import { waitFor } from "../../e2e/lib/driver.mjs";
 import { find, press } from "../../e2e/lib/ui.mjs";
 import { dismissIntro, startFakeOnBuildPorts, startSignedIn, VIEWER_ID } from "../../e2e/lib/session.mjs";
-import { printMarks, printMedians, sideBySide, startTimed, treeMemoryKiB } from "./floor.mjs";
+import { memoryOfAll, printMarks, printMedians, sideBySide, startTimed } from "./floor.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const workspace = "[data-leaf-id] [data-feed-slide]";
@@ -111,13 +111,12 @@ try {
     try {
       for (const name of order)
         started[name] = await startTimed(name, { screen: name === "shell" ? workspace : undefined, home: homes[name] });
-      const shell = started.shell.program;
-      await tearOffThree(shell);
-      started.shell.panels = treeMemoryKiB(shell.pid);
+      for (const [name, memory] of Object.entries(memoryOfAll(started))) started[name].memory = memory;
+      await tearOffThree(started.shell.program);
       await started.bare.program.executeAsync(`
         const done = arguments[0];
         (async () => { for (let i = 0; i < ${TORN.length}; i++) await window.webkit.messageHandlers.bare.postMessage("open"); })().then(done);`);
-      started.bare.panels = treeMemoryKiB(started.bare.program.pid);
+      for (const [name, memory] of Object.entries(memoryOfAll(started))) started[name].panels = memory;
       return started;
     } finally {
       for (const name of order) await started[name]?.program.close();

@@ -11,7 +11,7 @@
 // included), beside the bare program's first paint, the floor. Memory is that of the program and its
 // WebKit processes after the first screen (floor.mjs).
 import { startFakeService } from "../../../tools/fake-service/main.mjs";
-import { median, printMarks, printMedians, programs, sideBySide, startTimed } from "./floor.mjs";
+import { median, memoryOfAll, printMarks, printMedians, programs, sideBySide, startTimed } from "./floor.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const calls = 2000;
@@ -35,6 +35,7 @@ async function measure(order) {
   const started = {};
   for (const name of order) started[name] = await startTimed(name, { screen: firstScreen[name] });
   try {
+    for (const [name, memory] of Object.entries(memoryOfAll(started))) started[name].memory = memory;
     const perCall = { shell: [], bare: [] };
     for (const name of order) await batch(name, started[name].program, 100);
     for (let i = 0; i < batches; i++) {
