@@ -2,6 +2,7 @@
 // most once per frame, showing the sprite for what is under the pointer.
 import { createEffect, createMemo, createSignal, Match, onCleanup, onMount, Switch, untrack } from "solid-js";
 import { css } from "../../../../styled-system/css";
+import { createFrameScheduler } from "../../../ui/frameScheduler";
 import { commands, type UnlistenFn } from "../../../platform";
 import { cursorMode, cursorOverride, cursorSizePx } from "./cursorStore";
 import {
@@ -144,15 +145,12 @@ export function BrandedCursor() {
   const sprite = createMemo(() => cursorOverride() ?? hovered());
   let x = 0;
   let y = 0;
-  let frame = 0;
+  const placing = createFrameScheduler();
 
   const applyTransform = () => {
     element.style.transform = cursorTransform(sprite(), cursorSizePx(), x, y);
   };
-  const place = () => {
-    frame = 0;
-    untrack(applyTransform);
-  };
+  const place = () => untrack(applyTransform);
   const hide = () => {
     element.hidden = true;
   };
@@ -166,7 +164,7 @@ export function BrandedCursor() {
     }
     setHovered(hoveredSprite(event.target));
     element.hidden = false;
-    if (!frame) frame = requestAnimationFrame(place);
+    placing.request(place);
   };
   const onOut = (event: MouseEvent) => {
     if (!event.relatedTarget) hide();
@@ -196,7 +194,7 @@ export function BrandedCursor() {
       window.removeEventListener("pointermove", onMove);
       document.removeEventListener("mouseout", onOut);
       window.removeEventListener("blur", hide);
-      if (frame) cancelAnimationFrame(frame);
+      placing.cancel();
     });
   });
 
