@@ -76,13 +76,14 @@ function listensOn(pid, port) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Polls `check` until it returns a truthy value or `timeout` ms have passed.
+// Polls `check` until it returns a truthy value or `timeout` ms have passed, on the monotonic clock:
+// the wall clock may be stepped forward meanwhile, which would end the wait early.
 export async function waitFor(check, { timeout = 10000, interval = 100, what = "condition" } = {}) {
-  const end = Date.now() + timeout;
+  const end = performance.now() + timeout;
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(interval);
   }
 }
