@@ -295,8 +295,11 @@ function MembersTab(props: { store: CirclesStore }) {
   const busy = () => store.busyMember() !== undefined;
   return (
     <div class={styles.members}>
-      <Show when={store.members.latest?.state === "failed"}>
+      <Show when={store.members().state === "failed"}>
         <Failed class={listPane.note} text={m.circles.membersFailed()} retry={() => store.reloadMembers()} />
+      </Show>
+      <Show when={store.members().state === "loading"}>
+        <p class={listPane.note}>{m.app.loading()}</p>
       </Show>
       <For each={store.memberList()}>
         {(member) => {

@@ -1,13 +1,13 @@
 // The state of one circles view: the user's circles, the selected circle's members, friends for
 // invitations, the circle chat's statistics, and the actions on them. Every change is applied
 // only once the service has answered: lists are reloaded, never patched ahead of the answer.
-import { createEffect, createMemo, createResource, createSignal, on, type Accessor } from "solid-js";
+import { createEffect, createMemo, createResource, createSignal, on, type Accessor, type Resource } from "solid-js";
 import * as sdk from "../../sdk";
 import { mayHaveReachedService, type Circle, type CircleMember, type PublicUser, type VoramClient } from "../../sdk";
 import type { CreateCircleVariables } from "../../sdk/graphql/documents";
 import { isCount, isPublicUser, isText, optional, shape, validItems, validOrFailed } from "../../sdk/validate";
 import type { ChatStore, ConversationStats } from "../../shell/chat";
-import { createLoad, readyValue, settle } from "../../ui/load";
+import { createLoad, LOADING, readyValue, settle, type Load } from "../../ui/load";
 
 export const MEMBERS_LIMIT = 100;
 export const UPLOAD_POLLS = 30;
@@ -105,6 +105,22 @@ export function barHeights(daily: readonly { count: number }[]): number[] {
 
 const ONLINE = new Set(["online", "idle", "dnd"]);
 
+/** An answer tagged with what it was asked for. */
+type Keyed<K, T> = { key: K; load: Load<T> };
+const keyed =
+  <K, T>(fetch: (key: K) => Promise<T>) =>
+  async (key: K): Promise<Keyed<K, T>> => ({ key, load: await settle(fetch(key)) });
+
+/**
+ * The arrived answer for `key`, loading until there is one. It never waits on a request in flight:
+ * the section's loading notice would take the whole view's place on every reload, and the focus
+ * would go with it. A reload for the same key leaves the previous answer in place.
+ */
+function answerFor<K, T>(resource: Resource<Keyed<K, T>>, key: K): Load<T> {
+  const arrived = resource.state === "ready" || resource.state === "refreshing" ? resource.latest : undefined;
+  return arrived !== undefined && arrived.key === key ? arrived.load : LOADING;
+}
+
 export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; viewerId: Accessor<string | null> }) {
   const { api, chat, viewerId } = options;
 
@@ -124,13 +140,17 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
   const [friends] = createResource(() =>
     viewerAtMount ? settle(api.friends(viewerAtMount)) : Promise.resolve({ state: "ready" as const, value: [] }),
   );
-  const [members, { refetch: reloadMembers }] = createResource(selectedId, (id) => settle(api.circleMembers(id)));
+  const [membersAnswer, { refetch: reloadMembers }] = createResource(
+    selectedId,
+    keyed((id: string) => api.circleMembers(id)),
+  );
+  const members = () => answerFor(membersAnswer, selectedId());
 
   const selected = createMemo(() => {
     return readyValue(circles())?.find((c) => c.id === selectedId());
   });
   const memberList = (): CircleMember[] => {
-    return readyValue(members.latest) ?? [];
+    return readyValue(members()) ?? [];
   };
   const userById = createMemo(
     () => new Map(memberList().flatMap((m) => (m.user ? [[m.userId, m.user] as [string, PublicUser]] : []))),
@@ -140,7 +160,10 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
     return circle ? chat.state.conversations.find((c) => c.circle_id === circle.id) : undefined;
   });
   const conversationId = createMemo(() => conversation()?.id);
-  const [stats] = createResource(conversationId, (id) => settle(chat.fetchStats(id)));
+  const [statsAnswer] = createResource(
+    conversationId,
+    keyed((id: string) => chat.fetchStats(id)),
+  );
 
   const myRole = () => memberList().find((m) => m.userId === viewerId())?.role ?? "member";
   const canManage = () => myRole() === "owner" || myRole() === "admin";
@@ -151,9 +174,7 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
     const inCircle = new Set(memberList().map((m) => m.userId));
     return answer.filter((f) => !inCircle.has(f.id)).slice(0, MAX_SUGGESTIONS);
   });
-  const statsLoaded = (): ConversationStats | undefined => {
-    return conversationId() ? readyValue(stats.latest) : undefined;
-  };
+  const statsLoaded = (): ConversationStats | undefined => readyValue(answerFor(statsAnswer, conversationId()));
 
   const select = (id: string) => {
     setSelectedId(id);
@@ -191,7 +212,6 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
     memberList,
     userById,
     conversation,
-    stats,
     statsLoaded,
     myRole,
     canManage,
@@ -204,11 +224,9 @@ export function createCirclesStore(options: { api: CirclesApi; chat: ChatStore; 
     reloadCircles,
     reloadMembers: () => void reloadMembers(),
 
-    /** Reads the members, friends and statistics, so that the section host waits while they load. */
+    /** Reads the friends, so that the section host waits for them when the view opens. */
     awaitData: () => {
-      members();
       friends();
-      stats();
       return true;
     },
 
