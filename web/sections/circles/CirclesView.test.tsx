@@ -1,52 +1,19 @@
 import { createRoot, Suspense } from "solid-js";
 import { render } from "solid-js/web";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import type { Circle, CircleMember } from "../../sdk";
+import type { CircleMember } from "../../sdk";
 import { AuthProvider, type AuthStore } from "../../shell/auth";
 import { ChatProvider, createChatStore } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
 import type { CirclesApi } from "./circlesStore";
 import { CirclesView } from "./CirclesView";
-
-const ME = "u-me";
-const circle = (id: string): Circle => ({
-  id,
-  ownerId: ME,
-  name: `circle ${id}`,
-  emoji: "🎮",
-  color: null,
-  avatarUrl: null,
-  memberCount: 2,
-  totalDrops: 0,
-  totalDropMinutes: 0,
-  totalMessages: 0,
-  createdAt: "2025-01-01T00:00:00Z",
-  updatedAt: "2025-01-01T00:00:00Z",
-});
-const member = (circleId: string, userId: string, role = "member"): CircleMember => ({
-  circleId,
-  userId,
-  role,
-  addedAt: "",
-  user: {
-    id: userId,
-    username: userId,
-    displayName: userId,
-    avatarUrl: null,
-    verified: false,
-    level: 1,
-    isFollowedByMe: false,
-    followsMe: false,
-    isFriend: true,
-  },
-});
+import { circle, ME, member } from "./testing";
 
 // Member requests wait until the test answers them.
 let asked: { circleId: string; answer: (members: CircleMember[]) => void }[] = [];
 const api = {
   myCircles: async () => [circle("k1"), circle("k2")],
-  circleMembers: (circleId: string) =>
-    new Promise<CircleMember[]>((answer) => asked.push({ circleId, answer })),
+  circleMembers: (circleId: string) => new Promise<CircleMember[]>((answer) => asked.push({ circleId, answer })),
   friends: async () => [],
   removeMember: async () => {},
 } as unknown as CirclesApi;
@@ -54,7 +21,7 @@ const api = {
 const answerMembers = (circleId: string, userIds: string[]) =>
   asked
     .find((a) => a.circleId === circleId)!
-    .answer([member(circleId, ME, "owner"), ...userIds.map((id) => member(circleId, id))]);
+    .answer([member(ME, "owner", circleId), ...userIds.map((id) => member(id, "member", circleId))]);
 
 let dispose = () => {};
 beforeEach(() => {
@@ -104,7 +71,8 @@ async function mount() {
 }
 
 const row = (host: HTMLElement, id: string) => host.querySelector<HTMLButtonElement>(`[data-circle-id=${id}]`)!;
-const members = (host: HTMLElement) => [...host.querySelectorAll("[data-member-id]")].map((el) => el.getAttribute("data-member-id"));
+const members = (host: HTMLElement) =>
+  [...host.querySelectorAll("[data-member-id]")].map((el) => el.getAttribute("data-member-id"));
 const membersTab = (host: HTMLElement) =>
   [...host.querySelectorAll<HTMLButtonElement>("[role=tab]")].find((tab) => tab.textContent === "Members")!.click();
 

@@ -1,13 +1,6 @@
 import { createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import {
-  RequestTimeoutError,
-  VoramGraphQLError,
-  type Circle,
-  type CircleMember,
-  type PublicUser,
-  type VoramClient,
-} from "../../sdk";
+import { RequestTimeoutError, VoramGraphQLError, type VoramClient } from "../../sdk";
 import { createChatStore } from "../../shell/chat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
 import {
@@ -18,41 +11,7 @@ import {
   createCirclesStore,
   type CirclesApi,
 } from "./circlesStore";
-
-const ME = "u-me";
-const circle = (id: string, extra: Partial<Circle> = {}): Circle => ({
-  id,
-  ownerId: ME,
-  name: `circle ${id}`,
-  emoji: "🎮",
-  color: null,
-  avatarUrl: null,
-  memberCount: 2,
-  totalDrops: 0,
-  totalDropMinutes: 0,
-  totalMessages: 0,
-  createdAt: "2025-01-01T00:00:00Z",
-  updatedAt: "2025-01-01T00:00:00Z",
-  ...extra,
-});
-const user = (id: string): PublicUser => ({
-  id,
-  username: id,
-  displayName: id,
-  avatarUrl: null,
-  verified: false,
-  level: 1,
-  isFollowedByMe: false,
-  followsMe: false,
-  isFriend: true,
-});
-const member = (userId: string, role = "member"): CircleMember => ({
-  circleId: "k1",
-  userId,
-  role,
-  addedAt: "",
-  user: user(userId),
-});
+import { circle, ME, member, user } from "./testing";
 
 function fakeApi(overrides: Partial<CirclesApi> = {}): CirclesApi & { calls: string[] } {
   const calls: string[] = [];
