@@ -252,12 +252,18 @@ describe("chat store: event reducers", () => {
       expectConversation: ["c1", { unread_count: 0, message_count: 1 }],
     },
     {
-      name: "a message already loaded is replaced in place and still counts",
+      name: "a message already loaded, or arrived live, is replaced in place and still counts; a deleted one comes back",
       conversations: [c("c1", null, { message_count: 2 })],
       history: { c1: [message("m1"), message("m2")] },
-      events: [["MESSAGE_CREATE", { message: message("m1", "c1", { content: "edited" }) }]],
-      expectMessages: { c1: ["m1", "m2"] },
-      expectConversation: ["c1", { message_count: 3 }],
+      events: [
+        ["MESSAGE_CREATE", { message: message("m3") }],
+        ["MESSAGE_CREATE", { message: message("m1", "c1", { content: "edited" }) }],
+        ["MESSAGE_CREATE", { message: message("m3", "c1", { content: "again" }) }],
+        ["MESSAGE_DELETE", { conversation_id: "c1", message_id: "m2" }],
+        ["MESSAGE_CREATE", { message: message("m2") }],
+      ],
+      expectMessages: { c1: ["m1", "m3", "m2"] },
+      expectConversation: ["c1", { message_count: 6 }],
     },
     {
       name: "update and delete change only loaded messages",

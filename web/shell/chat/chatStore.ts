@@ -1,7 +1,7 @@
 // The window's copy of the user's chat: conversations, the history of the opened ones, typing,
 // presence and message requests. It asks the gateway for lists and history and keeps itself
 // current by reducing the gateway's chat events; the screens only read it and call its operations.
-import { createEffect, createSignal, on, onCleanup, type Accessor } from "solid-js";
+import { batch, createEffect, createSignal, on, onCleanup, type Accessor } from "solid-js";
 import { createStore, produce, reconcile, unwrap } from "solid-js/store";
 import { mayHaveReachedService, type GatewayClient, type GatewayConnectionState } from "../../sdk";
 import { isCount, isObject, isText, optional, shape, validItems, validOrDropped, type Check } from "../../sdk/validate";
@@ -99,6 +99,14 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
   };
 
   const loadedMessages = (conversationId: string): readonly ChatMessage[] | undefined => messages()[conversationId];
+  // The ids in a loaded list, worked out once per list and carried over to the list a live
+  // message extends it to: looking a live message up must not walk thousands of loaded ones.
+  const idsByList = new WeakMap<readonly ChatMessage[], Set<string>>();
+  const idsIn = (list: readonly ChatMessage[]): Set<string> => {
+    let ids = idsByList.get(list);
+    if (!ids) idsByList.set(list, (ids = new Set(list.map((m) => m.message_id))));
+    return ids;
+  };
   const setMessages = (conversationId: string, list: readonly ChatMessage[] | undefined) =>
     setAllMessages((all) => {
       const next = { ...all };
@@ -155,8 +163,19 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
       const viewer = identityId();
       const list = loadedMessages(cid);
       if (list) {
-        const at = list.findIndex((m) => m.message_id === message.message_id);
-        setMessages(cid, at >= 0 ? list.map((m, i) => (i === at ? message : m)) : [...list, message]);
+        const ids = idsIn(list);
+        if (ids.has(message.message_id))
+          setMessages(
+            cid,
+            list.map((m) => (m.message_id === message.message_id ? message : m)),
+          );
+        else {
+          const extended = [...list, message];
+          ids.add(message.message_id);
+          idsByList.delete(list);
+          idsByList.set(extended, ids);
+          setMessages(cid, extended);
+        }
       }
       setState(
         produce((s) => {
@@ -272,7 +291,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
     unsubscribe = Object.entries(reducers).map(([event, reduce]) =>
       gateway.on(event, (payload) => {
         const d = validOrDropped(payload, eventChecks[event]!, `${event} event`);
-        if (d) reduce(d);
+        // One update of the screens per event, not one for each of the reducer's writes.
+        if (d) batch(() => reduce(d));
       }),
     );
     unsubscribe.push(gateway.onConnectionState(followConnection));

@@ -93,6 +93,40 @@ describe("ChatThread: the messages", () => {
     expect(host.querySelector("[data-message-id=m7]")?.innerHTML).toBe("&lt;b&gt;not bold&lt;/b&gt;");
   });
 
+  it("draws messages as they arrive, edited, deleted, or deleted already, and after a switch", async () => {
+    const [current, setCurrent] = createSignal("c1");
+    const { host, gateway } = await mount(
+      (thread) => <ChatThread {...thread} conversationId={current()} title="x" userById={people} />,
+      { c1: [message("m1", "c1", { content: "one" })], c2: [message("k1", "c2", { content: "other" })] },
+    );
+    const steps: [string, () => void, string[]][] = [
+      [
+        "arrives",
+        () => gateway.emit("MESSAGE_CREATE", { message: message("m2", "c1", { content: "two" }) }),
+        ["one", "two"],
+      ],
+      [
+        "arrives deleted",
+        () => gateway.emit("MESSAGE_CREATE", { message: message("m3", "c1", { deleted: true }) }),
+        ["one", "two"],
+      ],
+      [
+        "edited",
+        () => gateway.emit("MESSAGE_UPDATE", { conversation_id: "c1", message_id: "m2", content: "2" }),
+        ["one", "2"],
+      ],
+      ["deleted", () => gateway.emit("MESSAGE_DELETE", { conversation_id: "c1", message_id: "m1" }), ["2"]],
+      ["switched", () => setCurrent("c2"), ["other"]],
+      ["switched back", () => setCurrent("c1"), ["2"]],
+    ];
+    for (const [step, act, expected] of steps) {
+      act();
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const drawn = [...host.querySelectorAll("[data-message-id]")].map((el) => el.textContent);
+      expect([step, drawn]).toEqual([step, expected]);
+    }
+  });
+
   it("opens a link in a message only through the URL opener, once, with its scheme in lower case", async () => {
     const history = {
       c1: [message("m1", "c1", { content: "look https://example.com/clip?id=1. nice HTTPS://Example.com/A" })],

@@ -9,6 +9,7 @@ import { createFrameScheduler } from "../frameScheduler";
 import { serviceText } from "../serviceText";
 import { LengthNote, overLimit } from "../lengthLimit";
 import { MessageText } from "./MessageText";
+import { startsWith } from "./listPrefix";
 import { initialOf } from "./relativeTime";
 import { typingLine, type ChatPerson } from "./typingLine";
 import { WindowedList } from "./WindowedList";
@@ -177,9 +178,16 @@ export function ChatThread(props: ChatThreadProps) {
   const tooLong = () => overLimit(draft(), MAX_MESSAGE_LENGTH);
   const limitId = `chat-limit-${Math.random().toString(36).slice(2)}`;
 
-  const visible = createMemo(() =>
-    (chat.state.messages[props.conversationId] ?? []).filter((message) => !message.deleted),
-  );
+  // Messages arriving at the end are added to what was shown; only another change (history put in
+  // front, an edit, a deletion, another conversation) goes through the whole list again.
+  let shownFrom: readonly ThreadMessage[] = [];
+  const visible = createMemo<readonly ThreadMessage[]>((shown) => {
+    const all = chat.state.messages[props.conversationId] ?? [];
+    const from = shownFrom;
+    shownFrom = all;
+    const isShown = (message: ThreadMessage) => !message.deleted;
+    return startsWith(all, from) ? [...shown, ...all.slice(from.length).filter(isShown)] : all.filter(isShown);
+  }, []);
   const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
 
   // The thread is read up to its newest message when it shows and whenever its count changes;

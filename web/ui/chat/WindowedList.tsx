@@ -6,6 +6,7 @@
 // the engine lay the page out, which a burst of messages must not pay for each message.
 import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { createFrameScheduler } from "../frameScheduler";
+import { startsWith } from "./listPrefix";
 import { RowWindow, type Anchor } from "./rowWindow";
 
 /** Space above the first row and below the last. */
@@ -80,7 +81,9 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     frame.cancel();
     const items = props.items;
     if (items !== laidOut) {
-      rows.setKeys(items.map(props.key));
+      // Rows added at the end (the usual change: new messages) are keyed alone.
+      if (startsWith(items, laidOut)) rows.addKeys(items.slice(laidOut.length).map(props.key));
+      else rows.setKeys(items.map(props.key));
       laidOut = items;
     }
     for (let pass = 0; ; pass++) {

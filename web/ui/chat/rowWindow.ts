@@ -28,6 +28,11 @@ export class RowWindow {
     this.stale = true;
   }
 
+  /** Rows added after the last. */
+  addKeys(keys: readonly string[]): void {
+    this.setKeys([...this.keys, ...keys]);
+  }
+
   /** Records a row's height; true when it differs from what was assumed. */
   measure(key: string, height: number): boolean {
     const known = this.heights.get(key);
