@@ -170,7 +170,8 @@ export function createChatStore(options: { gateway: ChatGateway; identityId: Acc
             list.map((m) => (m.message_id === message.message_id ? message : m)),
           );
         else {
-          const extended = [...list, message];
+          // concat copies the list in one go, where spreading it walks it item by item.
+          const extended = list.concat(message);
           ids.add(message.message_id);
           idsByList.delete(list);
           idsByList.set(extended, ids);

@@ -186,7 +186,7 @@ export function ChatThread(props: ChatThreadProps) {
     const from = shownFrom;
     shownFrom = all;
     const isShown = (message: ThreadMessage) => !message.deleted;
-    return startsWith(all, from) ? [...shown, ...all.slice(from.length).filter(isShown)] : all.filter(isShown);
+    return startsWith(all, from) ? shown.concat(all.slice(from.length).filter(isShown)) : all.filter(isShown);
   }, []);
   const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
 

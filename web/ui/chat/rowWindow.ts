@@ -30,7 +30,7 @@ export class RowWindow {
 
   /** Rows added after the last. */
   addKeys(keys: readonly string[]): void {
-    this.setKeys([...this.keys, ...keys]);
+    this.setKeys(this.keys.concat(keys));
   }
 
   /** Records a row's height; true when it differs from what was assumed. */
