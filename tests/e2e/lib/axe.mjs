@@ -23,7 +23,13 @@ const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/
 
 const RUN_SCRIPT = `
 const [decorative, done] = arguments;
-axe.run({ exclude: decorative.map((selector) => [selector]) }, { resultTypes: ["violations"] }).then(
+// A tooltip fading in or out (the one under the pointer after a click) has the contrast of a
+// moment; a shown one, at full opacity, is checked.
+const fading = [...document.querySelectorAll("[role=tooltip]")].filter((tip) => {
+  const opacity = Number(getComputedStyle(tip).opacity);
+  return opacity > 0 && opacity < 1;
+});
+axe.run({ exclude: [...decorative.map((selector) => [selector]), ...fading] }, { resultTypes: ["violations"] }).then(
   (result) => done(result.violations.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => ({
     id: v.id, impact: v.impact, help: v.help,
     nodes: v.nodes.map((n) => {
