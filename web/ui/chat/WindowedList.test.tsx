@@ -139,6 +139,18 @@ describe("WindowedList", () => {
     expect(list.onTop).toHaveBeenCalledTimes(1);
   });
 
+  it("asks for older rows once when a scroll at the top is handled before the rows put in front are drawn", async () => {
+    const list = await mount(rowsOf("m", 60));
+    await list.scrollTo(0);
+    expect(list.onTop).toHaveBeenCalledTimes(1);
+    holdFrames();
+    list.setItems([...rowsOf("old", 50), ...list.items()]);
+    // The scroll event of the reader's last move to the top, which the engine runs before the frame.
+    list.area.dispatchEvent(new Event("scroll"));
+    expect(list.area.scrollTop).toBeGreaterThan(0);
+    expect(list.onTop).toHaveBeenCalledTimes(1);
+  });
+
   it("brings the view to the newest row when the count changes, and otherwise keeps it", async () => {
     const list = await mount(rowsOf("m", 500));
     expect(list.atBottom()).toBe(true);
