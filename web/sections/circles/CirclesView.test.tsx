@@ -1,9 +1,6 @@
-import { createRoot, Suspense } from "solid-js";
-import { render } from "solid-js/web";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import type { CircleMember } from "../../sdk";
-import { AuthProvider, type AuthStore } from "../../shell/auth";
-import { ChatProvider, createChatStore } from "../../shell/chat";
+import { renderWithChat } from "../../shell/chat/renderWithChat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
 import type { CirclesApi } from "./circlesStore";
 import { CirclesView } from "./CirclesView";
@@ -50,22 +47,9 @@ async function mount() {
   gateway.auto.set("FETCH_CONVERSATIONS", () => ({
     conversations: ["k1", "k2"].map((id) => conversation(`conv-${id}`, { conversation_type: "Group", circle_id: id })),
   }));
-  const chat = createRoot(() => createChatStore({ gateway, identityId: () => ME }));
-  const auth = { identityId: () => ME, sdk: {}, dispose() {} } as unknown as AuthStore;
-  const host = document.body.appendChild(document.createElement("div"));
-  dispose = render(
-    () => (
-      <AuthProvider store={auth}>
-        <ChatProvider store={chat}>
-          {/* As the section host shows it: a read of something loading there hides the whole view. */}
-          <Suspense fallback={<p>Loading…</p>}>
-            <CirclesView api={api} />
-          </Suspense>
-        </ChatProvider>
-      </AuthProvider>
-    ),
-    host,
-  );
+  const rendered = renderWithChat(() => <CirclesView api={api} />, { gateway, identityId: ME });
+  dispose = rendered.dispose;
+  const { host } = rendered;
   await vi.waitFor(() => expect(host.querySelectorAll("[data-circle-id]")).toHaveLength(2));
   return host;
 }

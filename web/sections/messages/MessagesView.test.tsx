@@ -1,8 +1,6 @@
-import { createRoot, Suspense } from "solid-js";
-import { render } from "solid-js/web";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { AuthProvider, type AuthStore } from "../../shell/auth";
-import { ChatProvider, createChatStore, type Conversation } from "../../shell/chat";
+import type { Conversation } from "../../shell/chat";
+import { renderWithChat } from "../../shell/chat/renderWithChat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
 import type { MessagesApi } from "./messagesStore";
 import { MessagesView } from "./MessagesView";
@@ -60,22 +58,9 @@ async function mount(options: { conversations: Conversation[]; bootstrap: "ready
       throw new Error("down");
     });
   }
-  const store = createRoot(() => createChatStore({ gateway, identityId: () => "u-me" }));
-  const auth = { identityId: () => "u-me", sdk: {}, dispose() {} } as unknown as AuthStore;
-  const host = document.body.appendChild(document.createElement("div"));
-  dispose = render(
-    () => (
-      <AuthProvider store={auth}>
-        <ChatProvider store={store}>
-          {/* As the section host shows it: a read of something loading there hides the whole view. */}
-          <Suspense fallback={<p>Loading…</p>}>
-            <MessagesView api={api} />
-          </Suspense>
-        </ChatProvider>
-      </AuthProvider>
-    ),
-    host,
-  );
+  const rendered = renderWithChat(() => <MessagesView api={api} />, { gateway, identityId: "u-me" });
+  dispose = rendered.dispose;
+  const { host, chat: store } = rendered;
   await vi.waitFor(() => expect(host.querySelector("button")).not.toBeNull());
   return { host, gateway, store };
 }
