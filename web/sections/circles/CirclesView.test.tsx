@@ -5,6 +5,7 @@ import { conversation, FakeGateway } from "../../shell/chat/testing";
 import type { CirclesApi } from "./circlesStore";
 import { CirclesView } from "./CirclesView";
 import { circle, ME, member } from "./testing";
+import { stubResizeObserver } from "../../ui/testing/resizeObserver";
 
 // Member requests wait until the test answers them.
 let asked: { circleId: string; answer: (members: CircleMember[]) => void }[] = [];
@@ -23,13 +24,7 @@ const answerMembers = (circleId: string, userIds: string[]) =>
 let dispose = () => {};
 beforeEach(() => {
   asked = [];
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
 });
 afterEach(() => {
   dispose();

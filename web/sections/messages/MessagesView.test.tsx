@@ -4,6 +4,7 @@ import { renderWithChat } from "../../shell/chat/renderWithChat";
 import { conversation, FakeGateway } from "../../shell/chat/testing";
 import type { MessagesApi } from "./messagesStore";
 import { MessagesView } from "./MessagesView";
+import { stubResizeObserver } from "../../ui/testing/resizeObserver";
 
 const api: MessagesApi = {
   friends: async () => [
@@ -30,15 +31,7 @@ let answerSlowLookup = (_person: { displayName: string; avatarUrl: null }) => {}
 const slowLookup = new Promise<{ displayName: string; avatarUrl: null }>((resolve) => (answerSlowLookup = resolve));
 
 let dispose = () => {};
-beforeEach(() =>
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      disconnect() {}
-    },
-  ),
-);
+beforeEach(stubResizeObserver);
 afterEach(() => {
   dispose();
   document.body.innerHTML = "";

@@ -5,21 +5,14 @@ import { createChatStore } from "../../shell/chat";
 import { conversation, FakeGateway, message } from "../../shell/chat/testing";
 import { ChatThread, type ThreadChat } from "./ChatThread";
 import type { ChatPerson } from "./typingLine";
+import { stubResizeObserver } from "../testing/resizeObserver";
 
 const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
 vi.mock("../../platform", async (original) => ({ ...(await original<object>()), openUrl }));
 
 const VIEWER = "u-me";
 let dispose = () => {};
-beforeEach(() => {
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      disconnect() {}
-    },
-  );
-});
+beforeEach(stubResizeObserver);
 afterEach(() => {
   vi.useRealTimers();
   dispose();

@@ -3,6 +3,7 @@ import { render } from "solid-js/web";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FRAME_FALLBACK_MS } from "../frameScheduler";
 import { LIST_PADDING_PX, MARGIN_PX, WindowedList } from "./WindowedList";
+import { stubResizeObserver } from "../testing/resizeObserver";
 
 // jsdom lays nothing out, so the test lays the list out itself: each row is as high as its item
 // says, the list is its paddings plus its rows, and the area shows VIEWPORT pixels of it.
@@ -31,13 +32,7 @@ function layout() {
   vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
     return { height: heightOf(this) } as DOMRect;
   });
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
 }
 
 let dispose = () => {};
