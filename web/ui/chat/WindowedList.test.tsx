@@ -173,11 +173,15 @@ describe("WindowedList", () => {
     const frames = holdFrames();
     const measured = vi.mocked(Element.prototype.getBoundingClientRect);
     measured.mockClear();
+    // Reading the scroll position lays the page out: a view following the newest row has no need to.
+    const scrollRead = vi.spyOn(list.area, "scrollTop", "get");
     for (let i = 0; i < 20; i++) {
       list.setItems([...list.items(), { id: `burst${i}`, height: 30 + i }]);
       await nextTask();
     }
     expect(measured).not.toHaveBeenCalled();
+    expect(scrollRead).not.toHaveBeenCalled();
+    scrollRead.mockRestore();
     expect(frames).toHaveLength(1);
     frames.shift()!(performance.now());
     expect(list.atBottom()).toBe(true);

@@ -50,6 +50,11 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   // to (its own scroll, unlike the reader's, changes nothing to draw).
   let laidOut: readonly T[] = [];
   let placedAt: number | undefined;
+  // The row the next frame keeps in place: taken once, from what is on screen, before any of the
+  // changes waiting for that frame. A view following the newest row needs none, and reading the
+  // scroll position makes the engine lay the page out, which a burst must not pay for each frame.
+  let nextAnchor: Anchor | undefined;
+  let anchorTaken = false;
   onCleanup(() => {
     disposed = true;
     frame.cancel();
@@ -120,11 +125,14 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
           key(items[0]) !== key(previous[0]);
         if (prepended) following = false;
         else if (items.length !== previous?.length) following = true;
-        // The anchor is taken once, from what is on screen, before any of the changes waiting
-        // for the next frame.
         if (!frame.pending) {
-          const anchor = anchorHere();
-          frame.request(() => settle(anchor));
+          nextAnchor = undefined;
+          anchorTaken = false;
+          frame.request(() => settle(nextAnchor));
+        }
+        if (!following && !anchorTaken) {
+          nextAnchor = anchorHere();
+          anchorTaken = true;
         }
       },
     ),
