@@ -70,7 +70,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     const heights = Array.from(list.children, (row) => row.getBoundingClientRect().height);
     let changed = false;
     heights.forEach((height, i) => {
-      if (rows.measure(props.key(drawn.items[drawn.start + i]!), height)) changed = true;
+      if (rows.measure(drawn.start + i, height)) changed = true;
     });
     return changed;
   };
