@@ -104,13 +104,18 @@ describe("ChatThread: the messages", () => {
         ["one", "two"],
       ],
       [
+        "arrives after one deleted",
+        () => gateway.emit("MESSAGE_CREATE", { message: message("m4", "c1", { content: "four" }) }),
+        ["one", "two", "four"],
+      ],
+      [
         "edited",
         () => gateway.emit("MESSAGE_UPDATE", { conversation_id: "c1", message_id: "m2", content: "2" }),
-        ["one", "2"],
+        ["one", "2", "four"],
       ],
-      ["deleted", () => gateway.emit("MESSAGE_DELETE", { conversation_id: "c1", message_id: "m1" }), ["2"]],
+      ["deleted", () => gateway.emit("MESSAGE_DELETE", { conversation_id: "c1", message_id: "m1" }), ["2", "four"]],
       ["switched", () => setCurrent("c2"), ["other"]],
-      ["switched back", () => setCurrent("c1"), ["2"]],
+      ["switched back", () => setCurrent("c1"), ["2", "four"]],
     ];
     for (const [step, act, expected] of steps) {
       act();

@@ -179,15 +179,20 @@ export function ChatThread(props: ChatThreadProps) {
   const limitId = `chat-limit-${Math.random().toString(36).slice(2)}`;
 
   // Messages arriving at the end are added to what was shown; only another change (history put in
-  // front, an edit, a deletion, another conversation) goes through the whole list again.
-  let shownFrom: readonly ThreadMessage[] = [];
+  // front, an edit, a deletion, another conversation) goes through the whole list again. While no
+  // message is left out, the list shown is the conversation's own, not a copy of thousands.
+  const none: readonly ThreadMessage[] = [];
+  let shownFrom = none;
   const visible = createMemo<readonly ThreadMessage[]>((shown) => {
-    const all = chat.state.messages[props.conversationId] ?? [];
+    const all = chat.state.messages[props.conversationId] ?? none;
     const from = shownFrom;
     shownFrom = all;
     const isShown = (message: ThreadMessage) => !message.deleted;
-    return startsWith(all, from) ? shown.concat(all.slice(from.length).filter(isShown)) : all.filter(isShown);
-  }, []);
+    if (!startsWith(all, from)) return all.every(isShown) ? all : all.filter(isShown);
+    const added = all.slice(from.length);
+    if (shown === from && added.every(isShown)) return all;
+    return shown.concat(added.filter(isShown));
+  }, none);
   const personName = (userId: string) => props.userById.get(userId)?.displayName || m.chat.unknown();
 
   // The thread is read up to its newest message when it shows and whenever its count changes;
