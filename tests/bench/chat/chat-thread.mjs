@@ -218,6 +218,11 @@ try {
     ),
     rowsInPage: await rowsInPage(),
   };
+  // The frame that draws the last messages may come after the count already shows them.
+  await waitFor(
+    async () => (await program.execute("return Object.values(window.__drawn).filter((t) => t > 0).length")) === BURST,
+    { interval: 50, timeout: 10000, what: "the frames drawing the burst" },
+  );
   const drawnAt = await program.execute("return window.__drawn");
   const latencies = Object.keys(sentAt)
     .map((n) => drawnAt[n] - sentAt[n])
