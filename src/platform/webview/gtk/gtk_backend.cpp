@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,15 @@ std::string app_url(const std::string& page) {
 }
 
 GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+
+// Whether the machine offers a GPU for rendering: without a DRM render node, Mesa can only draw in
+// software (llvmpipe).
+bool has_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
 
 class GtkIpcReply : public IpcReply {
  public:
@@ -153,6 +163,11 @@ Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   // go of; paging through 100 feed cards grew the page by a quarter to a third less. WebKit's own
   // allocator is not glibc's. A value the user set stays.
   g_setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", FALSE);
+  // Without a GPU, WebKit still paints through GL, on llvmpipe: no faster than painting on the
+  // CPU, and the GL textures it keeps live in llvmpipe's memory, in the web process's own heap.
+  // Paging through 100 feed cards and back grew that process by about 90 MiB this way, by about
+  // 25 MiB painting on the CPU. A value the user set stays.
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   if (setup.default_icon_side > 0) {
     GBytes* pixels = g_bytes_new(setup.default_icon.data(), setup.default_icon.size());
