@@ -67,6 +67,9 @@ export async function checkAccessibility(program, { decorative = [] } = {}) {
   const contrastFinding = found.find((v) => v.id === "color-contrast");
   const pixelChecked = [];
   if (transparent && contrastFinding) {
+    // The screen as it stands now, not a frame the engine painted before the animations ended:
+    // painting on the CPU, the last frame can still be on its way.
+    await program.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done))");
     const png = await screenshot(program);
     contrastFinding.nodes = contrastFinding.nodes.filter((node) => {
       const wanted = node.data?.expectedContrastRatio ? parseFloat(node.data.expectedContrastRatio) : 4.5;

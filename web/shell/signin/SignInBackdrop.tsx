@@ -5,12 +5,14 @@ import { wheelMode, wheelModeColour } from "./wheelMode";
 
 const layer = css({ position: "fixed", inset: "0", zIndex: "0", pointerEvents: "none" });
 
+// No backdrop filter on the base: it is the page's lowest layer over a transparent window, so there
+// is nothing behind it to blur (a screenshot differs by rounding alone), while blurring the whole
+// window took about 0.6 s of the first frame where the page is painted on the CPU.
 const base = css({
   position: "absolute",
   inset: "0",
   background:
     "radial-gradient(ellipse 92% 92% at 50% 56%, {colors.backdropTop} 0%, {colors.backdropMid} 55%, {colors.backdropBase} 100%)",
-  backdropFilter: "blur(44px) saturate(1.15)",
 });
 
 const vignette = css({
