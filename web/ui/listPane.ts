@@ -5,7 +5,10 @@ import { button } from "./button";
 import { serviceText } from "./serviceText";
 
 export const listPane = {
-  scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }),
+  // Its size comes from the column, never from its rows: contained, a row that changes (an unread
+  // mark coming and going with each message of a burst) lays out and paints the list alone, not the
+  // whole workspace around it.
+  scroll: css({ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px", contain: "strict" }),
   note: css({
     padding: "24px 12px",
     textAlign: "center",
