@@ -2,7 +2,8 @@
  * a custom scheme (files read from the given folder), starts hidden like the shell's main window,
  * and answers messages on the handler "bare": "show" shows the window, "open" opens one more shown
  * window loading the same page and answers once it has loaded, anything else is echoed.
- * Started by WebKitWebDriver with --automation, like the shell. */
+ * Started by WebKitWebDriver with --automation, like the shell. Where the machine has no GPU it
+ * paints on the CPU, as the shell does. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <string.h>
@@ -88,7 +89,21 @@ static void automation_started(WebKitWebContext* context, WebKitAutomationSessio
   g_signal_connect(session, "create-web-view", G_CALLBACK(create_view), NULL);
 }
 
+/* Whether the machine has a DRM render node, the same rule the shell applies: without one the shell
+ * makes WebKit paint on the CPU rather than through GL on llvmpipe, and the floor must paint the
+ * same way for the two to be compared. */
+static gboolean has_render_node(void) {
+  gboolean found = FALSE;
+  GDir* dir = g_dir_open("/dev/dri", 0, NULL);
+  if (!dir) return FALSE;
+  for (const char* name; !found && (name = g_dir_read_name(dir));) found = g_str_has_prefix(name, "renderD");
+  g_dir_close(dir);
+  return found;
+}
+
 int main(int argc, char** argv) {
+  /* As in the shell, a value the user set stays. */
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   gtk_init(&argc, &argv);
   root_dir = argc > 1 && strcmp(argv[1], "--automation") ? argv[1] : "dist";
   for (int i = 1; i < argc; i++)
