@@ -40,7 +40,8 @@ export class RowWindow {
   /** Rows added after the last. */
   addKeys(keys: readonly string[]): void {
     if (this.keys.length + keys.length > this.capacity) {
-      this.keys.push(...keys);
+      // Not push(...keys): a list opened with tens of thousands of rows would pass too many arguments.
+      this.keys = this.keys.concat(keys);
       this.build();
       return;
     }
