@@ -6,8 +6,9 @@ import { wheelMode, wheelModeColour } from "./wheelMode";
 const layer = css({ position: "fixed", inset: "0", zIndex: "0", pointerEvents: "none" });
 
 // No backdrop filter on the base: it is the page's lowest layer over a transparent window, so there
-// is nothing behind it to blur (a screenshot differs by rounding alone), while blurring the whole
-// window took about 0.6 s of the first frame where the page is painted on the CPU.
+// is nothing behind it to blur. WebKit still filtered a whole-window layer for it: about 0.6 s of
+// the first frame where the page is painted on the CPU and 16-23 MiB, for a backdrop a few levels
+// more opaque (217 rather than 210 of 255 at the middle).
 const base = css({
   position: "absolute",
   inset: "0",
