@@ -15,9 +15,12 @@ const rowsOf = (prefix: string, n: number, height = (i: number) => 20 + (i % 5) 
 const heightOf = (row: Element) => Number(row.querySelector("[data-h]")?.getAttribute("data-h") ?? 0);
 const px = (value: string) => Number.parseFloat(value || "0");
 
+let viewport = VIEWPORT;
+
 function layout() {
+  viewport = VIEWPORT;
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
-    return this.dataset.testid === "area" ? VIEWPORT : 0;
+    return this.dataset.testid === "area" ? viewport : 0;
   });
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(400);
   vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
@@ -98,7 +101,7 @@ async function mount(initial: Row[]) {
     area.dispatchEvent(new Event("scroll"));
     await settled();
   };
-  const atBottom = () => Math.abs(area.scrollTop - (area.scrollHeight - VIEWPORT)) < 0.5;
+  const atBottom = () => Math.abs(area.scrollTop - (area.scrollHeight - viewport)) < 0.5;
   return { area, items, setItems, onTop, drawn, scrollTo, atBottom };
 }
 
@@ -187,6 +190,27 @@ describe("WindowedList", () => {
     expect(list.atBottom()).toBe(true);
     expect(list.drawn().at(-1)!.id).toBe("burst19");
     expect(list.drawn().at(-1)!.row.getAttribute("aria-setsize")).toBe("520");
+  });
+
+  it("goes on following the newest row when the view shrinks before the engine reports the list's own scroll", async () => {
+    let resized = () => {};
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(report: () => void) {
+          resized = report;
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const list = await mount(rowsOf("m", 500));
+    expect(list.atBottom()).toBe(true);
+    // A header above the history grows; the scroll event of the list's own placement comes after.
+    viewport = VIEWPORT - 36;
+    list.area.dispatchEvent(new Event("scroll"));
+    resized();
+    expect(list.atBottom()).toBe(true);
   });
 
   it("draws its changes all the same when the engine holds frames back", async () => {

@@ -155,8 +155,12 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   const onScroll = () => {
     const own = placedAt !== undefined && Math.abs(area.scrollTop - placedAt) < 0.5;
     placedAt = undefined;
-    following = area.scrollTop >= area.scrollHeight - area.clientHeight - BOTTOM_SLACK_PX;
-    if (!own) settle(anchorHere());
+    // The list's own placement says nothing of where the reader wants to be. The view may also have
+    // shrunk since (a header above it grown): a view following the newest row still follows it.
+    if (!own) {
+      following = area.scrollTop >= area.scrollHeight - area.clientHeight - BOTTOM_SLACK_PX;
+      settle(anchorHere());
+    }
     // Asked only once rows still waiting to be drawn are in: a page of older rows that arrived after
     // the reader reached the top moves the view down from it, and must not fetch the next page.
     if (area.scrollTop === 0) props.onTop();
