@@ -177,10 +177,10 @@ export const keyframes: Record<string, Record<string, Keyframe>> = {
     to: { opacity: "0", transform: "scale(1.9)" },
   },
   tracePulse: { "0%": { opacity: "1" }, to: { opacity: "0.3" } },
-  satellitePulse: {
-    "0%, 100%": { boxShadow: "0 0 10px oklch(0.72 0.24 320 / 0.25)" },
-    "50%": { boxShadow: "0 0 26px oklch(0.72 0.24 320 / 0.55)" },
-  },
+  // The "Social" toggle's breathing glow cross-fades two fixed glows (10 px at 25 %, 26 px at 55 %):
+  // an animated shadow would repaint the wheel in every frame, which without a GPU held the whole
+  // sign-in screen to 12 frames a second.
+  satellitePulse: { "0%, 100%": { opacity: "0" }, "50%": { opacity: "1" } },
   satelliteCharge: {
     "0%, 100%": { transform: "translateY(124px) scale(1)" },
     "30%": { transform: "translateY(124px) scale(0.88)" },

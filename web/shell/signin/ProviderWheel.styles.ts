@@ -165,12 +165,20 @@ export const toggle = css({
   background: "wheelBgDeep",
   border: "1px solid {colors.accentAlt/45}",
   color: "onSurfaceMuted",
-  animation: "satellitePulse 2.6s ease-in-out infinite",
-  "&[aria-expanded=true]": {
-    animation: "satellitePulse 2.6s ease-in-out infinite, satelliteCharge 0.5s cubic-bezier(0.36, 0, 0.3, 1.4)",
+  "&[aria-expanded=true]": { animation: "satelliteCharge 0.5s cubic-bezier(0.36, 0, 0.3, 1.4)" },
+  // The breathing glow, half a period apart: the small one fades out as the large one fades in.
+  "&::before, &::after": {
+    content: '""',
+    position: "absolute",
+    inset: "0",
+    borderRadius: "inherit",
+    pointerEvents: "none",
+    animation: "satellitePulse 2.6s ease-in-out infinite",
   },
+  "&::before": { boxShadow: "0 0 10px {colors.accentAlt/25}", animationDelay: "-1.3s" },
+  "&::after": { boxShadow: "0 0 26px {colors.accentAlt/55}", opacity: "0" },
   _disabled: { opacity: "0.3", cursor: "default" },
-  _motionReduce: { animation: "none", "&[aria-expanded=true]": { animation: "none" } },
+  _motionReduce: { "&[aria-expanded=true]": { animation: "none" }, "&::before, &::after": { display: "none" } },
 });
 
 export const toggleLabel = css({
