@@ -103,10 +103,7 @@ static gboolean has_render_node(void) {
 
 int main(int argc, char** argv) {
   /* As in the shell, a value the user set stays. */
-  if (!has_render_node()) {
-    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-    g_setenv("LP_NUM_THREADS", "0", FALSE);
-  }
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   gtk_init(&argc, &argv);
   root_dir = argc > 1 && strcmp(argv[1], "--automation") ? argv[1] : "dist";
   for (int i = 1; i < argc; i++)

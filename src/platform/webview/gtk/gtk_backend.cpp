@@ -167,15 +167,7 @@ Status GtkBackend::prepare(const BackendSetup& setup, WindowHost& host) {
   // CPU, and the GL textures it keeps live in llvmpipe's memory, in the web process's own heap.
   // Paging through 100 feed cards and back grew that process by about 90 MiB this way, by about
   // 25 MiB painting on the CPU. A value the user set stays.
-  //
-  // WebKit still composites every frame through GL there. With llvmpipe's rasterising threads (one
-  // per core), any animation on screen kept four to five cores of eight busy, and each call from
-  // the page to the shell took about 50 ms rather than 0.4. Drawing on the compositor's own thread
-  // keeps the same 60 frames a second on about one and a half. Again a value the user set stays.
-  if (!has_render_node()) {
-    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-    g_setenv("LP_NUM_THREADS", "0", FALSE);
-  }
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   if (setup.default_icon_side > 0) {
     GBytes* pixels = g_bytes_new(setup.default_icon.data(), setup.default_icon.size());
