@@ -14,6 +14,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { chatPeer } from "../../e2e/lib/chatPeer.mjs";
 import { waitFor } from "../../e2e/lib/driver.mjs";
 import { dismissIntro, startSignedIn } from "../../e2e/lib/session.mjs";
+import { useDesktopDisplay } from "../lib/display.mjs";
 
 const NYX = "aaaaaaaa-0000-4000-8000-000000000002";
 const KESTREL = "aaaaaaaa-0000-4000-8000-000000000003";
@@ -77,6 +78,7 @@ async function settledMemory(program) {
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 
+await useDesktopDisplay();
 const { program, fake } = await startSignedIn();
 const peer = await chatPeer(fake.urls, NYX);
 try {

@@ -7,10 +7,12 @@
 import { waitFor } from "../../e2e/lib/driver.mjs";
 import { move } from "../../e2e/lib/ui.mjs";
 import { dismissIntro, startSignedIn } from "../../e2e/lib/session.mjs";
+import { useDesktopDisplay } from "../lib/display.mjs";
 
 const MOVES = 20000;
 const FRAMES = 200;
 
+await useDesktopDisplay();
 const { program, fake } = await startSignedIn();
 try {
   await dismissIntro(program);

@@ -12,6 +12,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { waitFor } from "../../e2e/lib/driver.mjs";
 import { dismissIntro, startFakeOnBuildPorts, startSignedIn } from "../../e2e/lib/session.mjs";
 import { keys, press } from "../../e2e/lib/ui.mjs";
+import { useDesktopDisplay } from "../lib/display.mjs";
 
 const CARDS = 100;
 const MARK_EVERY = 20;
@@ -49,6 +50,7 @@ function webProcessMemory(rootPid) {
   return { rssMiB: mib(rss), pssMiB: mib(pss) };
 }
 
+await useDesktopDisplay();
 const fake = await startFakeOnBuildPorts();
 const added = await fetch(`${fake.urls.rest}/__test/feed`, {
   method: "POST",

@@ -11,6 +11,7 @@ import { loadavg } from "node:os";
 import { sleep } from "../../e2e/lib/driver.mjs";
 import { dismissIntro, NEWCOMER_ID, startFakeOnBuildPorts, startSignedIn } from "../../e2e/lib/session.mjs";
 import { showWindow, waitUntil } from "../../e2e/lib/ui.mjs";
+import { useDesktopDisplay } from "../lib/display.mjs";
 
 const load = () =>
   loadavg()
@@ -52,6 +53,7 @@ async function wizard(fake, env, measure) {
   }
 }
 
+await useDesktopDisplay();
 const fake = await startFakeOnBuildPorts();
 try {
   console.log(`load average before: ${load()}`);

@@ -5,13 +5,12 @@
 // the window and waits for two animation frames: "first paint" is then, measured from the moment
 // the session (and so the program) was requested. A screen is timed the same way, from the request
 // to two frames after its selector is in the page.
-import { spawn } from "node:child_process";
-import { once } from "node:events";
 import { readFileSync, readdirSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startProgram } from "../../e2e/lib/driver.mjs";
+import { startDisplay } from "../lib/display.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 
@@ -119,28 +118,6 @@ export function memoryOfAll(started) {
 }
 
 /**
- * An Xvfb display like the one scripts/test-env.sh starts; resolves its DISPLAY value and a stop
- * function that resolves once the server has ended.
- */
-async function startDisplay() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
-  const ended = once(xvfb, "exit");
-  const stop = async () => {
-    xvfb.kill();
-    await ended;
-  };
-  let number = "";
-  for await (const chunk of xvfb.stdio[3]) {
-    number += chunk;
-    if (number.includes("\n")) return { display: `:${number.trim()}`, stop };
-  }
-  await stop();
-  throw new Error("Xvfb did not start");
-}
-
-/**
  * Calls `measure(order)` `runs` times, the programs' order changing every run, so that a busy
  * machine weighs on both alike; resolves each program's results, run by run. Prints the load
  * average before and after.
@@ -151,12 +128,15 @@ export async function sideBySide(runs, measure) {
       .map((l) => l.toFixed(1))
       .join(" ");
   console.log(`load average before: ${load()}`);
-  // The bare program gets a display of its own: on a shared one the window started second opens
-  // over the first and takes the focus, and a shell page without the focus pauses and keeps
-  // buffers a user's freshly started (focused) window lets go of.
-  const display = await startDisplay();
-  programs.bare.env = { DISPLAY: display.display };
+  // Each program gets a display of its own: on a shared one the window started second opens over
+  // the first and takes the focus, and a shell page without the focus pauses and keeps buffers a
+  // user's freshly started (focused) window lets go of.
+  const displays = [];
   try {
+    for (const program of Object.values(programs)) {
+      displays.push(await startDisplay());
+      program.env = { DISPLAY: displays.at(-1).display };
+    }
     const results = { shell: [], bare: [] };
     for (let i = 0; i < runs; i++) {
       const run = await measure(i % 2 ? ["bare", "shell"] : ["shell", "bare"]);
@@ -165,8 +145,8 @@ export async function sideBySide(runs, measure) {
     console.log(`load average after: ${load()}`);
     return results;
   } finally {
-    delete programs.bare.env;
-    await display.stop();
+    for (const program of Object.values(programs)) delete program.env;
+    for (const display of displays) await display.stop();
   }
 }
 

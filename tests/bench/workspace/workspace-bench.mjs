@@ -7,6 +7,7 @@
 //   bash scripts/test-env.sh node tests/bench/workspace/workspace-bench.mjs
 import { waitFor } from "../../e2e/lib/driver.mjs";
 import { dismissIntro, startSignedIn, VIEWER_ID } from "../../e2e/lib/session.mjs";
+import { useDesktopDisplay } from "../lib/display.mjs";
 
 const PANELS = 64;
 const MOVES = 400;
@@ -40,6 +41,7 @@ const stats = (samples) => {
   return `median ${at(0.5).toFixed(3)} ms, p95 ${at(0.95).toFixed(3)} ms, max ${sorted.at(-1).toFixed(3)} ms (${samples.length} runs)`;
 };
 
+await useDesktopDisplay();
 const { program, fake } = await startSignedIn();
 try {
   await dismissIntro(program);
