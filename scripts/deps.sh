@@ -8,7 +8,7 @@ packages=(
   libpsl-dev publicsuffix
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools webkit2gtk-driver chromium desktop-file-utils
   libglib2.0-bin x11-utils iproute2
-  # the window manager of the start-up benchmarks' displays
+  # the window manager of the benchmarks' displays
   openbox
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-color-emoji
   # WebKit asks for fakevideosink and the WebVTT encoder at start, and warns without them
