@@ -78,13 +78,17 @@ const styles = {
     opacity: 0,
     animation: "introConverge 2.1s cubic-bezier(0.6, 0, 0.9, 0.4) both",
   }),
+  // A 150vmax ring with a 2 px border, drawn at half that size and scaled up twice: the compositor
+  // blurs it on screen either way, but a layer a quarter the size keeps its buffers a quarter the
+  // size. Without a GPU they live in the page's own memory, about 70 MiB less while the ring grows.
   shock: css({
     position: "absolute",
-    width: "150vmax",
-    height: "150vmax",
+    width: "75vmax",
+    height: "75vmax",
     borderRadius: "50%",
-    border: "2px solid token(colors.introGlow)",
+    border: "1px solid token(colors.introGlow)",
     filter: "blur(2px)",
+    scale: "2",
     opacity: 0,
     animation: "introShock 0.95s cubic-bezier(0.15, 0.7, 0.25, 1) 2.45s both",
   }),
